@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace tb {
+
+class Node;
+class World;
+
+// Behaviour attached to exactly one node. Hooks are plain virtual functions:
+//  OnCreate   once, when added to its node (whether or not the node is active)
+//  OnEnable   each time it becomes active and enabled in the hierarchy
+//  OnDisable  each time it stops being so (also before OnDestroy)
+//  OnStart    once, before its first OnUpdate
+//  OnUpdate / OnFixedUpdate  every frame / every fixed step while active and enabled
+//  OnDestroy  when its node is destroyed, at the end of the frame
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  Node& node() const { return *node_; }
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool enabled);
+  // Active in the hierarchy and enabled: the hooks run.
+  bool is_active_and_enabled() const;
+
+  // Starts a routine owned by this component: it runs synchronously until its first suspension,
+  // then the frame loop resumes it. It ends when it returns, when stopped through the handle, or
+  // when this component's node becomes inactive or is destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Delayed call in game time (or real time), owned like a routine.
+  RoutineHandle Invoke(std::function<void()> call, double seconds, TimeKind kind = TimeKind::kGame);
+
+ protected:
+  Component() = default;
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnFixedUpdate() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Node;
+  friend class World;
+
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool notified_enabled_ = false;  // OnEnable ran without a matching OnDisable yet
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace tb

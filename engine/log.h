@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tb {
+
+enum class LogLevel { kDebug, kInfo, kWarn, kError };
+
+// Lines go to stderr and to the log file under the XDG state directory. Every registered secret
+// (the session token) is replaced by "***" before a line leaves the process.
+void LogDebug(std::string_view message);
+void LogInfo(std::string_view message);
+void LogWarn(std::string_view message);
+void LogError(std::string_view message);
+void LogLine(LogLevel level, std::string_view message);
+
+// Texts that must never be written out; an empty text is ignored.
+void AddLogSecret(std::string secret);
+void ClearLogSecrets();
+
+// Where lines go besides stderr. An empty path turns the file off.
+void SetLogFile(const std::string& path);
+void SetLogToStderr(bool enabled);
+void SetMinLogLevel(LogLevel level);
+
+// Captures lines (after redaction) for the life of the object; tests read them.
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<Line>& lines() const { return lines_; }
+  bool Contains(std::string_view fragment) const;
+  std::string Joined() const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  friend void LogLine(LogLevel, std::string_view);
+  std::vector<Line> lines_;
+};
+
+}  // namespace tb

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace tb {
+
+class World;
+
+// A screen part that is looked up by path and is not there: always a bug in a layout, reported
+// with the path that was asked for.
+class MissingPart : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Element of the scene tree. Parents own their children; positions are in canvas units relative
+// to the parent's centre, y up; rotation in degrees counter-clockwise around the axis facing the
+// viewer. `size` is the node's rectangle (hit area of buttons, extent of images and texts).
+class Node final : public Object {
+ public:
+  ~Node() override;
+
+  World& world() const { return *world_; }
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+
+  // --- tree ---
+  Node* parent() const { return parent_; }
+  Node* AddChild(std::string name);
+  size_t child_count() const { return children_.size(); }
+  Node* child(size_t index) const { return children_.at(index).get(); }
+  Node* FindChild(std::string_view name) const;  // direct child by name
+  int sibling_index() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  // Moves this node under `new_parent` (nullptr: a root of the scene). With keep_world, the
+  // world position, rotation and scale stay as they are.
+  void SetParent(Node* new_parent, bool keep_world = false);
+  bool IsDescendantOf(const Node* ancestor) const;
+
+  // Slash path relative to this node ("Image/Buttons/GetReward/Text"); nullptr when missing.
+  Node* Find(std::string_view path) const;
+  // The same, failing loudly with the path when the part is missing.
+  Node& Get(std::string_view path) const;
+  // Path from the root ("CanvasGlobal/MenuPause"), for messages and scripts.
+  std::string Path() const;
+
+  // --- activation ---
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void SetActive(bool active);
+
+  // --- transform ---
+  Vec3 local_position() const { return position_; }
+  void set_local_position(Vec3 p) { position_ = p; }
+  float local_rotation() const { return rotation_; }
+  void set_local_rotation(float degrees) { rotation_ = degrees; }
+  Vec3 local_scale() const { return scale_; }
+  void set_local_scale(Vec3 s) { scale_ = s; }
+  Vec2 size() const { return size_; }
+  void set_size(Vec2 s) { size_ = s; }
+  Vec3 world_position() const;
+  void set_world_position(Vec3 p);
+  float world_rotation() const;
+  Vec3 world_scale() const;
+  // Canvas point → this node's local frame (inverse of the world transform).
+  Vec2 WorldToLocal(Vec2 world_point) const;
+  // Whether a canvas point lies inside this node's rectangle.
+  bool ContainsWorldPoint(Vec2 world_point) const;
+
+  // --- components ---
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    Attach(std::move(owned));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // Fails loudly, naming this node's path and the type, when the component is missing.
+  template <class T>
+  T& Require() const {
+    if (auto* t = GetComponent<T>()) return *t;
+    ThrowMissingComponent(TypeNameOf<T>());
+  }
+  // Self first, then descendants depth-first in child order.
+  template <class T>
+  T* GetComponentInChildren(bool include_inactive = false) const {
+    if (!include_inactive && !active_in_hierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (const auto& child : children_)
+      if (auto* t = child->GetComponentInChildren<T>(include_inactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, include_inactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (auto* t = n->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Destroyed at the end of this frame (with its subtree), or after `delay_seconds` of game time.
+  void Destroy();
+  void Destroy(double delay_seconds);
+  bool destroy_pending() const { return destroy_pending_; }
+
+ private:
+  friend class World;
+  Node(World& world, std::string name);
+
+  template <class T>
+  static std::string TypeNameOf();
+  [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
+    if (!include_inactive && !active_in_hierarchy_) return;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const auto& child : children_) child->CollectInChildren<T>(out, include_inactive);
+  }
+
+  void Attach(std::unique_ptr<Component> component);
+  // Brings the cached hierarchy state and the components' enable hooks in line with the tree.
+  void RefreshActive();
+  void NotifyDisabledForDestroy();
+
+  World* world_;
+  std::string name_;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 position_{};
+  float rotation_ = 0;
+  Vec3 scale_{1, 1, 1};
+  Vec2 size_{100, 100};
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;  // set when inserted into the tree
+  bool destroy_pending_ = false;
+};
+
+}  // namespace tb
+
+#include "engine/type_name.h"
+
+template <class T>
+std::string tb::Node::TypeNameOf() {
+  return tb::TypeName<T>();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tb {
+
+// Calls into the operating system that the game makes.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens an http or https address in the browser, without a shell. Anything else is refused
+  // (false, with a log line).
+  virtual bool OpenUrl(const std::string& url) = 0;
+  virtual void SetClipboard(const std::string& text) = 0;
+  virtual std::string GetClipboard() const = 0;
+  virtual void SetKeepScreenOn(bool on) = 0;
+  virtual bool keep_screen_on() const = 0;
+  // Every address that OpenUrl accepted, in order (headless runs record instead of opening).
+  virtual const std::vector<std::string>& opened_urls() const = 0;
+};
+
+// Whether `url` is an absolute http:// or https:// address with a host and no control characters.
+bool IsBrowsableUrl(const std::string& url);
+
+// headless: records URLs and keeps the clipboard in the process. Otherwise URLs are opened with
+// xdg-open (started directly, no shell) and the clipboard is SDL's.
+std::unique_ptr<Platform> MakePlatform(bool headless);
+
+}  // namespace tb

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace tb {
+
+enum class TimeKind { kGame, kReal };
+
+class RoutineScheduler;
+
+// What a suspended routine waits for. Set by the awaitables below through await_transform.
+struct RoutineWait {
+  enum class Kind { kNone, kNextFrame, kGameSeconds, kRealSeconds, kCondition, kFixedStep, kRoutine };
+  Kind kind = Kind::kNone;
+  uint64_t after_frame = 0;  // resume only in a later frame than this one
+  double until = 0;          // game or real time to reach
+  std::function<bool()> condition;
+  uint64_t routine_id = 0;   // kRoutine: the routine to wait for
+};
+
+// Awaitables. A wait of 0 seconds resumes in the next frame.
+struct NextFrame {};
+struct WaitSeconds {
+  double seconds;
+};
+struct WaitRealSeconds {
+  double seconds;
+};
+struct WaitUntil {
+  std::function<bool()> condition;  // checked once per frame
+};
+struct NextFixedStep {};
+
+class RoutineHandle;
+
+// Return type of every routine (a C++20 coroutine). Created suspended; nothing runs until it is
+// handed to Component::StartRoutine (or World::StartRoutine for routines owned by nobody).
+class Routine {
+ public:
+  struct promise_type {
+    RoutineWait wait;
+    std::exception_ptr error;
+    uint64_t id = 0;
+
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+
+    std::suspend_always await_transform(NextFrame);
+    std::suspend_always await_transform(WaitSeconds w);
+    std::suspend_always await_transform(WaitRealSeconds w);
+    std::suspend_always await_transform(WaitUntil w);
+    std::suspend_always await_transform(NextFixedStep);
+    // Waits until another routine has ended.
+    std::suspend_always await_transform(RoutineHandle other);
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
+  Routine& operator=(Routine&&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+
+ private:
+  friend class RoutineScheduler;
+  explicit Routine(Handle h) : handle_(h) {}
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = {};
+    return h;
+  }
+  Handle handle_;
+};
+
+// Names a started routine. Stays valid (and reads as not running) after the routine ended.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  explicit RoutineHandle(uint64_t id) : id_(id) {}
+  uint64_t id() const { return id_; }
+  bool running() const;
+  void Stop() const;
+  explicit operator bool() const { return id_ != 0; }
+
+ private:
+  uint64_t id_ = 0;
+};
+
+}  // namespace tb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace tb {
+
+// Keeps every running routine and resumes the due ones in the frame's routine phase (and the
+// fixed-step waiters in each fixed step). Each pass covers the routines that existed when it
+// began; a routine started during a pass first resumes in a later frame.
+class RoutineScheduler {
+ public:
+  RoutineScheduler() = default;
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // Runs the routine until its first suspension. `owner` is the component whose node's
+  // activation bounds its life; a default ObjectId means the world owns it.
+  RoutineHandle Start(Routine routine, ObjectId owner);
+  void Stop(uint64_t id);
+  void StopOwnedBy(ObjectId owner);
+  void StopAll();
+  bool Running(uint64_t id) const { return live_.contains(id); }
+  size_t size() const { return live_.size(); }
+
+  void ResumeFrame(const FrameTime& time);
+  void ResumeFixed(const FrameTime& time);
+
+  // The frame time that awaitables read when a routine suspends.
+  void set_time(const FrameTime* time) { time_ = time; }
+  const FrameTime& time() const { return *time_; }
+
+ private:
+  struct Entry {
+    Routine::Handle handle;
+    ObjectId owner;
+    uint64_t id;
+    bool stopped;
+  };
+  bool Due(const Entry& entry, const FrameTime& time, bool fixed_phase) const;
+  void Resume(size_t index);
+  void Finish(Entry& entry);
+  void Compact();
+
+  std::vector<Entry> entries_;
+  std::unordered_set<uint64_t> live_;
+  uint64_t next_id_ = 1;
+  uint64_t executing_ = 0;
+  size_t passes_ = 0;  // nesting depth of resume passes; compaction waits for the outermost
+  const FrameTime* time_ = nullptr;
+};
+
+}  // namespace tb

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tb {
+
+// The device's key-value store. Values are typed; reading a key with another type than it was
+// written with gives the default. Every write is durable when the call returns.
+class Settings {
+ public:
+  virtual ~Settings() = default;
+
+  virtual int GetInt(const std::string& key, int fallback = 0) const = 0;
+  virtual float GetFloat(const std::string& key, float fallback = 0) const = 0;
+  virtual std::string GetString(const std::string& key, const std::string& fallback = "") const = 0;
+  virtual void SetInt(const std::string& key, int value) = 0;
+  virtual void SetFloat(const std::string& key, float value) = 0;
+  virtual void SetString(const std::string& key, const std::string& value) = 0;
+  virtual bool HasKey(const std::string& key) const = 0;
+  virtual void DeleteKey(const std::string& key) = 0;
+  virtual void DeleteAll() = 0;
+  // Writes are committed as they happen; Save exists for callers that expect to flush.
+  virtual void Save() = 0;
+};
+
+// In memory only: tests and throwaway runs.
+std::unique_ptr<Settings> MakeMemorySettings();
+
+// SQLite file at `path` (created with its folder when missing). A damaged file is renamed aside
+// ("<path>.damaged-<unix time>"), logged, and replaced by an empty store.
+std::unique_ptr<Settings> OpenSettingsFile(const std::string& path);
+
+}  // namespace tb

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <any>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/input_event.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/routine_scheduler.h"
+#include "engine/scene.h"
+
+namespace tb {
+
+class HttpClient;
+class Platform;
+class Settings;
+class TweenManager;
+
+// The running game: the scene tree, time, routines, tweens, scenes, the services the game talks
+// to, and every piece of process-wide state (singleton slots, static data models). A new World
+// is a fresh start, which is what every test gets. Exactly one world is current at a time.
+//
+// One frame, in order: deliver posted events and HTTP completions → read input → OnUpdate →
+// resume routines and delayed calls → fixed steps (50 per second of game time) → tweens → end of
+// frame (deferred destroys, pending scene load).  Rendering follows, outside the world.
+class World {
+ public:
+  // `clock` must outlive the world.
+  explicit World(Clock& clock);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static bool HasCurrent();
+
+  // --- frame ---
+  void Step();
+  const FrameTime& time() const { return time_; }
+  void set_time_scale(double scale) { time_.time_scale = scale < 0 ? 0 : scale; }
+  Clock& clock() const { return clock_; }
+
+  // --- tree ---
+  Node* CreateNode(std::string name, Node* parent = nullptr);
+  const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
+  // Path whose first part names a root ("CanvasGlobal/MenuPause"); nullptr when missing.
+  Node* Find(std::string_view path) const;
+  Node& Get(std::string_view path) const;  // fails loudly naming the path
+  // Keeps `node`'s root across scene loads.
+  void DontDestroyOnLoad(Node* node);
+  bool SurvivesLoads(const Node* node) const;
+
+  template <class T>
+  T* FindComponent(bool include_inactive = false) const {
+    for (const auto& root : roots_)
+      if (root->active_in_hierarchy() || include_inactive)
+        if (auto* t = root->GetComponentInChildren<T>(include_inactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindComponents(bool include_inactive = false) const {
+    std::vector<T*> out;
+    for (const auto& root : roots_)
+      for (T* t : root->GetComponentsInChildren<T>(include_inactive)) out.push_back(t);
+    return out;
+  }
+
+  // --- routines, delayed calls ---
+  RoutineScheduler& routines() { return routines_; }
+  // A routine owned by no component: only its handle or its return ends it.
+  RoutineHandle StartRoutine(Routine routine);
+  RoutineHandle CallLater(double seconds, std::function<void()> call,
+                          TimeKind kind = TimeKind::kGame);
+
+  // --- tweens, scenes ---
+  TweenManager& tweens() { return *tweens_; }
+  SceneManager& scenes() { return scenes_; }
+
+  // --- input ---
+  void QueueInput(InputEvent event) { input_.push_back(std::move(event)); }
+  // Set by the UI layer: how input events reach widgets.
+  void set_input_handler(std::function<void(World&, const InputEvent&)> handler) {
+    input_handler_ = std::move(handler);
+  }
+
+  // --- services (set by the app or the test harness) ---
+  Settings& settings() const;
+  HttpClient& http() const;
+  Platform& platform() const;
+  bool has_http() const { return http_ != nullptr; }
+  void set_settings(std::unique_ptr<Settings> settings);
+  void set_http(std::unique_ptr<HttpClient> http);
+  void set_platform(std::unique_ptr<Platform> platform);
+
+  // Runs `call` on the main thread at the start of the next frame. Safe from any thread: this is
+  // how SDK threads hand their events over.
+  void Post(std::function<void()> call);
+
+  // --- process-wide state ---
+  // One instance of T per world, made on first use (the game's static data models live here).
+  template <class T>
+  T& Global() {
+    auto& slot = globals_[std::type_index(typeid(T))];
+    if (!slot.has_value()) slot.emplace<std::shared_ptr<T>>(std::make_shared<T>());
+    return *std::any_cast<std::shared_ptr<T>&>(slot);
+  }
+  // MonoSingleton<T>'s slot.
+  template <class T>
+  Ref<T>& SingletonSlot() {
+    auto& slot = singletons_[std::type_index(typeid(T))];
+    if (!slot.has_value()) slot.emplace<Ref<T>>();
+    return std::any_cast<Ref<T>&>(slot);
+  }
+
+  // --- quitting ---
+  void Quit(int exit_code = 0) {
+    quit_requested_ = true;
+    exit_code_ = exit_code;
+  }
+  bool quit_requested() const { return quit_requested_; }
+  int exit_code() const { return exit_code_; }
+
+  // --- handle table (used by Object and Ref) ---
+  ObjectId Register(Object* object);
+  void Unregister(ObjectId id);
+  Object* Lookup(ObjectId id) const {
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const auto& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
+
+ private:
+  friend class Node;
+  friend class Component;
+
+  void RegisterComponent(Component* component) { components_.push_back(component); }
+  void QueueDestroy(Node* node);
+  void DestroyNow(Node* node);
+  void EndOfFrame();
+  void LoadSceneNow(const std::string& name, const SceneBuilder& builder);
+  void DrainPosted();
+  void RunUpdates();
+  void RunFixedSteps();
+  void CompactComponents();
+  std::unique_ptr<Node> TakeRoot(Node* node);
+  void AdoptRoot(std::unique_ptr<Node> node);
+
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+
+  Clock& clock_;
+  FrameTime time_;
+  double last_now_ = 0;
+  double fixed_accumulator_ = 0;
+  std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<ObjectId> survivors_;
+  std::vector<Component*> components_;  // creation order; nulled when destroyed
+  bool components_dirty_ = false;
+  std::vector<Ref<Node>> destroy_queue_;
+  RoutineScheduler routines_;
+  std::unique_ptr<TweenManager> tweens_;
+  SceneManager scenes_;
+  std::deque<InputEvent> input_;
+  std::function<void(World&, const InputEvent&)> input_handler_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<Platform> platform_;
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
+  std::unordered_map<std::type_index, std::any> globals_;
+  std::unordered_map<std::type_index, std::any> singletons_;
+  bool quit_requested_ = false;
+  int exit_code_ = 0;
+  World* previous_ = nullptr;
+};
+
+}  // namespace tb
