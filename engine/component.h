@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "engine/object.h"
@@ -55,6 +56,7 @@ class Component : public Object {
   friend class World;
 
   Node* node_ = nullptr;
+  size_t world_index_ = 0;  // slot in the world's update list
   bool enabled_ = true;
   bool notified_enabled_ = false;  // OnEnable ran without a matching OnDisable yet
   bool started_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,8 +51,14 @@ class RoutineScheduler {
 
   std::vector<Entry> entries_;
   std::unordered_set<uint64_t> live_;
+  bool Executing(uint64_t id) const;
+  static uint64_t OwnerKey(ObjectId owner) {
+    return (uint64_t{owner.index} << 32) | owner.generation;
+  }
+
   uint64_t next_id_ = 1;
-  uint64_t executing_ = 0;
+  std::vector<uint64_t> executing_;  // routines on the call stack, innermost last
+  std::unordered_map<uint64_t, uint32_t> owned_;  // owner → number of its live routines
   size_t passes_ = 0;  // nesting depth of resume passes; compaction waits for the outermost
   const FrameTime* time_ = nullptr;
 };

@@ -142,7 +142,8 @@ class World {
   friend class Node;
   friend class Component;
 
-  void RegisterComponent(Component* component) { components_.push_back(component); }
+  void RegisterComponent(Component* component);
+  void UnregisterComponent(Component* component);
   void QueueDestroy(Node* node);
   void DestroyNow(Node* node);
   void EndOfFrame();

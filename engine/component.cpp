@@ -1,0 +1,57 @@
+#include "engine/component.h"
+
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace tb {
+
+Component::~Component() {
+  if (World::HasCurrent()) World::Current().UnregisterComponent(this);
+}
+
+World& Component::world() const { return node_->world(); }
+
+bool Component::is_active_and_enabled() const {
+  return enabled_ && !destroyed_ && node_->active_in_hierarchy();
+}
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (enabled && is_active_and_enabled() && !notified_enabled_) {
+    notified_enabled_ = true;
+    OnEnable();
+  } else if (!enabled && notified_enabled_) {
+    notified_enabled_ = false;
+    OnDisable();
+  }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  return world().routines().Start(std::move(routine), id());
+}
+
+void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle.id()); }
+
+void Component::StopAllRoutines() { world().routines().StopOwnedBy(id()); }
+
+namespace {
+Routine DelayedCall(std::function<void()> call, double seconds, TimeKind kind) {
+  if (kind == TimeKind::kGame) {
+    co_await WaitSeconds{seconds};
+  } else {
+    co_await WaitRealSeconds{seconds};
+  }
+  call();
+}
+}  // namespace
+
+RoutineHandle Component::Invoke(std::function<void()> call, double seconds, TimeKind kind) {
+  return StartRoutine(DelayedCall(std::move(call), seconds, kind));
+}
+
+RoutineHandle World::CallLater(double seconds, std::function<void()> call, TimeKind kind) {
+  return StartRoutine(DelayedCall(std::move(call), seconds, kind));
+}
+
+}  // namespace tb

@@ -1,0 +1,220 @@
+#include "engine/node.h"
+
+#include <algorithm>
+
+#include "engine/world.h"
+
+namespace tb {
+
+Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+Node::~Node() {
+  // Components before children, so a component's destructor still sees its subtree.
+  components_.clear();
+  children_.clear();
+}
+
+Node* Node::AddChild(std::string name) {
+  return world_->CreateNode(std::move(name), this);
+}
+
+Node* Node::FindChild(std::string_view name) const {
+  for (const auto& child : children_)
+    if (child->name_ == name) return child.get();
+  return nullptr;
+}
+
+int Node::sibling_index() const {
+  const auto& siblings = parent_ ? parent_->children_ : world_->roots_;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void Node::SetSiblingIndex(int index) {
+  auto& siblings = parent_ ? parent_->children_ : world_->roots_;
+  const int from = sibling_index();
+  if (from < 0) return;
+  const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+  if (from == to) return;
+  auto moving = std::move(siblings[from]);
+  siblings.erase(siblings.begin() + from);
+  siblings.insert(siblings.begin() + to, std::move(moving));
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+bool Node::IsDescendantOf(const Node* ancestor) const {
+  for (const Node* n = parent_; n; n = n->parent_)
+    if (n == ancestor) return true;
+  return false;
+}
+
+void Node::SetParent(Node* new_parent, bool keep_world) {
+  if (new_parent == parent_) return;
+  if (new_parent == this || (new_parent && new_parent->IsDescendantOf(this)))
+    throw std::logic_error("Node \"" + Path() + "\" cannot become a child of its own subtree");
+  const Vec3 world_position = this->world_position();
+  const float world_rotation = this->world_rotation();
+  const Vec3 world_scale = this->world_scale();
+
+  std::unique_ptr<Node> self = world_->TakeRoot(this);
+  parent_ = new_parent;
+  if (new_parent) {
+    new_parent->children_.push_back(std::move(self));
+  } else {
+    world_->AdoptRoot(std::move(self));
+  }
+  if (keep_world) {
+    const Vec3 parent_scale = new_parent ? new_parent->world_scale() : Vec3{1, 1, 1};
+    const float parent_rotation = new_parent ? new_parent->world_rotation() : 0.f;
+    set_world_position(world_position);
+    rotation_ = world_rotation - parent_rotation;
+    scale_ = {parent_scale.x != 0 ? world_scale.x / parent_scale.x : world_scale.x,
+              parent_scale.y != 0 ? world_scale.y / parent_scale.y : world_scale.y,
+              parent_scale.z != 0 ? world_scale.z / parent_scale.z : world_scale.z};
+  }
+  RefreshActive();
+}
+
+Node* Node::Find(std::string_view path) const {
+  const Node* current = this;
+  while (!path.empty() && current) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty()) current = current->FindChild(part);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Node*>(current);
+}
+
+Node& Node::Get(std::string_view path) const {
+  if (Node* found = Find(path)) return *found;
+  throw MissingPart("Missing part \"" + std::string(path) + "\" under \"" + Path() + "\"");
+}
+
+std::string Node::Path() const {
+  std::string path = name_;
+  for (const Node* n = parent_; n; n = n->parent_) path = n->name_ + "/" + path;
+  return path;
+}
+
+void Node::ThrowMissingComponent(const std::string& type) const {
+  throw MissingPart("Node \"" + Path() + "\" has no " + type);
+}
+
+void Node::SetActive(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  RefreshActive();
+}
+
+// Idempotent: a hook that changes activation again somewhere in the subtree leaves every node
+// consistent, because each node compares its own cached state with what the tree says now.
+void Node::RefreshActive() {
+  const bool want = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : true);
+  if (want == active_in_hierarchy_) return;
+  active_in_hierarchy_ = want;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (want) {
+      if (active_in_hierarchy_ && c->enabled_ && !c->destroyed_ && !c->notified_enabled_) {
+        c->notified_enabled_ = true;
+        c->OnEnable();
+      }
+    } else {
+      if (!active_in_hierarchy_ && c->notified_enabled_) {
+        c->notified_enabled_ = false;
+        c->OnDisable();
+      }
+      world_->routines().StopOwnedBy(c->id());
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive();
+}
+
+void Node::NotifyDisabledForDestroy() {
+  destroy_pending_ = true;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    if (c->notified_enabled_) {
+      c->notified_enabled_ = false;
+      c->OnDisable();
+    }
+    c->destroyed_ = true;
+    world_->routines().StopOwnedBy(c->id());
+    c->OnDestroy();
+  }
+  active_in_hierarchy_ = false;
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyDisabledForDestroy();
+}
+
+void Node::Attach(std::unique_ptr<Component> component) {
+  Component* c = component.get();
+  c->node_ = this;
+  components_.push_back(std::move(component));
+  world_->RegisterComponent(c);
+  c->OnCreate();
+  if (c->is_active_and_enabled() && !c->notified_enabled_) {
+    c->notified_enabled_ = true;
+    c->OnEnable();
+  }
+}
+
+void Node::Destroy() {
+  if (destroy_pending_) return;
+  destroy_pending_ = true;
+  world_->QueueDestroy(this);
+}
+
+void Node::Destroy(double delay_seconds) {
+  world_->CallLater(delay_seconds, [self = Ref<Node>(this)] {
+    if (Node* node = self.get()) node->Destroy();
+  });
+}
+
+Vec3 Node::world_position() const {
+  if (!parent_) return position_;
+  const Vec3 base = parent_->world_position();
+  const Vec3 s = parent_->world_scale();
+  const Vec2 offset = Rotate({position_.x * s.x, position_.y * s.y}, parent_->world_rotation());
+  return {base.x + offset.x, base.y + offset.y, base.z + position_.z * s.z};
+}
+
+void Node::set_world_position(Vec3 p) {
+  if (!parent_) {
+    position_ = p;
+    return;
+  }
+  const Vec3 base = parent_->world_position();
+  const Vec3 s = parent_->world_scale();
+  const Vec2 v = Rotate({p.x - base.x, p.y - base.y}, -parent_->world_rotation());
+  position_ = {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? (p.z - base.z) / s.z : 0};
+}
+
+float Node::world_rotation() const {
+  return parent_ ? parent_->world_rotation() + rotation_ : rotation_;
+}
+
+Vec3 Node::world_scale() const {
+  if (!parent_) return scale_;
+  const Vec3 s = parent_->world_scale();
+  return {s.x * scale_.x, s.y * scale_.y, s.z * scale_.z};
+}
+
+Vec2 Node::WorldToLocal(Vec2 world_point) const {
+  const Vec3 origin = world_position();
+  const Vec3 s = world_scale();
+  const Vec2 v = Rotate({world_point.x - origin.x, world_point.y - origin.y}, -world_rotation());
+  return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0};
+}
+
+bool Node::ContainsWorldPoint(Vec2 world_point) const {
+  if (world_scale().x == 0 || world_scale().y == 0) return false;
+  const Vec2 local = WorldToLocal(world_point);
+  return std::abs(local.x) <= size_.x / 2 && std::abs(local.y) <= size_.y / 2;
+}
+
+}  // namespace tb

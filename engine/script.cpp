@@ -1,0 +1,235 @@
+#include "engine/script.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/presenter.h"
+#include "engine/ui_driver.h"
+#include "engine/world.h"
+
+namespace tb {
+
+namespace {
+
+constexpr double kDefaultTimeout = 10;
+
+// Splits a line into words; "double quoted" words may hold spaces, and \" and \\ inside them.
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          word += line[i++];
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) {
+        error = "unclosed quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+    }
+    out.push_back(std::move(word));
+  }
+  return true;
+}
+
+std::optional<double> Number(const std::string& text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+struct Verb {
+  size_t min_args, max_args;  // not counting the verb
+};
+const std::map<std::string, Verb>& Verbs() {
+  static const std::map<std::string, Verb> verbs = {
+      {"tap", {1, 1}},          {"type", {2, 2}},         {"back", {0, 0}},
+      {"wait", {1, 1}},         {"frames", {1, 1}},       {"wait_visible", {1, 2}},
+      {"wait_hidden", {1, 2}},  {"wait_text", {2, 3}},    {"check_text", {2, 2}},
+      {"check_visible", {1, 1}}, {"check_hidden", {1, 1}}, {"screenshot", {1, 1}},
+      {"quit", {0, 1}},
+  };
+  return verbs;
+}
+
+}  // namespace
+
+std::optional<ScriptRunner> ScriptRunner::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "Cannot read script " + path;
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(path, text.str(), error);
+}
+
+std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const std::string& text,
+                                                std::string* error) {
+  ScriptRunner runner;
+  runner.name_ = name;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    Command command{number, line, {}};
+    std::string why;
+    if (!Tokenize(line, command.args, why)) {
+      if (error) *error = name + ":" + std::to_string(number) + ": " + why + ": " + line;
+      return std::nullopt;
+    }
+    if (command.args.empty()) continue;
+    auto verb = Verbs().find(command.args[0]);
+    const size_t count = command.args.size() - 1;
+    if (verb == Verbs().end()) why = "unknown command \"" + command.args[0] + "\"";
+    else if (count < verb->second.min_args || count > verb->second.max_args)
+      why = "wrong number of arguments";
+    const std::string& v = command.args[0];
+    if (why.empty() && (v == "wait" || v == "frames" || v == "quit") && count == 1 &&
+        !Number(command.args[1]))
+      why = "not a number: " + command.args[1];
+    if (why.empty() && (v == "wait_visible" || v == "wait_hidden") && count == 2 && !Number(command.args[2]))
+      why = "not a time-out: " + command.args[2];
+    if (why.empty() && v == "wait_text" && count == 3 && !Number(command.args[3]))
+      why = "not a time-out: " + command.args[3];
+    if (!why.empty()) {
+      if (error) *error = name + ":" + std::to_string(number) + ": " + why + ": " + line;
+      return std::nullopt;
+    }
+    runner.commands_.push_back(std::move(command));
+  }
+  return runner;
+}
+
+void ScriptRunner::Fail(World& world, const Command& command, const std::string& why) {
+  LogError(name_ + ":" + std::to_string(command.line) + ": " + why + ": " + command.source);
+  next_ = commands_.size();
+  world.Quit(1);
+}
+
+void ScriptRunner::Tick(World& world, Presenter* presenter) {
+  while (next_ < commands_.size() && !world.quit_requested()) {
+    const Command& command = commands_[next_];
+    std::string failure;
+    switch (Run(command, world, presenter, failure)) {
+      case Outcome::kWait:
+        return;
+      case Outcome::kFail:
+        Fail(world, command, failure);
+        return;
+      case Outcome::kDone:
+        waiting_ = false;
+        ++next_;
+        break;
+    }
+  }
+  if (next_ >= commands_.size() && !world.quit_requested()) world.Quit(0);
+}
+
+ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world,
+                                        Presenter* presenter, std::string& failure) {
+  const auto& a = command.args;
+  const std::string& verb = a[0];
+  const double now = world.time().real_time;
+  if (!waiting_) {
+    waiting_ = true;
+    wait_started_ = now;
+    wait_frames_ = 0;
+  } else {
+    ++wait_frames_;
+  }
+  auto node = [&](const std::string& path) { return world.Find(path); };
+  auto timed_out = [&](size_t timeout_index) {
+    const double limit = a.size() > timeout_index ? *Number(a[timeout_index]) : kDefaultTimeout;
+    return now - wait_started_ >= limit;
+  };
+
+  if (verb == "tap") {
+    Node* target = node(a[1]);
+    if (!target) return failure = "no node at " + a[1], Outcome::kFail;
+    if (!TapNode(world, *target)) return failure = a[1] + " is not shown", Outcome::kFail;
+    return Outcome::kDone;
+  }
+  if (verb == "type") {
+    Node* target = node(a[1]);
+    if (!target) return failure = "no node at " + a[1], Outcome::kFail;
+    if (!TypeInto(world, *target, a[2])) return failure = a[1] + " is not shown", Outcome::kFail;
+    return Outcome::kDone;
+  }
+  if (verb == "back") {
+    PressBack(world);
+    return Outcome::kDone;
+  }
+  if (verb == "wait") return now - wait_started_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;
+  if (verb == "frames") return wait_frames_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;
+  if (verb == "wait_visible" || verb == "wait_hidden") {
+    Node* target = node(a[1]);
+    const bool shown = target && IsShown(*target);
+    if (shown == (verb == "wait_visible")) return Outcome::kDone;
+    if (timed_out(2))
+      return failure = "timed out waiting for " + a[1] + (verb == "wait_visible" ? " to show" : " to hide"),
+             Outcome::kFail;
+    return Outcome::kWait;
+  }
+  if (verb == "wait_text") {
+    Node* target = node(a[1]);
+    auto text = target ? TextOf(*target) : std::nullopt;
+    if (text && *text == a[2]) return Outcome::kDone;
+    if (timed_out(3))
+      return failure = "timed out waiting for \"" + a[2] + "\"; " + a[1] + " shows " +
+                       (text ? "\"" + *text + "\"" : "no text"),
+             Outcome::kFail;
+    return Outcome::kWait;
+  }
+  if (verb == "check_text") {
+    Node* target = node(a[1]);
+    if (!target) return failure = "no node at " + a[1], Outcome::kFail;
+    auto text = TextOf(*target);
+    if (!text || *text != a[2])
+      return failure = "expected \"" + a[2] + "\", " + a[1] + " shows " +
+                       (text ? "\"" + *text + "\"" : "no text"),
+             Outcome::kFail;
+    return Outcome::kDone;
+  }
+  if (verb == "check_visible" || verb == "check_hidden") {
+    Node* target = node(a[1]);
+    const bool shown = target && IsShown(*target);
+    if (shown != (verb == "check_visible"))
+      return failure = a[1] + (shown ? " is shown" : " is not shown"), Outcome::kFail;
+    return Outcome::kDone;
+  }
+  if (verb == "screenshot") {
+    // Not a check: a run without GL goes on, and says why no picture came out.
+    if (!presenter || !presenter->Screenshot(world, a[1]))
+      LogWarn(name_ + ":" + std::to_string(command.line) + ": no screenshot, nothing is drawn in this run");
+    return Outcome::kDone;
+  }
+  if (verb == "quit") {
+    world.Quit(a.size() > 1 ? static_cast<int>(*Number(a[1])) : 0);
+    return Outcome::kDone;
+  }
+  return failure = "unknown command", Outcome::kFail;
+}
+
+}  // namespace tb

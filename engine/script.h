@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tb {
+
+class Presenter;
+class World;
+
+// A scenario run against the live game, one command a line ('#' starts a comment; arguments
+// with spaces in double quotes):
+//   tap PATH                      press and release the node at PATH (slash path from a root)
+//   type PATH "TEXT"              focus the input field at PATH and type TEXT
+//   back                          press the device back key
+//   wait SECONDS                  let time pass
+//   frames N                      let N frames pass
+//   wait_visible PATH [TIMEOUT]   until the node is shown (default time-out 10 s)
+//   wait_hidden PATH [TIMEOUT]
+//   wait_text PATH "TEXT" [TIMEOUT]
+//   check_text PATH "TEXT"        fails unless the node shows exactly TEXT
+//   check_visible PATH / check_hidden PATH
+//   screenshot FILE               write the current frame as PNG
+//   quit [CODE]
+// A failed check or a time-out ends the run with exit code 1 and names the line. The end of
+// the script quits with 0.
+class ScriptRunner {
+ public:
+  static std::optional<ScriptRunner> Load(const std::string& path, std::string* error);
+  static std::optional<ScriptRunner> Parse(const std::string& name, const std::string& text,
+                                           std::string* error);
+
+  // Runs commands after a frame until one has to wait.
+  void Tick(World& world, Presenter* presenter);
+  bool finished() const { return next_ >= commands_.size(); }
+
+ private:
+  struct Command {
+    int line = 0;
+    std::string source;
+    std::vector<std::string> args;  // args[0] is the verb
+  };
+  enum class Outcome { kDone, kWait, kFail };
+  Outcome Run(const Command& command, World& world, Presenter* presenter, std::string& failure);
+  void Fail(World& world, const Command& command, const std::string& why);
+
+  std::string name_;
+  std::vector<Command> commands_;
+  size_t next_ = 0;
+  // State of the waiting command.
+  bool waiting_ = false;
+  double wait_started_ = 0;
+  long wait_frames_ = 0;
+};
+
+}  // namespace tb

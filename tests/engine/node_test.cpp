@@ -1,0 +1,238 @@
+#include "engine/node.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/world_fixture.h"
+
+namespace tb {
+namespace {
+
+// Writes each hook it receives, with its node's name, into a shared journal.
+class Journal : public Component {
+ public:
+  explicit Journal(std::vector<std::string>& log) : log_(log) {}
+
+ protected:
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void OnStart() override { Note("start"); }
+  void OnUpdate() override { Note("update"); }
+  void OnDestroy() override { Note("destroy"); }
+
+ private:
+  void Note(const char* hook) { log_.push_back(node().name() + ":" + hook); }
+  std::vector<std::string>& log_;
+};
+
+using Log = std::vector<std::string>;
+
+// The journal outlives the world, whose teardown still runs hooks.
+struct JournalHolder {
+  Log log_;
+};
+class NodeTest : public JournalHolder, public testing::WorldTest {};
+
+TEST_F(NodeTest, HooksRunInTheirDocumentedOrder) {
+  Node* node = world_.CreateNode("n");
+  node->AddComponent<Journal>(log_);
+  EXPECT_EQ(log_, (Log{"n:create", "n:enable"}));
+  Frame();
+  Frame();
+  EXPECT_EQ(log_, (Log{"n:create", "n:enable", "n:start", "n:update", "n:update"}));
+  log_.clear();
+  node->Destroy();
+  EXPECT_TRUE(log_.empty());
+  Frame();
+  EXPECT_EQ(log_, (Log{"n:update", "n:disable", "n:destroy"}));
+}
+
+TEST_F(NodeTest, ComponentsOnAnInactiveNodeAreCreatedButNotEnabled) {
+  Node* node = world_.CreateNode("n");
+  node->SetActive(false);
+  node->AddComponent<Journal>(log_);
+  Frame();
+  EXPECT_EQ(log_, (Log{"n:create"}));
+  node->SetActive(true);
+  Frame();
+  EXPECT_EQ(log_, (Log{"n:create", "n:enable", "n:start", "n:update"}));
+}
+
+TEST_F(NodeTest, NestedActivationChangesNotifyOnlyNodesWhoseStateChanges) {
+  Node* a = world_.CreateNode("a");
+  Node* b = a->AddChild("b");
+  Node* c = b->AddChild("c");
+  for (Node* n : {a, b, c}) n->AddComponent<Journal>(log_);
+  struct Step {
+    Node* node;
+    bool active;
+    Log expected;
+  };
+  const std::vector<Step> steps = {
+      {c, false, {"c:disable"}},
+      {a, false, {"a:disable", "b:disable"}},  // c was already off
+      {c, true, {}},                           // still under an inactive parent
+      {b, false, {}},
+      {a, true, {"a:enable"}},
+      {b, true, {"b:enable", "c:enable"}},
+      {b, true, {}},  // no change, no hooks
+  };
+  log_.clear();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].node->SetActive(steps[i].active);
+    EXPECT_EQ(log_, steps[i].expected);
+    log_.clear();
+  }
+  EXPECT_TRUE(c->active_in_hierarchy());
+}
+
+// Hides another node from its OnDisable: the tree ends consistent and every enable is paired.
+class HidesSibling : public Component {
+ public:
+  HidesSibling(Node* other, std::vector<std::string>& log) : other_(other), log_(log) {}
+  void OnEnable() override { log_.push_back("hider:enable"); }
+  void OnDisable() override {
+    log_.push_back("hider:disable");
+    other_->SetActive(false);
+  }
+  Node* other_;
+  std::vector<std::string>& log_;
+};
+
+TEST_F(NodeTest, AHookThatChangesActivationMidWalkLeavesTheTreeConsistent) {
+  Node* root = world_.CreateNode("root");
+  Node* later = root->AddChild("later");
+  Node* hider = root->AddChild("hider");
+  later->AddComponent<Journal>(log_);
+  hider->AddComponent<HidesSibling>(later, log_);
+  hider->SetSiblingIndex(0);
+  log_.clear();
+  root->SetActive(false);
+  root->SetActive(true);
+  EXPECT_EQ(log_, (Log{"hider:disable", "later:disable", "hider:enable"}));
+  EXPECT_FALSE(later->active_in_hierarchy());
+}
+
+// Destroys a victim node and adds a new node while the update walk runs.
+class Mutator : public Component {
+ public:
+  Mutator(Node* victim, std::vector<std::string>& log) : victim_(victim), log_(log) {}
+  void OnUpdate() override {
+    if (done_) return;
+    done_ = true;
+    victim_->Destroy();
+    world().CreateNode("newcomer")->AddComponent<Journal>(log_);
+  }
+  Node* victim_;
+  std::vector<std::string>& log_;
+  bool done_ = false;
+};
+
+TEST_F(NodeTest, DestroyAndCreateDuringTheUpdateWalk) {
+  // The mutator's update comes first in the walk: it was created first.
+  auto* mutator = world_.CreateNode("mutator")->AddComponent<Mutator>(nullptr, log_);
+  Node* victim = world_.CreateNode("victim");
+  victim->AddComponent<Journal>(log_);
+  mutator->victim_ = victim;
+  Ref<Node> victim_ref = victim;
+  Frame();
+  // The victim still gets this frame's update (destroys are deferred); the newcomer, created
+  // during the walk, first updates in the next frame.
+  EXPECT_EQ(log_, (Log{"victim:create", "victim:enable", "newcomer:create", "newcomer:enable",
+                       "victim:start", "victim:update", "victim:disable", "victim:destroy"}));
+  EXPECT_FALSE(victim_ref);
+  log_.clear();
+  Frame();
+  EXPECT_EQ(log_, (Log{"newcomer:start", "newcomer:update"}));
+}
+
+TEST_F(NodeTest, RefsReadAsGoneOnlyAfterTheEndOfTheFrame) {
+  Node* node = world_.CreateNode("n");
+  Node* child = node->AddChild("child");
+  auto* comp = child->AddComponent<Journal>(log_);
+  Ref<Node> node_ref = node, child_ref = child;
+  Ref<Journal> comp_ref = comp;
+  node->Destroy();
+  EXPECT_EQ(node_ref.get(), node);
+  EXPECT_EQ(comp_ref.get(), comp);
+  Frame();
+  EXPECT_FALSE(node_ref);
+  EXPECT_FALSE(child_ref);
+  EXPECT_FALSE(comp_ref);
+  // A new object reusing the slot is not reached through the old reference.
+  Node* reuse = world_.CreateNode("reuse");
+  EXPECT_FALSE(node_ref);
+  EXPECT_TRUE(Ref<Node>(reuse));
+}
+
+TEST_F(NodeTest, PathsFindPartsAndMissingPartsFailNamingThePath) {
+  Node* canvas = world_.CreateNode("Canvas");
+  Node* text = canvas->AddChild("Image")->AddChild("Buttons")->AddChild("GetReward")->AddChild("Text");
+  EXPECT_EQ(canvas->Find("Image/Buttons/GetReward/Text"), text);
+  EXPECT_EQ(world_.Find("Canvas/Image/Buttons/GetReward/Text"), text);
+  EXPECT_EQ(text->Path(), "Canvas/Image/Buttons/GetReward/Text");
+  EXPECT_EQ(canvas->Find("Image/Nope"), nullptr);
+  try {
+    canvas->Get("Image/Buttons/Close");
+    FAIL() << "expected MissingPart";
+  } catch (const MissingPart& e) {
+    EXPECT_NE(std::string(e.what()).find("Image/Buttons/Close"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Canvas"), std::string::npos);
+  }
+  try {
+    text->Require<Journal>();
+    FAIL() << "expected MissingPart";
+  } catch (const MissingPart& e) {
+    EXPECT_NE(std::string(e.what()).find("Journal"), std::string::npos);
+  }
+}
+
+TEST_F(NodeTest, SiblingOrderAndReparenting) {
+  Node* p = world_.CreateNode("p");
+  Node* a = p->AddChild("a");
+  Node* b = p->AddChild("b");
+  Node* c = p->AddChild("c");
+  c->SetAsFirstSibling();
+  EXPECT_EQ(p->child(0), c);
+  EXPECT_EQ(a->sibling_index(), 1);
+  a->SetAsLastSibling();
+  EXPECT_EQ(p->child(2), a);
+  EXPECT_EQ(b->sibling_index(), 1);
+  EXPECT_THROW(p->SetParent(b), std::logic_error);
+  Node* q = world_.CreateNode("q");
+  q->SetActive(false);
+  b->AddComponent<Journal>(log_);
+  log_.clear();
+  b->SetParent(q);
+  EXPECT_EQ(log_, (Log{"b:disable"})) << "moving under an inactive parent hides it";
+  EXPECT_EQ(p->child_count(), 2u);
+}
+
+TEST_F(NodeTest, WorldTransformComposesRotationAndScale) {
+  Node* parent = world_.CreateNode("parent");
+  parent->set_local_position({100, 0, 0});
+  parent->set_local_rotation(90);
+  parent->set_local_scale({2, 2, 1});
+  Node* child = parent->AddChild("child");
+  child->set_local_position({10, 0, 0});
+  child->set_size({20, 10});
+  const Vec3 p = child->world_position();
+  EXPECT_NEAR(p.x, 100, 1e-4);
+  EXPECT_NEAR(p.y, 20, 1e-4);
+  EXPECT_FLOAT_EQ(child->world_rotation(), 90);
+  // The child's 20x10 rectangle, turned a quarter and doubled, covers 20 wide and 40 high.
+  EXPECT_TRUE(child->ContainsWorldPoint({109, 38}));
+  EXPECT_FALSE(child->ContainsWorldPoint({115, 20}));
+  child->SetParent(nullptr, /*keep_world=*/true);
+  EXPECT_NEAR(child->local_position().x, 100, 1e-4);
+  EXPECT_NEAR(child->local_position().y, 20, 1e-4);
+  EXPECT_FLOAT_EQ(child->local_rotation(), 90);
+  EXPECT_FLOAT_EQ(child->local_scale().x, 2);
+}
+
+}  // namespace
+}  // namespace tb
