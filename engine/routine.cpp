@@ -6,38 +6,46 @@ namespace tb {
 
 namespace {
 const FrameTime& Now() { return World::Current().time(); }
+
+RoutineWait Wait(RoutineWait::Kind kind, double until = 0) {
+  RoutineWait wait;
+  wait.kind = kind;
+  wait.after_frame = Now().frame;
+  wait.until = until;
+  return wait;
+}
 }  // namespace
 
 using Promise = Routine::promise_type;
 
 std::suspend_always Promise::await_transform(NextFrame) {
-  wait = {RoutineWait::Kind::kNextFrame, Now().frame};
+  wait = Wait(RoutineWait::Kind::kNextFrame);
   return {};
 }
 
 std::suspend_always Promise::await_transform(WaitSeconds w) {
-  wait = {RoutineWait::Kind::kGameSeconds, Now().frame, Now().game_time + w.seconds};
+  wait = Wait(RoutineWait::Kind::kGameSeconds, Now().game_time + w.seconds);
   return {};
 }
 
 std::suspend_always Promise::await_transform(WaitRealSeconds w) {
-  wait = {RoutineWait::Kind::kRealSeconds, Now().frame, Now().real_time + w.seconds};
+  wait = Wait(RoutineWait::Kind::kRealSeconds, Now().real_time + w.seconds);
   return {};
 }
 
 std::suspend_always Promise::await_transform(WaitUntil w) {
-  wait = {RoutineWait::Kind::kCondition, Now().frame};
+  wait = Wait(RoutineWait::Kind::kCondition);
   wait.condition = std::move(w.condition);
   return {};
 }
 
 std::suspend_always Promise::await_transform(NextFixedStep) {
-  wait = {RoutineWait::Kind::kFixedStep, Now().frame};
+  wait = Wait(RoutineWait::Kind::kFixedStep);
   return {};
 }
 
 std::suspend_always Promise::await_transform(RoutineHandle other) {
-  wait = {RoutineWait::Kind::kRoutine, Now().frame};
+  wait = Wait(RoutineWait::Kind::kRoutine);
   wait.routine_id = other.id();
   return {};
 }
