@@ -1,0 +1,123 @@
+#include "net/aes_encryption.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace tb {
+namespace {
+
+constexpr size_t kBlock = 16;
+
+const EVP_CIPHER* CipherForKey(size_t key_bytes) {
+  switch (key_bytes) {
+    case 16:
+      return EVP_aes_128_ecb();
+    case 24:
+      return EVP_aes_192_ecb();
+    case 32:
+      return EVP_aes_256_ecb();
+    default:
+      throw CipherError("AES key must be 16, 24 or 32 bytes, got " + std::to_string(key_bytes));
+  }
+}
+
+struct CtxDeleter {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// Making a context costs about as much as encrypting a request body, so each thread keeps one.
+EVP_CIPHER_CTX* ThreadContext() {
+  thread_local std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) throw CipherError("cannot create an AES context");
+  return ctx.get();
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Runs one whole ECB pass; `encrypt` picks the direction. PKCS#7 is OpenSSL's default padding.
+std::string RunCipher(const std::string& key, const uint8_t* in, size_t in_len, bool encrypt) {
+  const EVP_CIPHER* cipher = CipherForKey(key.size());
+  EVP_CIPHER_CTX* ctx = ThreadContext();
+  const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
+  if (EVP_CipherInit_ex(ctx, cipher, nullptr, key_bytes, nullptr, encrypt ? 1 : 0) != 1)
+    throw CipherError("AES initialisation failed");
+  if (in_len > static_cast<size_t>(INT32_MAX - kBlock)) throw CipherError("AES input too long");
+  std::string out(in_len + kBlock, '\0');
+  auto* out_bytes = reinterpret_cast<unsigned char*>(out.data());
+  int written = 0;
+  int final_written = 0;
+  if (EVP_CipherUpdate(ctx, out_bytes, &written, in, static_cast<int>(in_len)) != 1 ||
+      EVP_CipherFinal_ex(ctx, out_bytes + written, &final_written) != 1) {
+    EVP_CIPHER_CTX_reset(ctx);
+    throw CipherError(encrypt ? "AES encryption failed" : "AES decryption failed: bad padding");
+  }
+  out.resize(static_cast<size_t>(written + final_written));
+  return out;
+}
+
+}  // namespace
+
+void AESEncryption::AppendHex(const uint8_t* bytes, size_t count, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const size_t start = out.size();
+  out.resize(start + 2 * count);
+  char* p = out.data() + start;
+  for (size_t i = 0; i < count; ++i) {
+    *p++ = kDigits[bytes[i] >> 4];
+    *p++ = kDigits[bytes[i] & 0x0f];
+  }
+}
+
+std::string AESEncryption::ByteArrayToHexString(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  AppendHex(bytes.data(), bytes.size(), out);
+  return out;
+}
+
+std::vector<uint8_t> AESEncryption::HexStringToByteArray(const std::string& hex) {
+  std::string digits;
+  digits.reserve(hex.size());
+  for (char c : hex)
+    if (c != ' ') digits.push_back(c);
+  if (digits.size() % 2 != 0)
+    throw CipherError("hex text has an odd number of digits (" + std::to_string(digits.size()) +
+                      ")");
+  std::vector<uint8_t> bytes(digits.size() / 2);
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    const int high = HexValue(digits[i]);
+    const int low = HexValue(digits[i + 1]);
+    if (high < 0 || low < 0)
+      throw CipherError("hex text holds a character that is not a hex digit at digit " +
+                        std::to_string(high < 0 ? i : i + 1));
+    bytes[i / 2] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return bytes;
+}
+
+std::string AESEncryption::EncryptToBytes(const std::string& key, std::string_view plaintext) {
+  return RunCipher(key, reinterpret_cast<const uint8_t*>(plaintext.data()), plaintext.size(), true);
+}
+
+std::string AESEncryption::Encrypt(const std::string& key, const std::string& plaintext) {
+  const std::string cipher = EncryptToBytes(key, plaintext);
+  std::string hex;
+  AppendHex(reinterpret_cast<const uint8_t*>(cipher.data()), cipher.size(), hex);
+  return hex;
+}
+
+std::string AESEncryption::Decrypt(const std::string& key, const std::string& hex) {
+  CipherForKey(key.size());  // a bad key is reported before the text is looked at
+  const std::vector<uint8_t> cipher = HexStringToByteArray(hex);
+  if (cipher.empty() || cipher.size() % kBlock != 0)
+    throw CipherError("ciphertext is not a whole number of AES blocks (" +
+                      std::to_string(cipher.size()) + " bytes)");
+  return RunCipher(key, cipher.data(), cipher.size(), false);
+}
+
+}  // namespace tb
