@@ -1,0 +1,376 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/http_curl.h"
+#include "engine/http_fake.h"
+#include "tests/engine/http_test_server.h"
+
+namespace tb {
+namespace {
+
+using testing::ClosedLoopbackPort;
+using ::testing::HasSubstr;
+using testing::LoopbackServer;
+using testing::RawRequestCapture;
+
+struct Outcome {
+  bool called = false;
+  HttpResponse response;
+};
+
+HttpCallback Into(Outcome& outcome) {
+  return [&outcome](const HttpResponse& response) {
+    outcome.called = true;
+    outcome.response = response;
+  };
+}
+
+// Polls like the frame loop until `done` holds or a generous cap passes.
+template <class Done>
+bool PollUntil(HttpClient& client, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+bool WaitFor(const std::atomic<int>& value, int wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (value.load() < wanted) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(CurlHttpClient, SendsHeadersInOrderAndEmptyOnesAsPresent) {
+  RawRequestCapture capture;
+  ASSERT_GT(capture.port(), 0);
+  auto client = MakeCurlHttpClient();
+  Outcome outcome;
+  client->PostForm(capture.Url("/comm/appstart"), {{"param", "00ff"}, {"device", "a b"}},
+                   {{"APP", "2"}, {"Token", ""}, {"languageCode", "1"}, {"appVersion", "0.1.0"}},
+                   Into(outcome));
+  ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+  EXPECT_TRUE(outcome.response.ok()) << outcome.response.error;
+  EXPECT_EQ(outcome.response.body, "ok");
+
+  const std::string raw = capture.request();
+  const std::vector<std::string> lines = Lines(raw);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "POST /comm/appstart HTTP/1.1");
+  std::vector<std::string> ours;
+  for (const std::string& line : lines) {
+    for (const char* name : {"APP:", "Token:", "languageCode:", "appVersion:"}) {
+      if (line.starts_with(name)) ours.push_back(line);
+    }
+  }
+  EXPECT_THAT(ours,
+              ::testing::ElementsAre("APP: 2", "Token:", "languageCode: 1", "appVersion: 0.1.0"));
+  EXPECT_THAT(lines, ::testing::Contains("Content-Type: application/x-www-form-urlencoded"));
+  EXPECT_THAT(raw, ::testing::EndsWith("\r\n\r\nparam=00ff&device=a%20b"));
+}
+
+TEST(CurlHttpClient, FormValuesReachTheServerIntact) {
+  const HttpFields form = {
+      {"param", "a b  c"},
+      {"amp", "x&y"},
+      {"equals", "k=v"},
+      {"plus", "1+1"},
+      {"percent", "100%"},
+      {"中文", "中文字符，玩家"},
+      {"empty", ""},
+      {"json", R"({"a":[1,2],"b":"c d"})"},
+      {"newline", "line1\nline2"},
+  };
+  std::mutex mutex;
+  std::multimap<std::string, std::string> params;
+  std::string body;
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/form", [&](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      params.insert(request.params.begin(), request.params.end());
+      body = request.body;
+      response.set_content("done", "text/plain");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  Outcome outcome;
+  client->PostForm(server.Url("/form"), form, {}, Into(outcome));
+  ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+  ASSERT_TRUE(outcome.response.ok()) << outcome.response.error;
+
+  std::lock_guard lock(mutex);
+  for (const auto& [name, value] : form) {
+    auto it = params.find(name);
+    ASSERT_NE(it, params.end()) << name;
+    EXPECT_EQ(it->second, value) << name;
+  }
+  EXPECT_EQ(body, EncodeForm(form));
+  // What tests read back from a recorded body is what the server decoded, in the sent order.
+  EXPECT_EQ(DecodeForm(body), form);
+}
+
+TEST(CurlHttpClient, GetDeliversBinaryBytesAndFollowsRedirects) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>((i * 7) % 256);
+  std::atomic<int> probes{0};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/picture.png", [&](const httplib::Request& request, httplib::Response& response) {
+      if (request.get_header_value("X-Probe") == "yes") ++probes;
+      response.set_content(bytes, "image/png");
+    });
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("/picture.png");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  Outcome direct, redirected;
+  client->Get(server.Url("/picture.png"), {{"X-Probe", "yes"}}, Into(direct));
+  client->Get(server.Url("/moved"), {}, Into(redirected));
+  ASSERT_TRUE(PollUntil(*client, [&] { return direct.called && redirected.called; }));
+
+  for (const Outcome* outcome : {&direct, &redirected}) {
+    ASSERT_TRUE(outcome->response.ok()) << outcome->response.error;
+    EXPECT_EQ(outcome->response.status, 200);
+    EXPECT_EQ(outcome->response.body.size(), bytes.size());
+    EXPECT_TRUE(outcome->response.body == bytes);
+  }
+  EXPECT_EQ(direct.response.url, server.Url("/picture.png"));
+  EXPECT_EQ(redirected.response.url, server.Url("/moved"));
+  EXPECT_EQ(probes.load(), 1);
+}
+
+TEST(CurlHttpClient, ErrorStatusGivesTheStatusLineAndNoBody) {
+  struct Case {
+    int status;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {500, "HTTP/1.1 500 Internal Server Error"},
+      {404, "HTTP/1.1 404 Not Found"},
+      {400, "HTTP/1.1 400 Bad Request"},
+      {503, "HTTP/1.1 503 Service Unavailable"},
+  };
+  LoopbackServer server([](httplib::Server& s) {
+    s.Post("/status", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = std::stoi(request.get_param_value("status"));
+      // A stop order in an error reply must never be read.
+      response.set_content(R"({"code":9,"msg":"stop"})", "application/json");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Outcome outcome;
+    client->PostForm(server.Url("/status"), {{"status", std::to_string(c.status)}}, {},
+                     Into(outcome));
+    ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_EQ(outcome.response.error, c.status_line);
+    EXPECT_EQ(outcome.response.status, c.status);
+    EXPECT_EQ(outcome.response.body, "");
+  }
+}
+
+TEST(CurlHttpClient, NetworkFailuresGiveAnErrorTextAtTheNextPoll) {
+  const int closed_port = ClosedLoopbackPort();
+  struct Case {
+    std::string url;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closed_port) + "/comm/appstart", "onnect"},
+      {"file:///etc/hostname", "rotocol"},  // only http and https are ever fetched
+      {"not a url at all", ""},
+  };
+  auto client = MakeCurlHttpClient();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Outcome outcome;
+    client->PostForm(c.url, {{"param", "x"}}, {}, Into(outcome));
+    EXPECT_FALSE(outcome.called) << "called back from inside PostForm";
+    ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_THAT(outcome.response.error, HasSubstr(c.error_part));
+    EXPECT_EQ(outcome.response.status, 0);
+    EXPECT_EQ(outcome.response.body, "");
+    EXPECT_EQ(outcome.response.url, c.url);
+  }
+}
+
+TEST(CurlHttpClient, RefusesHeadersThatWouldRewriteTheRequest) {
+  std::atomic<int> hits{0};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/hit", [&](const httplib::Request&, httplib::Response& response) {
+      ++hits;
+      response.set_content("{}", "application/json");
+    });
+  });
+  const HttpFields bad_headers[] = {
+      {{"Token", "abc\r\nX-Admin: 1"}},
+      {{"Token", "abc\ndef"}},
+      {{"Bad Name", "x"}},
+      {{"", "x"}},
+  };
+  auto client = MakeCurlHttpClient();
+  for (const HttpFields& headers : bad_headers) {
+    SCOPED_TRACE(headers[0].first);
+    Outcome outcome;
+    client->PostForm(server.Url("/hit"), {}, headers, Into(outcome));
+    EXPECT_FALSE(outcome.called);
+    EXPECT_EQ(client->in_flight(), 1u);
+    ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_THAT(outcome.response.error, HasSubstr("header"));
+    EXPECT_THAT(outcome.response.error, ::testing::Not(HasSubstr("abc")));  // may be a secret
+  }
+  EXPECT_EQ(hits.load(), 0);
+}
+
+TEST(CurlHttpClient, ManyRequestsInFlightEachReachTheirOwnCallback) {
+  LoopbackServer server([](httplib::Server& s) {
+    s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("n=" + request.get_param_value("n"), "text/plain");
+    });
+  });
+  constexpr int kCount = 50;
+  auto client = MakeCurlHttpClient();
+  std::vector<Outcome> outcomes(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    client->PostForm(server.Url("/echo?i=" + std::to_string(i)), {{"n", std::to_string(i)}}, {},
+                     Into(outcomes[i]));
+  }
+  EXPECT_EQ(client->in_flight(), static_cast<size_t>(kCount));
+  ASSERT_TRUE(PollUntil(*client, [&] { return client->in_flight() == 0; }));
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(outcomes[i].called);
+    EXPECT_TRUE(outcomes[i].response.ok()) << outcomes[i].response.error;
+    EXPECT_EQ(outcomes[i].response.body, "n=" + std::to_string(i));
+    EXPECT_EQ(outcomes[i].response.url, server.Url("/echo?i=" + std::to_string(i)));
+  }
+}
+
+TEST(CurlHttpClient, ReusesOneKeptAliveConnection) {
+  std::mutex mutex;
+  std::set<int> client_ports;
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/ping", [&](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      client_ports.insert(request.remote_port);
+      response.set_content(std::string(1024, 'x'), "text/plain");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  for (int i = 0; i < 10; ++i) {
+    Outcome outcome;
+    client->PostForm(server.Url("/ping"), {{"param", "ab"}}, {{"APP", "2"}}, Into(outcome));
+    ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+    ASSERT_TRUE(outcome.response.ok()) << outcome.response.error;
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(client_ports.size(), 1u) << "a new connection was opened for a later request";
+}
+
+// Started in the frame it was added in: the server sees it although no Poll ran since.
+TEST(CurlHttpClient, RequestAddedMidFrameIsSentBeforeTheNextPoll) {
+  std::atomic<int> hits{0};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/hit", [&](const httplib::Request&, httplib::Response& response) {
+      ++hits;
+      response.set_content("{}", "application/json");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  Outcome warm_up, outcome;
+  client->PostForm(server.Url("/hit"), {{"param", "1"}}, {}, Into(warm_up));
+  ASSERT_TRUE(PollUntil(*client, [&] { return warm_up.called; }));
+
+  client->PostForm(server.Url("/hit"), {{"param", "2"}}, {}, Into(outcome));
+  EXPECT_TRUE(WaitFor(hits, 2)) << "the request waited for the next Poll";
+  ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+  EXPECT_TRUE(outcome.response.ok()) << outcome.response.error;
+}
+
+TEST(CurlHttpClient, CallbackMayStartAnotherRequest) {
+  LoopbackServer server([](httplib::Server& s) {
+    s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.get_param_value("n"), "text/plain");
+    });
+  });
+  auto client = MakeCurlHttpClient();
+  Outcome second;
+  bool second_ran_inside_first = true;
+  size_t in_flight_inside_first = 0;
+  Outcome first;
+  client->PostForm(server.Url("/echo"), {{"n", "1"}}, {}, [&](const HttpResponse& response) {
+    first.called = true;
+    first.response = response;
+    client->PostForm(server.Url("/echo"), {{"n", "2"}}, {}, Into(second));
+    second_ran_inside_first = second.called;
+    in_flight_inside_first = client->in_flight();
+  });
+  ASSERT_TRUE(PollUntil(*client, [&] { return second.called; }));
+  EXPECT_EQ(first.response.body, "1");
+  EXPECT_FALSE(second_ran_inside_first);
+  EXPECT_EQ(in_flight_inside_first, 1u);
+  EXPECT_EQ(second.response.body, "2");
+  EXPECT_EQ(client->in_flight(), 0u);
+}
+
+TEST(CurlHttpClient, DestroyedWithRequestsInFlightCallsNoOneBack) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  std::atomic<int> arrived{0};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/hang", [&](const httplib::Request&, httplib::Response& response) {
+      ++arrived;
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+      response.set_content("late", "text/plain");
+    });
+  });
+  int calls = 0;
+  auto count = [&calls](const HttpResponse&) { ++calls; };
+  {
+    auto client = MakeCurlHttpClient();
+    for (int i = 0; i < 3; ++i) client->PostForm(server.Url("/hang"), {}, {}, count);
+    ASSERT_TRUE(PollUntil(*client, [&] { return arrived.load() == 3; }));
+    client->PostForm(server.Url("/hang"), {}, {{"Token", "a\nb"}}, count);  // refused, undelivered
+    EXPECT_EQ(client->in_flight(), 4u);
+  }
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace tb
