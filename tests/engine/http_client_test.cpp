@@ -372,5 +372,21 @@ TEST(CurlHttpClient, DestroyedWithRequestsInFlightCallsNoOneBack) {
   EXPECT_EQ(calls, 0);
 }
 
+// The world may drop its client from inside a callback; the rest of that Poll must not touch it.
+TEST(CurlHttpClient, CallbackMayDestroyTheClient) {
+  std::unique_ptr<HttpClient> client = MakeCurlHttpClient();
+  int calls = 0;
+  auto destroy = [&](const HttpResponse&) {
+    ++calls;
+    client.reset();
+  };
+  // Refused requests are answered together in the next Poll.
+  client->PostForm("http://127.0.0.1:1/a", {}, {{"Token", "a\nb"}}, destroy);
+  client->PostForm("http://127.0.0.1:1/b", {}, {{"Token", "a\nb"}}, destroy);
+  client->Poll();
+  EXPECT_EQ(client, nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace tb
