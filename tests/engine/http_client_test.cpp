@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <chrono>
@@ -370,6 +372,50 @@ TEST(CurlHttpClient, DestroyedWithRequestsInFlightCallsNoOneBack) {
   }
   changed.notify_all();
   EXPECT_EQ(calls, 0);
+}
+
+// A certificate for 127.0.0.1 that no authority signed.
+struct SelfSignedCertificate {
+  SelfSignedCertificate() : key(EVP_EC_gen("P-256")), cert(X509_new()) {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSignedCertificate() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+  EVP_PKEY* key;
+  X509* cert;
+};
+
+TEST(CurlHttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
+  SelfSignedCertificate certificate;
+  ASSERT_NE(certificate.key, nullptr);
+  std::atomic<int> hits{0};
+  LoopbackServer server(
+      [&](httplib::Server& s) {
+        s.Post("/comm/appstart", [&](const httplib::Request&, httplib::Response& response) {
+          ++hits;
+          response.set_content("{}", "application/json");
+        });
+      },
+      certificate.cert, certificate.key);
+  ASSERT_GT(server.port(), 0);
+  auto client = MakeCurlHttpClient();
+  Outcome outcome;
+  client->PostForm(server.Url("/comm/appstart"), {{"param", "x"}}, {{"Token", "secret"}},
+                   Into(outcome));
+  ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+  EXPECT_FALSE(outcome.response.ok());
+  EXPECT_THAT(outcome.response.error, HasSubstr("certificate"));
+  EXPECT_EQ(hits.load(), 0);
 }
 
 // The world may drop its client from inside a callback; the rest of that Poll must not touch it.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,36 +24,48 @@ class LoopbackServer {
  public:
   static constexpr size_t kThreads = 64;
 
-  explicit LoopbackServer(const std::function<void(httplib::Server&)>& routes) {
-    server_.set_keep_alive_max_count(100000);
-    // Replies go out in two writes; with Nagle on, the client's delayed ACK adds ~40 ms to each.
-    server_.set_tcp_nodelay(true);
-    // A kept-alive connection holds a worker thread; enough of them for many open connections.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    routes(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() is a no-op until the accept loop runs, so do not hand out a server before then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
+  explicit LoopbackServer(const std::function<void(httplib::Server&)>& routes)
+      : server_(std::make_unique<httplib::Server>()) {
+    Start(routes);
+  }
+  // Over TLS with this certificate and key (the server keeps its own references).
+  LoopbackServer(const std::function<void(httplib::Server&)>& routes, X509* cert, EVP_PKEY* key)
+      : server_(std::make_unique<httplib::SSLServer>(cert, key)), scheme_("https") {
+    Start(routes);
   }
   ~LoopbackServer() {
-    server_.stop();
-    thread_.join();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
   }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   int port() const { return port_; }
-  bool running() const { return port_ > 0 && server_.is_running(); }
   std::string Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
   }
 
  private:
-  httplib::Server server_;
+  void Start(const std::function<void(httplib::Server&)>& routes) {
+    httplib::Server& server = *server_;
+    server.set_keep_alive_max_count(100000);
+    // Replies go out in two writes; with Nagle on, the client's delayed ACK adds ~40 ms to each.
+    server.set_tcp_nodelay(true);
+    // A kept-alive connection holds a worker thread; enough of them for many open connections.
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    routes(server);
+    port_ = server.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) return;
+    thread_ = std::thread([&server] { server.listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so do not hand out a server before then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+  }
+
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_ = "http";
   int port_ = -1;
   std::thread thread_;
 };
