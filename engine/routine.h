@@ -5,11 +5,18 @@
 #include <exception>
 #include <functional>
 
+#include "engine/clock.h"
+
 namespace tb {
 
 enum class TimeKind { kGame, kReal };
 
 class RoutineScheduler;
+
+namespace detail {
+// The running world's frame time, read by every suspension (set by the world).
+inline const FrameTime* g_frame_time = nullptr;
+}  // namespace detail
 
 // What a suspended routine waits for. Set by the awaitables below through await_transform.
 struct RoutineWait {
@@ -53,13 +60,39 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    std::suspend_always await_transform(NextFrame);
-    std::suspend_always await_transform(WaitSeconds w);
-    std::suspend_always await_transform(WaitRealSeconds w);
-    std::suspend_always await_transform(WaitUntil w);
-    std::suspend_always await_transform(NextFixedStep);
+    // Inline: they run at every suspension.
+    std::suspend_always await_transform(NextFrame) {
+      wait.kind = RoutineWait::Kind::kNextFrame;
+      wait.after_frame = detail::g_frame_time->frame;
+      return {};
+    }
+    std::suspend_always await_transform(WaitSeconds w) {
+      Set(RoutineWait::Kind::kGameSeconds, w.seconds, false);
+      return {};
+    }
+    std::suspend_always await_transform(WaitRealSeconds w) {
+      Set(RoutineWait::Kind::kRealSeconds, w.seconds, true);
+      return {};
+    }
+    std::suspend_always await_transform(WaitUntil w) {
+      Set(RoutineWait::Kind::kCondition);
+      wait.condition = std::move(w.condition);
+      return {};
+    }
+    std::suspend_always await_transform(NextFixedStep) {
+      Set(RoutineWait::Kind::kFixedStep);
+      return {};
+    }
     // Waits until another routine has ended.
     std::suspend_always await_transform(RoutineHandle other);
+
+   private:
+    void Set(RoutineWait::Kind kind, double seconds = 0, bool real = false) {
+      const FrameTime& now = *detail::g_frame_time;
+      wait.kind = kind;
+      wait.after_frame = now.frame;
+      wait.until = (real ? now.real_time : now.game_time) + seconds;
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

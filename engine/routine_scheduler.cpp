@@ -20,6 +20,44 @@ bool OwnerAllowsRunning(ObjectId owner) {
 
 }  // namespace
 
+// Hot path: runs once per due routine per frame.
+// Forced inline: the frame loop calls it for every due routine.
+[[gnu::always_inline]] inline void RoutineScheduler::Resume(size_t index) {
+  Routine::Handle handle = entries_[index].handle;
+  Routine::promise_type& promise = handle.promise();
+  if (entries_[index].kind == RoutineWait::Kind::kCondition) promise.wait.condition = nullptr;
+  const uint64_t outer = executing_;
+  if (outer != 0) outer_.push_back(outer);
+  executing_ = entries_[index].id;
+  handle.resume();  // every suspension sets promise.wait through await_transform
+  executing_ = outer;
+  if (outer != 0) outer_.pop_back();
+  // The vector may have grown while the routine ran; find the entry again by position.
+  Entry& entry = entries_[index];
+  if (!entry.stopped && !handle.done()) {
+    entry.kind = promise.wait.kind;
+    entry.after_frame = promise.wait.after_frame;
+    if (entry.kind != RoutineWait::Kind::kNextFrame) {
+      entry.until = promise.wait.until;
+      if (entry.kind == RoutineWait::Kind::kFixedStep) ++fixed_waiting_;
+    }
+    return;
+  }
+  AfterEnded(index, handle);
+}
+
+void RoutineScheduler::AfterEnded(size_t index, Routine::Handle handle) {
+  Entry& entry = entries_[index];
+  std::exception_ptr error = handle.promise().error;
+  if (!entry.stopped) {
+    Finish(entry);  // not on the call stack any more: destroys the frame
+  } else if (entry.handle) {
+    entry.handle.destroy();  // stopped while it ran
+    entry.handle = {};
+  }
+  if (error) std::rethrow_exception(error);
+}
+
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
@@ -33,7 +71,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
   }
   const uint64_t id = next_id_++;
   handle.promise().id = id;
-  entries_.push_back({handle, owner, id, false});
+  entries_.push_back({handle, owner, id, false, RoutineWait::Kind::kNone, 0, 0});
   live_.insert(id);
   if (owner != ObjectId{}) ++owned_[OwnerKey(owner)];
   Resume(entries_.size() - 1);
@@ -66,6 +104,10 @@ void RoutineScheduler::StopAll() {
 // example by hiding its own node) is destroyed when it next suspends, not under its own feet.
 void RoutineScheduler::Finish(Entry& entry) {
   entry.stopped = true;
+  if (entry.kind == RoutineWait::Kind::kFixedStep) {
+    --fixed_waiting_;
+    entry.kind = RoutineWait::Kind::kNone;
+  }
   live_.erase(entry.id);
   if (entry.owner != ObjectId{}) {
     auto it = owned_.find(OwnerKey(entry.owner));
@@ -77,45 +119,25 @@ void RoutineScheduler::Finish(Entry& entry) {
   }
 }
 
-bool RoutineScheduler::Due(const Entry& entry, const FrameTime& time, bool fixed_phase) const {
-  const RoutineWait& wait = entry.handle.promise().wait;
-  if (wait.kind == RoutineWait::Kind::kFixedStep) return fixed_phase;
-  if (fixed_phase || time.frame <= wait.after_frame) return false;
-  switch (wait.kind) {
+bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const {
+  switch (entry.kind) {
     case RoutineWait::Kind::kNone:
     case RoutineWait::Kind::kNextFrame:
       return true;
     case RoutineWait::Kind::kGameSeconds:
-      return time.game_time >= wait.until;
+      return time.game_time >= entry.until;
     case RoutineWait::Kind::kRealSeconds:
-      return time.real_time >= wait.until;
-    case RoutineWait::Kind::kCondition:
+      return time.real_time >= entry.until;
+    case RoutineWait::Kind::kCondition: {
+      const RoutineWait& wait = entry.handle.promise().wait;
       return !wait.condition || wait.condition();
+    }
     case RoutineWait::Kind::kRoutine:
-      return !Running(wait.routine_id);
+      return !Running(entry.handle.promise().wait.routine_id);
     case RoutineWait::Kind::kFixedStep:
-      return false;
+      return false;  // resumed by the fixed steps
   }
   return false;
-}
-
-void RoutineScheduler::Resume(size_t index) {
-  Routine::Handle handle = entries_[index].handle;
-  const uint64_t id = entries_[index].id;
-  handle.promise().wait = {};
-  executing_.push_back(id);
-  handle.resume();
-  executing_.pop_back();
-  // The vector may have grown while the routine ran; find the entry again by position.
-  Entry& entry = entries_[index];
-  std::exception_ptr error = handle.promise().error;
-  if (!entry.stopped && handle.done()) {
-    Finish(entry);  // not on the call stack any more: destroys the frame
-  } else if (entry.stopped && entry.handle) {
-    entry.handle.destroy();  // stopped while it ran
-    entry.handle = {};
-  }
-  if (error) std::rethrow_exception(error);
 }
 
 void RoutineScheduler::ResumeFrame(const FrameTime& time) {
@@ -123,13 +145,9 @@ void RoutineScheduler::ResumeFrame(const FrameTime& time) {
   const size_t count = entries_.size();
   try {
     for (size_t i = 0; i < count; ++i) {
-      Entry& entry = entries_[i];
-      if (entry.stopped) continue;
-      if (!OwnerAllowsRunning(entry.owner)) {
-        Finish(entry);
-        continue;
-      }
-      if (Due(entry, time, false)) Resume(i);
+      // Hiding or destroying a node stops its routines at once, so no owner check is needed here.
+      const Entry& entry = entries_[i];
+      if (!entry.stopped && DueInFrame(entry, time)) Resume(i);
     }
   } catch (...) {
     --passes_;
@@ -141,13 +159,16 @@ void RoutineScheduler::ResumeFrame(const FrameTime& time) {
 }
 
 void RoutineScheduler::ResumeFixed(const FrameTime& time) {
+  if (fixed_waiting_ == 0) return;
   ++passes_;
   const size_t count = entries_.size();
   try {
     for (size_t i = 0; i < count; ++i) {
       Entry& entry = entries_[i];
-      if (entry.stopped || !OwnerAllowsRunning(entry.owner)) continue;
-      if (Due(entry, time, true)) Resume(i);
+      if (entry.stopped || entry.kind != RoutineWait::Kind::kFixedStep) continue;
+      --fixed_waiting_;
+      entry.kind = RoutineWait::Kind::kNone;
+      Resume(i);
     }
   } catch (...) {
     --passes_;
@@ -159,13 +180,14 @@ void RoutineScheduler::ResumeFixed(const FrameTime& time) {
 }
 
 bool RoutineScheduler::Executing(uint64_t id) const {
-  for (uint64_t running : executing_)
+  if (id == executing_) return true;
+  for (uint64_t running : outer_)
     if (running == id) return true;
   return false;
 }
 
 void RoutineScheduler::Compact() {
-  if (passes_ > 0 || !executing_.empty()) return;
+  if (passes_ > 0 || executing_ != 0) return;
   std::erase_if(entries_, [](const Entry& e) { return e.stopped; });
 }
 

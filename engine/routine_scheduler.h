@@ -38,14 +38,25 @@ class RoutineScheduler {
   const FrameTime& time() const { return *time_; }
 
  private:
+  // The wait's kind and times are copied here after each suspension, so that finding the due
+  // routines reads one contiguous array instead of every coroutine frame.
   struct Entry {
     Routine::Handle handle;
     ObjectId owner;
     uint64_t id;
     bool stopped;
+    RoutineWait::Kind kind;
+    uint64_t after_frame;
+    double until;
   };
-  bool Due(const Entry& entry, const FrameTime& time, bool fixed_phase) const;
+  bool DueInFrame(const Entry& entry, const FrameTime& time) const {
+    if (time.frame <= entry.after_frame) return false;
+    if (entry.kind == RoutineWait::Kind::kNextFrame) return true;  // the common wait, inline
+    return DueSlow(entry, time);
+  }
+  bool DueSlow(const Entry& entry, const FrameTime& time) const;
   void Resume(size_t index);
+  void AfterEnded(size_t index, Routine::Handle handle);
   void Finish(Entry& entry);
   void Compact();
 
@@ -57,9 +68,11 @@ class RoutineScheduler {
   }
 
   uint64_t next_id_ = 1;
-  std::vector<uint64_t> executing_;  // routines on the call stack, innermost last
+  uint64_t executing_ = 0;           // the routine running now (0: none)
+  std::vector<uint64_t> outer_;      // routines below it on the call stack, when nested
   std::unordered_map<uint64_t, uint32_t> owned_;  // owner → number of its live routines
-  size_t passes_ = 0;  // nesting depth of resume passes; compaction waits for the outermost
+  size_t passes_ = 0;
+  size_t fixed_waiting_ = 0;  // routines waiting for the next fixed step  // nesting depth of resume passes; compaction waits for the outermost
   const FrameTime* time_ = nullptr;
 };
 

@@ -11,13 +11,14 @@
 namespace tb {
 
 namespace {
-World* g_current = nullptr;
 // A long hitch must not turn into hundreds of fixed steps in one frame.
 constexpr int kMaxFixedStepsPerFrame = 10;
 }  // namespace
 
-World::World(Clock& clock) : clock_(clock), previous_(g_current) {
-  g_current = this;
+World::World(Clock& clock) : clock_(clock), previous_(current_) {
+  current_ = this;
+  previous_time_ = detail::g_frame_time;
+  detail::g_frame_time = &time_;
   slots_.resize(1);  // index 0 names nothing
   tweens_ = std::make_unique<TweenManager>();
   routines_.set_time(&time_);
@@ -33,15 +34,11 @@ World::~World() {
   http_.reset();
   settings_.reset();
   platform_.reset();
-  g_current = previous_;
+  current_ = previous_;
+  detail::g_frame_time = previous_time_;
 }
 
-World& World::Current() {
-  if (!g_current) throw std::logic_error("No world is running");
-  return *g_current;
-}
-
-bool World::HasCurrent() { return g_current != nullptr; }
+void World::ThrowNoWorld() { throw std::logic_error("No world is running"); }
 
 // --- handle table ---
 

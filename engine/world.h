@@ -40,8 +40,11 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World& Current();
-  static bool HasCurrent();
+  static World& Current() {
+    if (!current_) ThrowNoWorld();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // --- frame ---
   void Step();
@@ -142,6 +145,9 @@ class World {
   friend class Node;
   friend class Component;
 
+  [[noreturn]] static void ThrowNoWorld();
+  static inline World* current_ = nullptr;
+
   void RegisterComponent(Component* component);
   void UnregisterComponent(Component* component);
   void QueueDestroy(Node* node);
@@ -186,6 +192,7 @@ class World {
   bool quit_requested_ = false;
   int exit_code_ = 0;
   World* previous_ = nullptr;
+  const FrameTime* previous_time_ = nullptr;
 };
 
 }  // namespace tb
