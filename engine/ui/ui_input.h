@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/input_event.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace tb {
+
+class InputField;
+class Node;
+class ScrollView;
+class Selectable;
+class World;
+
+// The node of the topmost hit target under a canvas point, nullptr when none. Layers go by
+// canvas sorting order; within a canvas a node drawn later (later in tree order, children after
+// their parent) lies on top. Targets are raycast-target graphics and scroll views; a target
+// that is not a button still catches the tap (a full-screen loading overlay blocks everything
+// below it). A RectMask clips its subtree. Walks the canvases' trees: for taps, not per frame.
+Node* RaycastTopmost(World& world, Vec2 point);
+
+// How player input reaches the widgets of a world (one per world, see InstallUiInput):
+//  - a pointer down and up on the same selectable (button, toggle) is a click: the selectable on
+//    the topmost target under the pointer or on its nearest ancestor; a non-interactable one
+//    swallows the tap;
+//  - moving the pointer further than kDragThreshold while down drags the scroll view under the
+//    point where it went down, and cancels the click;
+//  - a pointer down on an input field focuses it; a pointer down anywhere else ends its edit;
+//  - typed text, Backspace and Enter go to the focused field;
+//  - the back key goes to BackKeyOf(world).
+class UiInput {
+ public:
+  static constexpr float kDragThreshold = 20;  // canvas units
+
+  void Handle(World& world, const InputEvent& event);
+
+  InputField* focused() const;
+  // The selectable a pointer holds down now (nullptr when none).
+  Selectable* pressed() const;
+
+ private:
+  friend class InputField;
+  // Moves the focus; the field that loses it ends its edit.
+  void SetFocus(InputField* field);
+  // The field lost its focus without ending an edit (it was hidden).
+  void DropFocus(InputField* field);
+
+  void PointerDown(World& world, Vec2 point);
+  void PointerMove(Vec2 point);
+  void PointerUp(World& world, Vec2 point);
+  void ReleasePress();
+
+  Ref<Selectable> pressed_;
+  Ref<ScrollView> drag_target_;
+  Ref<InputField> focused_;
+  bool pointer_down_ = false;
+  bool dragging_ = false;
+  Vec2 down_point_{};
+  Vec2 last_point_{};
+};
+
+// Routes the world's input events to its widgets (sets the world's input handler).
+void InstallUiInput(World& world);
+
+}  // namespace tb
