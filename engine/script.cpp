@@ -142,6 +142,10 @@ void ScriptRunner::Tick(World& world, Presenter* presenter) {
         waiting_ = false;
         ++next_;
         break;
+      case Outcome::kYield:
+        waiting_ = false;
+        ++next_;
+        return;
     }
   }
   if (next_ >= commands_.size() && !world.quit_requested()) world.Quit(0);
@@ -169,17 +173,17 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world,
     Node* target = node(a[1]);
     if (!target) return failure = "no node at " + a[1], Outcome::kFail;
     if (!TapNode(world, *target)) return failure = a[1] + " is not shown", Outcome::kFail;
-    return Outcome::kDone;
+    return Outcome::kYield;
   }
   if (verb == "type") {
     Node* target = node(a[1]);
     if (!target) return failure = "no node at " + a[1], Outcome::kFail;
     if (!TypeInto(world, *target, a[2])) return failure = a[1] + " is not shown", Outcome::kFail;
-    return Outcome::kDone;
+    return Outcome::kYield;
   }
   if (verb == "back") {
     PressBack(world);
-    return Outcome::kDone;
+    return Outcome::kYield;
   }
   if (verb == "wait") return now - wait_started_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;
   if (verb == "frames") return wait_frames_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;

@@ -41,7 +41,8 @@ class ScriptRunner {
     std::string source;
     std::vector<std::string> args;  // args[0] is the verb
   };
-  enum class Outcome { kDone, kWait, kFail };
+  // kYield: done, and the next command waits for a frame (input is handled in the next frame).
+  enum class Outcome { kDone, kYield, kWait, kFail };
   Outcome Run(const Command& command, World& world, Presenter* presenter, std::string& failure);
   void Fail(World& world, const Command& command, const std::string& why);
 

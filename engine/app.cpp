@@ -1,0 +1,167 @@
+#include "engine/app.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "engine/clock.h"
+#include "engine/http_curl.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/script.h"
+#include "engine/settings.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_input.h"
+#include "engine/world.h"
+#include "engine/xdg.h"
+
+namespace tb {
+
+namespace {
+
+void PrintHelp(const AppSetup& setup) {
+  std::printf(
+      "%s — %s\n\n"
+      "usage: %s [options]\n"
+      "  --headless            no window (draws offscreen when GL is available)\n"
+      "  --windowed WxH        window size (default 540x960)\n"
+      "  --fullscreen          fill the screen\n"
+      "  --script FILE         run a scenario (tap, type, back, wait, check, screenshot, quit)\n"
+      "  --fixed-dt S          every frame lasts S seconds (deterministic runs)\n"
+      "  --screenshot FILE     write the last frame as PNG when quitting\n"
+      "  --frames N            quit after N frames\n"
+      "  --config FILE         configuration overriding the built-in one\n"
+      "  --help, --version\n",
+      setup.program.c_str(), setup.summary.c_str(), setup.program.c_str());
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& out,
+                     int& exit_code) {
+  auto fail = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", setup.program.c_str(), message.c_str());
+    exit_code = 2;
+    return false;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp(setup);
+      exit_code = 0;
+      return false;
+    } else if (arg == "--version") {
+      std::printf("%s %s\n", setup.program.c_str(), TB_VERSION);
+      exit_code = 0;
+      return false;
+    } else if (arg == "--headless") {
+      out.headless = true;
+    } else if (arg == "--fullscreen") {
+      out.fullscreen = true;
+    } else if (arg == "--windowed") {
+      auto v = value();
+      const auto x = v ? v->find('x') : std::string_view::npos;
+      auto w = x != std::string_view::npos ? ParseNumber(v->substr(0, x)) : std::nullopt;
+      auto h = x != std::string_view::npos ? ParseNumber(v->substr(x + 1)) : std::nullopt;
+      if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384)
+        return fail("--windowed takes WIDTHxHEIGHT, for example 540x960");
+      out.window_width = static_cast<int>(*w);
+      out.window_height = static_cast<int>(*h);
+    } else if (arg == "--script" || arg == "--screenshot" || arg == "--config") {
+      auto v = value();
+      if (!v || v->empty()) return fail(std::string(arg) + " takes a file name");
+      (arg == "--script" ? out.script : arg == "--screenshot" ? out.screenshot : out.config_file) = *v;
+    } else if (arg == "--fixed-dt") {
+      auto v = value();
+      auto dt = v ? ParseNumber(*v) : std::nullopt;
+      if (!dt || *dt <= 0 || *dt > 1) return fail("--fixed-dt takes seconds per frame, for example 0.0166667");
+      out.fixed_dt = *dt;
+    } else if (arg == "--frames") {
+      auto v = value();
+      auto n = v ? ParseNumber(*v) : std::nullopt;
+      if (!n || *n < 1) return fail("--frames takes a positive number");
+      out.max_frames = static_cast<int>(*n);
+    } else {
+      return fail("unknown argument " + std::string(arg));
+    }
+  }
+  return true;
+}
+
+int RunApp(int argc, char** argv, const AppSetup& setup) {
+  AppOptions options;
+  int exit_code = 0;
+  if (!ParseAppOptions(argc, argv, setup, options, exit_code)) return exit_code;
+
+  try {
+    MakeDirectories(XdgStateDir());
+    SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
+
+    SystemClock system_clock;
+    ManualClock fixed_clock;
+    Clock& clock = options.fixed_dt > 0 ? static_cast<Clock&>(fixed_clock) : system_clock;
+    World world(clock);
+    MakeDirectories(XdgDataDir());
+    world.set_settings(OpenSettingsFile(XdgDataDir() + "/settings.db"));
+    world.set_http(MakeCurlHttpClient());
+    world.set_platform(MakePlatform(options.headless));
+    InstallUiInput(world);
+
+    std::unique_ptr<Presenter> presenter;
+    if (setup.make_presenter) presenter = setup.make_presenter(options);
+
+    std::optional<ScriptRunner> script;
+    if (!options.script.empty()) {
+      std::string error;
+      script = ScriptRunner::Load(options.script, &error);
+      if (!script) {
+        LogError(error);
+        return 2;
+      }
+    }
+
+    setup.start(world, options);
+
+    using Steady = std::chrono::steady_clock;
+    const auto frame_budget = std::chrono::microseconds(16667);
+    for (int frame = 1;; ++frame) {
+      const auto frame_start = Steady::now();
+      if (presenter && !presenter->PumpEvents(world)) break;
+      if (options.fixed_dt > 0) fixed_clock.Advance(options.fixed_dt);
+      world.Step();
+      if (presenter) presenter->Render(world);
+      if (script) script->Tick(world, presenter.get());
+      if (world.quit_requested()) break;
+      if (options.max_frames > 0 && frame >= options.max_frames) break;
+      // Without a window's vsync, keep real-time runs near 60 frames a second.
+      if (options.fixed_dt <= 0 && (!presenter || options.headless))
+        std::this_thread::sleep_until(frame_start + frame_budget);
+    }
+    if (!options.screenshot.empty() && !(presenter && presenter->Screenshot(world, options.screenshot))) {
+      LogError("No screenshot written: nothing is drawn in this run");
+      if (world.exit_code() == 0) return 1;
+    }
+    return world.exit_code();
+  } catch (const std::exception& error) {
+    LogError(std::string("Stopped: ") + error.what());
+    return 1;
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,119 @@
+#include "engine/script.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/ui/back_key.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
+#include "tests/harness/game_fixture.h"
+
+namespace tb {
+namespace {
+
+// A small screen: a button that counts its taps into a label, and a panel the back key hides.
+void BuildScreen(World& world, int& taps) {
+  Node* canvas = world.CreateNode("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* button = canvas->AddChild("Button");
+  button->set_size({300, 120});
+  button->AddComponent<Image>();
+  auto* click = button->AddComponent<Button>();
+  auto* label = canvas->AddChild("Label")->AddComponent<Text>();
+  label->set_text("taps: 0");
+  click->on_click().AddListener([&taps, label] { label->set_text("taps: " + std::to_string(++taps)); });
+  Node* panel = canvas->AddChild("Panel");
+  BackKeyOf(world).Add(nullptr, [panel] { panel->SetActive(false); });
+}
+
+class ScriptTest : public testing::GameTest {
+ protected:
+  ScriptTest() { BuildScreen(world_, taps_); }
+
+  // Runs the script frame by frame until it quits (or a generous frame budget runs out).
+  int Play(const std::string& text) {
+    std::string error;
+    auto script = ScriptRunner::Parse("demo.script", text, &error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return -1;
+    for (int frame = 0; frame < 10000 && !world_.quit_requested(); ++frame) {
+      Frame();
+      script->Tick(world_, nullptr);
+    }
+    return world_.quit_requested() ? world_.exit_code() : -1;
+  }
+
+  int taps_ = 0;
+};
+
+TEST_F(ScriptTest, AScenarioThatHoldsExitsWithZero) {
+  EXPECT_EQ(Play(R"(# taps and the back key
+check_text Canvas/Label "taps: 0"
+tap Canvas/Button
+wait_text Canvas/Label "taps: 1" 2
+tap Canvas/Button
+frames 3
+check_text Canvas/Label "taps: 2"
+check_visible Canvas/Panel
+back
+wait_hidden Canvas/Panel 1
+wait 0.5
+screenshot shot.png
+)"),
+            0);
+  EXPECT_EQ(taps_, 2);
+}
+
+TEST_F(ScriptTest, AFailedCheckExitsNonZeroAndNamesTheLine) {
+  struct Case {
+    const char* script;
+    const char* expected_in_log;
+  };
+  const Case cases[] = {
+      {"tap Canvas/Button\ncheck_text Canvas/Label \"taps: 5\"\n",
+       "demo.script:2: expected \"taps: 5\", Canvas/Label shows \"taps: 1\""},
+      {"wait_visible Canvas/Nowhere 0.5\n", "demo.script:1: timed out waiting for Canvas/Nowhere"},
+      {"\n\ntap Canvas/Missing\n", "demo.script:3: no node at Canvas/Missing"},
+      {"check_hidden Canvas/Panel\n", "demo.script:1: Canvas/Panel is shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    LogCapture log;
+    ManualClock clock;
+    World world(clock);  // a fresh game for each case
+    int taps = 0;
+    BuildScreen(world, taps);
+    InstallUiInput(world);
+    std::string error;
+    auto script = ScriptRunner::Parse("demo.script", c.script, &error);
+    ASSERT_TRUE(script) << error;
+    for (int i = 0; i < 600 && !world.quit_requested(); ++i) {
+      clock.Advance(1.0 / 60);
+      world.Step();
+      script->Tick(world, nullptr);
+    }
+    EXPECT_EQ(world.exit_code(), 1);
+    EXPECT_TRUE(log.Contains(c.expected_in_log)) << log.Joined();
+  }
+}
+
+TEST_F(ScriptTest, MalformedScriptsAreRefusedWithTheLine) {
+  const char* cases[][2] = {
+      {"tap\n", "demo.script:1: wrong number of arguments"},
+      {"check_text A \"open\n", "demo.script:1: unclosed quote"},
+      {"# fine\njump A\n", "demo.script:2: unknown command \"jump\""},
+      {"wait soon\n", "demo.script:1: not a number: soon"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Parse("demo.script", c[0], &error));
+    EXPECT_NE(error.find(c[1]), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace tb
