@@ -24,9 +24,11 @@ void ClearLogSecrets();
 // Where lines go besides stderr. An empty path turns the file off.
 void SetLogFile(const std::string& path);
 void SetLogToStderr(bool enabled);
+// Lines below `level` reach neither stderr nor the file; a LogCapture still sees every line.
 void SetMinLogLevel(LogLevel level);
 
-// Captures lines (after redaction) for the life of the object; tests read them.
+// Captures lines (after redaction) for the life of the object; tests read them. Lines may come
+// from any thread; read lines() once the threads that log are quiet.
 class LogCapture {
  public:
   struct Line {

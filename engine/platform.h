@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,5 +31,18 @@ bool IsBrowsableUrl(const std::string& url);
 // headless: records URLs and keeps the clipboard in the process. Otherwise URLs are opened with
 // xdg-open (started directly, no shell) and the clipboard is SDL's.
 std::unique_ptr<Platform> MakePlatform(bool headless);
+
+// Starts a program: argv[0] is looked up in PATH and every argument reaches it as it is, with no
+// shell in between. Returns whether the program started.
+using SpawnFn = std::function<bool(const std::vector<std::string>& argv)>;
+
+// The desktop platform with another way of starting programs (tests record instead).
+std::unique_ptr<Platform> MakeDesktopPlatform(SpawnFn spawn);
+
+// posix_spawnp of argv; the caller reaps the child. -1 with the reason in `error` on failure.
+pid_t SpawnProcess(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+// SpawnProcess, with the child reaped in the background: the SpawnFn of the desktop platform.
+bool SpawnDetached(const std::vector<std::string>& argv);
 
 }  // namespace tb

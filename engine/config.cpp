@@ -1,0 +1,145 @@
+#include "engine/config.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+
+extern char** environ;
+
+namespace tb {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ConfigError("cannot read config file " + path + ": " + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ConfigError("cannot read config file " + path);
+  return text.str();
+}
+
+std::string Lookup(const std::map<std::string, std::string>& env, const std::string& name) {
+  const auto found = env.find(name);
+  return found == env.end() ? std::string() : found->second;
+}
+
+bool IsAesKey(const std::string& key) {
+  return key.size() == 16 && std::all_of(key.begin(), key.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
+
+}  // namespace
+
+Config::Config(std::map<std::string, std::string> values) {
+  Set(values, "the given values");
+  Check();
+}
+
+const std::vector<std::string>& Config::Keys() {
+  static const std::vector<std::string> keys = {
+      "server_base_url",       "aes_key",         "rating_url",
+      "store_secret",          "admob_app_key",   "admob_rewarded_id",
+      "admob_interstitial_id", "admob_banner_id", "facebook_ads_placement",
+      "ironsource_app_key",    "umeng_app_key",   "facebook_app_id",
+  };
+  return keys;
+}
+
+std::string Config::EnvName(const std::string& key) {
+  std::string name = "TILEBLOOM_";
+  for (char c : key) name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
+}
+
+std::map<std::string, std::string> Config::ParseJson(std::string_view text,
+                                                     const std::string& source) {
+  rapidjson::Document doc;
+  doc.Parse(text.data(), text.size());
+  if (doc.HasParseError()) {
+    throw ConfigError("config file " + source +
+                      " is not valid JSON: " + rapidjson::GetParseError_En(doc.GetParseError()) +
+                      " (at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+  }
+  if (!doc.IsObject()) throw ConfigError("config file " + source + " must hold a JSON object");
+  std::map<std::string, std::string> values;
+  for (const auto& member : doc.GetObject()) {
+    const std::string key(member.name.GetString(), member.name.GetStringLength());
+    if (!member.value.IsString()) {
+      throw ConfigError("config file " + source + ": \"" + key + "\" must be a text");
+    }
+    values[key] = std::string(member.value.GetString(), member.value.GetStringLength());
+  }
+  return values;
+}
+
+void Config::Set(const std::map<std::string, std::string>& values, const std::string& source) {
+  const std::vector<std::string>& keys = Keys();
+  for (const auto& [key, value] : values) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+      LogWarn("config " + source + ": unknown key \"" + key + "\"");
+    }
+    values_[key] = value;
+    sources_[key] = source;
+  }
+}
+
+void Config::Check() const {
+  const auto key = values_.find("aes_key");
+  // The key's value stays out of the message: it is a secret shared with the server.
+  if (key != values_.end() && !IsAesKey(key->second)) {
+    throw ConfigError("config " + sources_.at("aes_key") +
+                      ": \"aes_key\" must be 16 ASCII letters or digits (it has " +
+                      std::to_string(key->second.size()) + " characters)");
+  }
+}
+
+Config Config::Load(const std::string& override_file,
+                    const std::map<std::string, std::string>& env) {
+  Config config;
+  const std::string default_file =
+      ResolveAssetRoot(Lookup(env, "TILEBLOOM_ASSETS"), ExecutableDir(), TB_SOURCE_DIR) +
+      "/config/default.json";
+  config.Set(ParseJson(ReadFile(default_file), default_file), default_file);
+  if (!override_file.empty()) {
+    config.Set(ParseJson(ReadFile(override_file), override_file), override_file);
+  }
+  for (const std::string& key : Keys()) {
+    const std::string name = EnvName(key);
+    const auto found = env.find(name);
+    if (found != env.end()) config.Set({{key, found->second}}, "variable " + name);
+  }
+  config.Check();
+  if (!config.Has("aes_key")) throw ConfigError("config: no \"aes_key\" in " + default_file);
+  return config;
+}
+
+Config Config::FromProcess(const std::string& override_file) {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.rfind("TILEBLOOM_", 0) != 0) continue;
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    env[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+  }
+  return Load(override_file, env);
+}
+
+std::string Config::Get(const std::string& key) const {
+  const auto found = values_.find(key);
+  return found == values_.end() ? std::string() : found->second;
+}
+
+bool Config::Has(const std::string& key) const { return values_.count(key) != 0; }
+
+}  // namespace tb

@@ -1,0 +1,159 @@
+#include "engine/log.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "tests/harness/temp_dir.h"
+
+namespace tb {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// Sends stderr to a file for the life of the object.
+class StderrToFile {
+ public:
+  explicit StderrToFile(const std::string& path) : path_(path) {
+    saved_ = dup(STDERR_FILENO);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrToFile() { Restore(); }
+  std::string Text() {
+    Restore();
+    return ReadText(path_);
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+class LogTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ClearLogSecrets();
+    SetLogFile("");
+    SetLogToStderr(true);
+    SetMinLogLevel(LogLevel::kDebug);
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(LogTest, SecretIsReplacedInStderrFileAndCapture) {
+  const std::string token = "5f0c2a9e-token-7d41";
+  AddLogSecret(token);
+  SetLogFile(dir_ / "state/tilebloom/tilebloom.log");  // its folder is created
+  LogCapture capture;
+  {
+    StderrToFile err(dir_ / "stderr.txt");
+    LogDebug("/comm/appstart reply {\"token\":\"" + token + "\",\"uid\":7}");
+    LogError("twice: " + token + token);
+    const std::string stderr_text = err.Text();
+    EXPECT_EQ(stderr_text.find(token), std::string::npos);
+    EXPECT_NE(stderr_text.find("{\"token\":\"***\",\"uid\":7}"), std::string::npos);
+    EXPECT_NE(stderr_text.find("error: twice: ******"), std::string::npos);
+  }
+  const std::string file_text = ReadText(dir_ / "state/tilebloom/tilebloom.log");
+  EXPECT_EQ(file_text.find(token), std::string::npos);
+  EXPECT_NE(file_text.find("debug: /comm/appstart reply {\"token\":\"***\",\"uid\":7}"),
+            std::string::npos);
+  EXPECT_EQ(CountLines(file_text), 2u);
+
+  ASSERT_EQ(capture.lines().size(), 2u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::kDebug);
+  EXPECT_EQ(capture.lines()[0].text, "/comm/appstart reply {\"token\":\"***\",\"uid\":7}");
+  EXPECT_EQ(capture.lines()[1].text, "twice: ******");
+  EXPECT_FALSE(capture.Contains(token));
+}
+
+TEST_F(LogTest, SecretContainingAnotherIsRemovedWhole) {
+  AddLogSecret("abc");
+  AddLogSecret("abcdef");
+  AddLogSecret("");  // ignored: would otherwise match everywhere
+  LogCapture capture;
+  SetLogToStderr(false);
+  LogInfo("x abcdef y abc z");
+  EXPECT_EQ(capture.Joined(), "x *** y *** z\n");
+
+  ClearLogSecrets();
+  LogInfo("abc");
+  EXPECT_EQ(capture.lines().back().text, "abc");
+}
+
+TEST_F(LogTest, MinimumLevelFiltersOutputsButNotCaptures) {
+  const std::string path = dir_ / "log.txt";
+  SetLogFile(path);
+  SetLogToStderr(false);
+  SetMinLogLevel(LogLevel::kWarn);
+  LogCapture capture;
+  LogDebug("d");
+  LogInfo("i");
+  LogWarn("w");
+  LogLine(LogLevel::kError, "e");
+  const std::string file_text = ReadText(path);
+  EXPECT_EQ(CountLines(file_text), 2u);
+  EXPECT_NE(file_text.find("warn: w\n"), std::string::npos);
+  EXPECT_NE(file_text.find("error: e\n"), std::string::npos);
+  EXPECT_EQ(capture.Joined(), "d\ni\nw\ne\n");
+
+  SetLogFile("");  // off: later lines no longer reach the file
+  LogError("after");
+  EXPECT_EQ(ReadText(path), file_text);
+}
+
+TEST_F(LogTest, LinesFromManyThreadsArriveWholeAndRedacted) {
+  const std::string path = dir_ / "threads.log";
+  SetLogFile(path);
+  SetLogToStderr(false);
+  AddLogSecret("s3cret");
+  LogCapture capture;
+  constexpr int kThreads = 8;
+  constexpr int kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        LogInfo("thread " + std::to_string(t) + " line " + std::to_string(i) + " s3cret");
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  ASSERT_EQ(capture.lines().size(), static_cast<size_t>(kThreads * kLines));
+  for (const auto& line : capture.lines()) {
+    ASSERT_EQ(line.text.substr(line.text.size() - 4), " ***") << line.text;
+  }
+  const std::string file_text = ReadText(path);
+  EXPECT_EQ(CountLines(file_text), static_cast<size_t>(kThreads * kLines));
+  EXPECT_EQ(file_text.find("s3cret"), std::string::npos);
+}
+
+TEST_F(LogTest, UnopenableFileIsReportedAndStderrKeepsWorking) {
+  LogCapture capture;
+  SetLogToStderr(false);
+  SetLogFile(dir_.path());  // a folder, not a file
+  EXPECT_TRUE(capture.Contains("cannot open log file"));
+  LogInfo("still logging");
+  EXPECT_TRUE(capture.Contains("still logging"));
+}
+
+}  // namespace
+}  // namespace tb

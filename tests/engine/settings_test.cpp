@@ -1,0 +1,233 @@
+#include "engine/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "engine/log.h"
+#include "tests/harness/temp_dir.h"
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Files in `dir` whose name starts with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The typed contract holds for both stores.
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<Settings>(const std::string& dir)> open;
+};
+
+class SettingsContract : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  testing::TempDir dir_;
+  std::unique_ptr<Settings> store_ = GetParam().open(dir_.path());
+};
+
+TEST_P(SettingsContract, ReadsBackEachTypeAndFallsBackOnOtherTypes) {
+  store_->SetInt("Sound", -80);
+  store_->SetFloat("Volume", 0.25f);
+  store_->SetString("Language", "中文");
+
+  EXPECT_EQ(store_->GetInt("Sound"), -80);
+  EXPECT_FLOAT_EQ(store_->GetFloat("Volume"), 0.25f);
+  EXPECT_EQ(store_->GetString("Language"), "中文");
+  // Read as another type than written: the fallback, not a conversion.
+  EXPECT_EQ(store_->GetInt("Volume", 7), 7);
+  EXPECT_EQ(store_->GetInt("Language", 7), 7);
+  EXPECT_FLOAT_EQ(store_->GetFloat("Sound", 1.5f), 1.5f);
+  EXPECT_EQ(store_->GetString("Sound", "none"), "none");
+  EXPECT_EQ(store_->GetInt("missing", 3), 3);
+  EXPECT_EQ(store_->GetString("missing"), "");
+}
+
+TEST_P(SettingsContract, OverwriteChangesTypeAndDeleteForgets) {
+  store_->SetInt("TTtime", 5);
+  store_->SetString("TTtime", "2026-01-01");
+  EXPECT_EQ(store_->GetInt("TTtime", -1), -1);
+  EXPECT_EQ(store_->GetString("TTtime"), "2026-01-01");
+
+  store_->SetInt("Rated", 1);
+  EXPECT_TRUE(store_->HasKey("Rated"));
+  store_->DeleteKey("Rated");
+  EXPECT_FALSE(store_->HasKey("Rated"));
+  store_->DeleteKey("never there");  // no effect, no error
+
+  store_->SetInt("Music", 1);
+  store_->DeleteAll();
+  EXPECT_FALSE(store_->HasKey("Music"));
+  EXPECT_FALSE(store_->HasKey("TTtime"));
+  store_->SetInt("Music", 2);  // usable after clearing
+  EXPECT_EQ(store_->GetInt("Music"), 2);
+}
+
+TEST_P(SettingsContract, KeysAndTextsAreDataNeverSql) {
+  const std::string key = "k'); DROP TABLE settings; --";
+  const std::string text = std::string("a\0b'\"", 5) + "%s\n";
+  store_->SetString(key, text);
+  store_->SetInt("other", 4);
+  EXPECT_EQ(store_->GetString(key), text);
+  EXPECT_EQ(store_->GetInt("other"), 4);
+  EXPECT_FALSE(store_->HasKey("k"));
+  store_->SetString("", "empty key");
+  EXPECT_EQ(store_->GetString(""), "empty key");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SettingsContract,
+    ::testing::Values(StoreKind{"Memory", [](const std::string&) { return MakeMemorySettings(); }},
+                      StoreKind{"Sqlite",
+                                [](const std::string& dir) {
+                                  return OpenSettingsFile(dir + "/prefs.db");
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  std::string path_ = dir_ / "data/tilebloom/settings.db";
+};
+
+TEST_F(SettingsFile, CreatesItsFolderAndKeepsValuesAcrossOpens) {
+  {
+    auto store = OpenSettingsFile(path_);
+    store->SetInt("Sound", 1);
+    store->SetFloat("f", -3.5f);
+    store->SetString("payLoad", "{\"id\":1}");
+    store->SetInt("gone", 9);
+    store->DeleteKey("gone");
+  }
+  auto store = OpenSettingsFile(path_);
+  EXPECT_EQ(store->GetInt("Sound"), 1);
+  EXPECT_FLOAT_EQ(store->GetFloat("f"), -3.5f);
+  EXPECT_EQ(store->GetString("payLoad"), "{\"id\":1}");
+  EXPECT_FALSE(store->HasKey("gone"));
+  EXPECT_TRUE(FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged").empty());
+}
+
+TEST_F(SettingsFile, WriteSurvivesKillNineRightAfterItReturns) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    auto store = OpenSettingsFile(path_);
+    store->SetInt("Sound", -80);
+    store->SetString("TTtime", "20261223");
+    const char done = 'w';
+    if (write(report[1], &done, 1) != 1) _exit(2);
+    for (;;) pause();  // killed here, with the store still open
+  }
+  close(report[1]);
+  char done = 0;
+  const ssize_t got = read(report[0], &done, 1);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(report[0]);
+  ASSERT_EQ(got, 1) << "the child did not report its write";
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  auto store = OpenSettingsFile(path_);
+  EXPECT_EQ(store->GetInt("Sound"), -80);
+  EXPECT_EQ(store->GetString("TTtime"), "20261223");
+}
+
+TEST_F(SettingsFile, GarbageFileIsKeptAsideAndReplacedByAnEmptyStore) {
+  fs::create_directories(dir_ / "data/tilebloom");
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919) % 251);
+  WriteBytes(path_, garbage);
+
+  LogCapture log;
+  auto store = OpenSettingsFile(path_);
+  const auto aside = FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), garbage);
+  EXPECT_TRUE(log.Contains("is damaged"));
+  EXPECT_TRUE(log.Contains(aside[0]));
+  ASSERT_EQ(log.lines().back().level, LogLevel::kError);
+
+  EXPECT_FALSE(store->HasKey("Sound"));
+  store->SetInt("Sound", 1);
+  EXPECT_EQ(OpenSettingsFile(path_)->GetInt("Sound"), 1);
+}
+
+TEST_F(SettingsFile, SecondDamageInTheSameSecondKeepsBothCopies) {
+  fs::create_directories(dir_ / "data/tilebloom");
+  WriteBytes(path_, std::string(600, 'A'));
+  OpenSettingsFile(path_);
+  WriteBytes(path_, std::string(600, 'B'));
+  OpenSettingsFile(path_);
+  const auto aside = FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged-");
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents = {ReadBytes(aside[0]), ReadBytes(aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents[0], std::string(600, 'A'));
+  EXPECT_EQ(contents[1], std::string(600, 'B'));
+}
+
+TEST_F(SettingsFile, DatabaseOfAnotherProgramIsNotTakenOver) {
+  fs::create_directories(dir_ / "data/tilebloom");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings "
+                         "VALUES('x', 'y');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string original = ReadBytes(path_);
+
+  LogCapture log;
+  auto store = OpenSettingsFile(path_);
+  const auto aside = FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), original);
+  EXPECT_TRUE(log.Contains("not a settings store"));
+  store->SetString("Language", "English");
+  EXPECT_EQ(store->GetString("Language"), "English");
+}
+
+// A path the store cannot use is not damage: nothing is renamed and the game still runs.
+TEST_F(SettingsFile, UnusablePathKeepsEverythingAndFallsBackToMemory) {
+  fs::create_directories(path_);  // a folder where the file should be
+  LogCapture log;
+  auto store = OpenSettingsFile(path_);
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_TRUE(FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged").empty());
+  EXPECT_TRUE(log.Contains("memory only"));
+  store->SetInt("Sound", 1);
+  EXPECT_EQ(store->GetInt("Sound"), 1);
+}
+
+}  // namespace
+}  // namespace tb
