@@ -1,0 +1,160 @@
+// Invitations, contact ways and the Facebook login.
+#include <algorithm>
+#include <cctype>
+
+#include "server/json_out.h"
+#include "server/message.h"
+#include "server/secrets.h"
+
+namespace tb::server {
+namespace {
+
+constexpr size_t kMaxTpidBytes = 128;
+constexpr size_t kMaxTpnameBytes = 256;
+constexpr size_t kMaxTpiconBytes = 2048;
+
+int64_t InvitedCount(Conn& conn, int64_t uid) {
+  Stmt s = conn.Prepare("SELECT COUNT(*) FROM players WHERE invited_by = ?");
+  s.Bind(1, uid);
+  s.Step();
+  return s.Int(0);
+}
+
+std::string ShareContent(const ServerConfig& c, const std::string& code) {
+  std::string text = c.share_content;
+  for (size_t at = text.find("{code}"); at != std::string::npos; at = text.find("{code}", at)) {
+    text.replace(at, 6, code);
+    at += code.size();
+  }
+  return text;
+}
+
+Reply InviteView(Ctx& ctx) {
+  const Player& p = *ctx.player;
+  JsonOut data;
+  data.Begin()
+      .Key("inviteInfo")
+      .Begin()
+      .Field("inviteReward", ctx.config.inviter_reward)
+      .Field("inviteNumber", InvitedCount(ctx.conn, p.uid))
+      .Flag("disabled", p.invited_by.has_value())
+      .Field("inviteCode", p.invite_code)
+      .Field("shareTitle", ctx.config.share_title)
+      .Field("shareUrl", ctx.config.share_url)
+      .Field("inviteImage", Link(ctx, "/img/invite_" + p.invite_code + ".png"))
+      .Field("inviteImage1", Link(ctx, "/img/invite_banner.png"))
+      .Field("shareContent", ShareContent(ctx.config, p.invite_code))
+      .End()
+      .End();
+  return Reply::Ok(data.Text());
+}
+
+Reply Invite(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::string code = BodyText(ctx.body, "inviteCode").value_or("");
+  std::transform(code.begin(), code.end(), code.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (p.login_state != 1) return Reply::Refuse("Please log in first.");
+  if (code.empty()) return Reply::Refuse("Please enter an invitation code.");
+  if (code == p.invite_code) return Reply::Refuse("You cannot enter your own invitation code.");
+  if (p.invited_by) return Reply::Refuse("You have already entered an invitation code.");
+  std::optional<int64_t> inviter_uid;
+  {
+    Stmt s = ctx.conn.Prepare("SELECT uid FROM players WHERE invite_code = ?");
+    s.Bind(1, code);
+    if (s.Step()) inviter_uid = s.Int(0);
+  }
+  if (!inviter_uid) return Reply::Refuse("This invitation code does not exist.");
+  std::optional<Player> inviter = Player::Load(ctx.conn, *inviter_uid);
+  if (!inviter) return Reply::Refuse("This invitation code does not exist.");
+  if (inviter->invited_by == p.uid) {
+    return Reply::Refuse("You cannot enter the code of a friend you invited.");
+  }
+  p.invited_by = inviter->uid;
+  GrantReward(ctx.conn, p, kRewardGoldBar, ctx.config.invitee_reward, "Invitation accepted",
+              kCashInvite, ctx.now);
+  GrantReward(ctx.conn, *inviter, kRewardGoldBar, ctx.config.inviter_reward, "Friend invited",
+              kCashInvite, ctx.now);
+  inviter->Save(ctx.conn);
+  Reply r = Reply::Ok("{}", "You received " + std::to_string(ctx.config.invitee_reward) +
+                                " gold bars, and so did your friend.");
+  r.result = ctx.config.invitee_reward;
+  return r;
+}
+
+Reply ContactUs(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("contactUs").BeginArray();
+  for (const ContactWay& w : ctx.config.contact_ways) {
+    data.Begin().Field("url", w.url).Field("icon", Link(ctx, w.icon)).Field("name", w.name).End();
+  }
+  data.EndArray()
+      .Field("privacyPolicyUrl", "/page/privacy")
+      .Field("privacyPolicyName", ctx.config.privacy_policy_name)
+      .End();
+  return Reply::Ok(data.Text());
+}
+
+void PointDevice(Conn& conn, const std::string& device_key, int64_t uid) {
+  if (device_key.empty()) return;
+  Stmt s = conn.Prepare(
+      "INSERT INTO devices(device_key, uid) VALUES(?, ?) "
+      "ON CONFLICT(device_key) DO UPDATE SET uid = excluded.uid");
+  s.Bind(1, device_key).Bind(2, uid);
+  s.Run();
+}
+
+Reply Login(Ctx& ctx) {
+  const rapidjson::Value& info = ctx.body["userInfo"];
+  std::string tpid = BodyText(info, "tpid").value_or("");
+  std::string tpname = BodyText(info, "tpname").value_or("");
+  std::string tpicon = BodyText(info, "tpIcon").value_or("");
+  if (tpid.empty() || tpid.size() > kMaxTpidBytes)
+    return Reply::Refuse("The login has no valid account id.");
+  if (tpname.size() > kMaxTpnameBytes || tpicon.size() > kMaxTpiconBytes) {
+    return Reply::Refuse("The account's name or picture link is too long.");
+  }
+  Player& me = *ctx.player;
+  const std::string token = NewToken();
+
+  // The account decides the record: one already linked elsewhere takes this device over.
+  std::optional<Player> other;
+  if (std::optional<Player> linked = Player::LoadByTpid(ctx.conn, tpid)) {
+    if (linked->uid != me.uid) other = std::move(linked);
+  } else if (me.tpid && !me.tpid->empty()) {
+    other = Player::Create(ctx.conn, ctx.config, ctx.now, HashToken(token));
+    other->tpid = tpid;
+  } else {
+    me.tpid = tpid;
+  }
+  Player& target = other ? *other : me;
+  target.Refill(ctx.config, ctx.now);
+  target.tpname = tpname;
+  target.tpicon = tpicon;
+  target.login_state = 1;
+  target.token_hash = HashToken(token);
+  if (other) {
+    target.last_device = me.last_device;
+    target.Save(ctx.conn);
+    PointDevice(ctx.conn, me.last_device, target.uid);
+  }
+
+  ctx.reply_token = token;
+  ctx.answered_uid = target.uid;
+  JsonOut data;
+  data.Begin().Key("loginUser");
+  WriteUserInfo(data, ctx, target);
+  data.End();
+  return Reply::Ok(data.Text(), "Login successful");
+}
+
+}  // namespace
+
+void AddAccountMessages(MessageTable& t) {
+  t["/userCenter/inviteView"] = {InviteView, Access::kRead};
+  t["/userCenter/invite"] = {Invite, Access::kWriteUnique};
+  t["/userCenter/contactUs"] = {ContactUs, Access::kOpen};
+  t["/comm/login"] = {Login, Access::kWrite, "userInfo"};
+}
+
+}  // namespace tb::server

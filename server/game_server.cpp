@@ -1,0 +1,390 @@
+#include "server/game_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+#include "server/json_out.h"
+#include "server/pages.h"
+#include "server/picture.h"
+#include "server/secrets.h"
+
+namespace tb::server {
+
+// cpp-httplib's listen backlog of 5 is compiled into Debian's library; with it, bursts of
+// simultaneous connects get dropped and each retry costs the client a second. The listening
+// socket is only reachable from a subclass, so the backlog is raised here after binding.
+class TunedHttpServer : public httplib::Server {
+ public:
+  void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
+namespace {
+
+constexpr int kListenBacklog = 1024;
+const char* const kJson = "application/json; charset=utf-8";
+
+int PortOf(const sockaddr_storage& addr) {
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+  if (addr.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+  }
+  return -1;
+}
+
+// The request handler never sees its socket, so a dropped connection is made by finding the
+// socket whose two ports are this request's and shutting it: the client gets no reply at all.
+void DropConnection(const httplib::Request& req) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    int fd = std::atoi(entry->d_name);
+    if (fd <= 2) continue;
+    sockaddr_storage peer{}, local{};
+    socklen_t peer_len = sizeof(peer), local_len = sizeof(local);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
+    if (PortOf(peer) == req.remote_port && PortOf(local) == req.local_port) {
+      shutdown(fd, SHUT_RDWR);
+      break;
+    }
+  }
+  closedir(dir);
+}
+
+bool IsLoopback(const std::string& address) {
+  return address == "127.0.0.1" || address == "::1" || address.rfind("::ffff:127.", 0) == 0 ||
+         address.rfind("127.", 0) == 0;
+}
+
+bool IsSafeHost(const std::string& host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (char c : host) {
+    bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+              c == '[' || c == ']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void SendJson(httplib::Response& res, const std::string& body, int status = 200) {
+  res.status = status;
+  res.set_content(body, kJson);
+}
+
+void AdminError(httplib::Response& res, const std::string& message, int status = 400) {
+  JsonOut out;
+  out.Begin().Field("ok", 0).Field("error", message).End();
+  SendJson(res, out.Text(), status);
+}
+
+}  // namespace
+
+GameServer::GameServer(ServerConfig config, const std::string& db_path, bool admin)
+    : config_(std::move(config)),
+      db_(db_path),
+      service_(config_, db_, clock_),
+      admin_(admin),
+      http_(std::make_unique<TunedHttpServer>()) {
+  // A client that goes away mid-reply must not take the server with it.
+  signal(SIGPIPE, SIG_IGN);
+  http_->set_tcp_nodelay(true);
+  // Each kept-alive connection holds a pool thread; the pool is sized for the connections served.
+  const size_t threads = static_cast<size_t>(config_.http_threads);
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http_->set_keep_alive_max_count(1000000);
+  http_->set_payload_max_length(std::max(config_.max_param_bytes * 2, config_.max_upload_bytes) +
+                                64 * 1024);
+  Routes();
+}
+
+GameServer::~GameServer() { Stop(); }
+
+int GameServer::Bind(const std::string& host, int port) {
+  bool ok;
+  if (port == 0) {
+    port_ = http_->bind_to_any_port(host);
+    ok = port_ > 0;
+  } else {
+    ok = http_->bind_to_port(host, port);
+    port_ = port;
+  }
+  if (!ok) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+  http_->RaiseBacklog(kListenBacklog);
+  return port_;
+}
+
+bool GameServer::Run() { return http_->listen_after_bind(); }
+
+void GameServer::Stop() {
+  if (http_) http_->stop();
+}
+
+void GameServer::WaitUntilReady() {
+  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string GameServer::BaseUrl(const httplib::Request& req) const {
+  std::string host = req.get_header_value("Host");
+  if (!IsSafeHost(host)) host = config_.host + ":" + std::to_string(port_);
+  return "http://" + host;
+}
+
+void GameServer::Routes() {
+  for (const auto& [path, def] : service_.table()) {
+    http_->Post(path, [this](const httplib::Request& req, httplib::Response& res) {
+      HandleMessage(req, res);
+    });
+  }
+  http_->Get(
+      R"(/img/([A-Za-z0-9_\-]{1,64})\.png)",
+      [this](const httplib::Request& req, httplib::Response& res) { HandlePicture(req, res); });
+  http_->Get(R"(/upload/([0-9a-f]{32}))",
+             [this](const httplib::Request& req, httplib::Response& res) {
+               HandleUploadedPicture(req, res);
+             });
+  http_->Get("/page/privacy", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(PrivacyPage(), "text/html; charset=utf-8");
+  });
+  http_->Get("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+    HandleUploadPage(req, res);
+  });
+  http_->Post("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+    HandleUpload(req, res);
+  });
+  if (admin_) {
+    http_->Post(
+        R"(/admin/(fault|reset|clock|player))",
+        [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
+    http_->Get("/admin/state", [this](const httplib::Request& req, httplib::Response& res) {
+      HandleAdmin(req, res);
+    });
+  }
+}
+
+void GameServer::HandleMessage(const httplib::Request& req, httplib::Response& res) {
+  const auto start = std::chrono::steady_clock::now();
+  auto log = [&](int64_t uid, const std::string& code) {
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%s uid=%lld code=%s %.2fms\n", req.path.c_str(),
+                 static_cast<long long>(uid), code.c_str(), ms);
+  };
+
+  if (std::optional<Fault> fault = faults_.Take(req.path)) {
+    switch (fault->kind) {
+      case FaultKind::kDelay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+        break;
+      case FaultKind::kHttpStatus:
+        res.status = fault->http_status;
+        res.set_content("fault injected: HTTP " + std::to_string(fault->http_status), "text/plain");
+        log(0, "http" + std::to_string(fault->http_status) + "(fault)");
+        return;
+      case FaultKind::kNotJson:
+        res.set_content("<html><body>Service temporarily unavailable</body></html>", "text/html");
+        log(0, "notJson(fault)");
+        return;
+      case FaultKind::kCode: {
+        Reply r = Reply::Refuse(fault->msg, fault->code);
+        SendJson(res, r.Text());
+        log(0, std::to_string(fault->code) + "(fault)");
+        return;
+      }
+      case FaultKind::kDrop:
+        DropConnection(req);
+        log(0, "dropped(fault)");
+        return;
+    }
+  }
+
+  Incoming in;
+  in.path = req.path;
+  in.param = req.get_param_value("param");
+  in.device = req.get_param_value("device");
+  in.token = req.get_header_value("Token");
+  in.app_version = req.get_header_value("appVersion");
+  in.base_url = BaseUrl(req);
+  MessageService::Outcome outcome = service_.Handle(in);
+  SendJson(res, outcome.body);
+  log(outcome.uid, std::to_string(outcome.code));
+}
+
+void GameServer::HandlePicture(const httplib::Request& req, httplib::Response& res) {
+  const std::string name = req.matches[1];
+  std::string png;
+  {
+    std::lock_guard<std::mutex> lock(pictures_mutex_);
+    auto it = pictures_.find(name);
+    if (it != pictures_.end()) png = it->second;
+  }
+  if (png.empty()) {
+    png = PictureFor(name);
+    std::lock_guard<std::mutex> lock(pictures_mutex_);
+    if (pictures_.size() < 4096) pictures_[name] = png;
+  }
+  res.set_header("Cache-Control", "max-age=3600");
+  res.set_content(png, "image/png");
+}
+
+void GameServer::HandleUploadedPicture(const httplib::Request& req, httplib::Response& res) {
+  Stmt s = db_.Reader().Prepare("SELECT mime, bytes FROM uploads WHERE name = ?");
+  s.Bind(1, std::string(req.matches[1]));
+  if (!s.Step()) {
+    res.status = 404;
+    res.set_content("no such picture", "text/plain");
+    return;
+  }
+  res.set_content(s.Blob(1), s.Text(0).c_str());
+}
+
+void GameServer::HandleUploadPage(const httplib::Request& req, httplib::Response& res) {
+  const std::string uid_text = req.get_param_value("uid");
+  const std::string ticket = req.get_param_value("ticket");
+  int64_t uid = std::atoll(uid_text.c_str());
+  std::optional<Player> player = uid > 0 ? Player::Load(db_.Reader(), uid) : std::nullopt;
+  if (!player || !ConstantTimeEqual(UploadTicket(db_.Reader(), *player), ticket)) {
+    res.status = 403;
+    res.set_content(MessagePage("This link has expired. Open it again from the game."),
+                    "text/html; charset=utf-8");
+    return;
+  }
+  res.set_content(UploadPage(player->uid, ticket, !player->wechat_qr.empty()),
+                  "text/html; charset=utf-8");
+}
+
+void GameServer::HandleUpload(const httplib::Request& req, httplib::Response& res) {
+  auto field = [&](const char* name) {
+    return req.has_file(name) ? req.get_file_value(name).content : req.get_param_value(name);
+  };
+  const int64_t uid = std::atoll(field("uid").c_str());
+  const std::string ticket = field("ticket");
+  auto refuse = [&](int status, const std::string& text) {
+    res.status = status;
+    res.set_content(MessagePage(text), "text/html; charset=utf-8");
+  };
+  if (!req.has_file("picture")) return refuse(400, "Please choose a picture of your QR code.");
+  const std::string bytes = req.get_file_value("picture").content;
+  std::string mime;
+  if (bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0) {
+    mime = "image/png";
+  } else if (bytes.rfind("\xFF\xD8\xFF", 0) == 0) {
+    mime = "image/jpeg";
+  } else {
+    return refuse(415, "The picture must be a PNG or JPEG file.");
+  }
+  if (bytes.size() > config_.max_upload_bytes) return refuse(413, "The picture is too large.");
+
+  bool stored = false;
+  db_.Write([&](Conn& conn) {
+    std::optional<Player> player = uid > 0 ? Player::Load(conn, uid) : std::nullopt;
+    if (!player || !ConstantTimeEqual(UploadTicket(conn, *player), ticket)) return;
+    const std::string name = ToHex(RandomBytes(16));
+    Stmt drop = conn.Prepare("DELETE FROM uploads WHERE uid = ?");
+    drop.Bind(1, player->uid);
+    drop.Run();
+    Stmt s = conn.Prepare("INSERT INTO uploads(name, uid, mime, bytes) VALUES(?, ?, ?, ?)");
+    s.Bind(1, name).Bind(2, player->uid).Bind(3, mime).BindBlob(4, bytes.data(), bytes.size());
+    s.Run();
+    player->Refill(config_, clock_.Now());
+    player->wechat_qr = name;
+    player->Save(conn);
+    stored = true;
+  });
+  if (!stored) return refuse(403, "This link has expired. Open it again from the game.");
+  res.set_content(MessagePage("Your WeChat QR code was saved. You can return to the game."),
+                  "text/html; charset=utf-8");
+}
+
+void GameServer::HandleAdmin(const httplib::Request& req, httplib::Response& res) {
+  if (!IsLoopback(req.remote_addr))
+    return AdminError(res, "the admin interface is loopback only", 403);
+  if (req.path == "/admin/state") {
+    JsonOut out;
+    out.Begin().Field("ok", 1).Field("clockOffset", clock_.offset()).Key("faults").BeginArray();
+    for (const auto& [path, f] : faults_.List()) {
+      out.Begin()
+          .Field("path", path)
+          .Field("kind", FaultKindName(f.kind))
+          .Field("count", f.count)
+          .End();
+    }
+    out.EndArray().End();
+    return SendJson(res, out.Text());
+  }
+  rapidjson::Document body;
+  body.Parse(req.body.c_str(), req.body.size());
+  if (req.body.empty()) body.SetObject();
+  if (body.HasParseError() || !body.IsObject())
+    return AdminError(res, "the body must be a JSON object");
+
+  if (req.path == "/admin/fault") {
+    std::string path = BodyText(body, "path").value_or("");
+    std::optional<FaultKind> kind = FaultKindByName(BodyText(body, "kind").value_or(""));
+    if (!service_.Knows(path))
+      return AdminError(res, "\"path\" must be one of the 32 message paths");
+    if (!kind) return AdminError(res, "\"kind\" must be delay, status, notJson, code or drop");
+    Fault f;
+    f.kind = *kind;
+    f.count = static_cast<int>(BodyInt(body, "count").value_or(1));
+    f.delay_ms =
+        static_cast<int>(std::clamp<int64_t>(BodyInt(body, "delayMs").value_or(0), 0, 600000));
+    f.http_status = static_cast<int>(BodyInt(body, "status").value_or(500));
+    f.code = static_cast<int>(BodyInt(body, "code").value_or(0));
+    f.msg = BodyText(body, "msg").value_or("fault injected");
+    if (f.kind == FaultKind::kHttpStatus && (f.http_status < 400 || f.http_status > 599)) {
+      return AdminError(res, "\"status\" must be an HTTP error status (400 to 599)");
+    }
+    faults_.Set(path, f);
+  } else if (req.path == "/admin/reset") {
+    if (auto path = BodyText(body, "path")) {
+      faults_.Reset(*path);
+    } else {
+      faults_.Reset();
+    }
+  } else if (req.path == "/admin/clock") {
+    if (auto offset = BodyInt(body, "offsetSeconds")) {
+      clock_.SetOffset(*offset);
+    } else if (auto advance = BodyInt(body, "advanceSeconds")) {
+      clock_.SetOffset(clock_.offset() + *advance);
+    } else {
+      return AdminError(res, "give \"offsetSeconds\" or \"advanceSeconds\"");
+    }
+  } else if (req.path == "/admin/player") {
+    std::optional<int64_t> uid = BodyInt(body, "uid");
+    bool found = false;
+    if (uid) {
+      db_.Write([&](Conn& conn) {
+        std::optional<Player> p = Player::Load(conn, *uid);
+        if (!p) return;
+        p->Refill(config_, clock_.Now());
+        const std::pair<const char*, int64_t*> fields[] = {{"coin", &p->coin},
+                                                           {"balance", &p->balance},
+                                                           {"heartNum", &p->heart_num},
+                                                           {"gameNode", &p->game_node},
+                                                           {"extraMoves", &p->extra_moves},
+                                                           {"bomb", &p->bomb}};
+        for (const auto& [name, target] : fields) {
+          if (auto v = BodyInt(body, name)) *target = *v;
+        }
+        if (auto v = BodyInt(body, "loginState")) p->login_state = static_cast<int>(*v);
+        p->heart_since = clock_.Now();
+        p->Save(conn);
+        found = true;
+      });
+    }
+    if (!found) return AdminError(res, "no player with that \"uid\"", 404);
+  }
+  SendJson(res, "{\"ok\":1}");
+}
+
+}  // namespace tb::server

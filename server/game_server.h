@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/database.h"
+#include "server/fault_injector.h"
+#include "server/game_clock.h"
+#include "server/message_service.h"
+#include "server/server_config.h"
+
+namespace httplib {
+class Request;
+class Response;
+}  // namespace httplib
+
+namespace tb::server {
+
+class TunedHttpServer;
+
+// The development game server: the protocol over HTTP, the pictures and pages its replies point
+// to, and (when asked for) the loopback-only admin interface that injects faults.
+class GameServer {
+ public:
+  GameServer(ServerConfig config, const std::string& db_path, bool admin);
+  ~GameServer();
+
+  // Binds the address; port 0 picks a free one. Returns the port; throws std::runtime_error when
+  // the address cannot be bound.
+  int Bind(const std::string& host, int port);
+  // Serves until Stop(); returns false if the server could not run.
+  bool Run();
+  void Stop();
+  // Blocks until Run() has started accepting connections.
+  void WaitUntilReady();
+
+  GameClock& clock() { return clock_; }
+  FaultInjector& faults() { return faults_; }
+  Database& db() { return db_; }
+  const ServerConfig& config() const { return config_; }
+
+ private:
+  void Routes();
+  void HandleMessage(const httplib::Request& req, httplib::Response& res);
+  void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+  void HandlePicture(const httplib::Request& req, httplib::Response& res);
+  void HandleUpload(const httplib::Request& req, httplib::Response& res);
+  void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
+  void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
+  std::string BaseUrl(const httplib::Request& req) const;
+
+  ServerConfig config_;
+  Database db_;
+  GameClock clock_;
+  FaultInjector faults_;
+  MessageService service_;
+  bool admin_;
+  int port_ = 0;
+  std::unique_ptr<TunedHttpServer> http_;
+  std::mutex pictures_mutex_;
+  std::map<std::string, std::string> pictures_;
+};
+
+}  // namespace tb::server

@@ -1,0 +1,199 @@
+// The messages of one attempt at a level: start, end, continue, next level and its reward.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/json_out.h"
+#include "server/message.h"
+
+namespace tb::server {
+namespace {
+
+// "7#0_8#1_9#0": goods id and count pairs. Nullopt when the text is not of that form.
+std::optional<std::vector<std::pair<int, int64_t>>> ParsePairs(const std::string& text) {
+  std::vector<std::pair<int, int64_t>> pairs;
+  if (text.empty()) return pairs;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('_', start);
+    if (end == std::string::npos) end = text.size();
+    std::string pair = text.substr(start, end - start);
+    size_t hash = pair.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 == pair.size()) return std::nullopt;
+    std::string id = pair.substr(0, hash), count = pair.substr(hash + 1);
+    auto digits = [](const std::string& s) {
+      return s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(id) || !digits(count)) return std::nullopt;
+    pairs.emplace_back(std::stoi(id), std::stoll(count));
+    start = end + 1;
+    if (end == text.size()) break;
+  }
+  return pairs;
+}
+
+struct Attempt {
+  int64_t level = 0;
+  int64_t continues = 0;
+  bool open = false;
+};
+
+std::optional<Attempt> LoadAttempt(Conn& conn, int64_t uid) {
+  Stmt s = conn.Prepare("SELECT level, continues, open FROM attempts WHERE uid = ?");
+  s.Bind(1, uid);
+  if (!s.Step()) return std::nullopt;
+  return Attempt{s.Int(0), s.Int(1), s.Int(2) != 0};
+}
+
+void SaveAttempt(Conn& conn, int64_t uid, const Attempt& a) {
+  Stmt s = conn.Prepare(
+      "INSERT INTO attempts(uid, level, continues, open) VALUES(?, ?, ?, ?) "
+      "ON CONFLICT(uid) DO UPDATE SET level = excluded.level, continues = excluded.continues, "
+      "open = excluded.open");
+  s.Bind(1, uid).Bind(2, a.level).Bind(3, a.continues).Bind(4, a.open ? 1 : 0);
+  s.Run();
+}
+
+// 0 = never won, 1 = won with the reward waiting, 2 = won and claimed.
+int LevelState(Conn& conn, int64_t uid, int64_t level) {
+  Stmt s = conn.Prepare("SELECT reward_claimed FROM levels WHERE uid = ? AND level = ?");
+  s.Bind(1, uid).Bind(2, level);
+  if (!s.Step()) return 0;
+  return s.Int(0) ? 2 : 1;
+}
+
+const std::string* BoostName(const ServerConfig& c, int goods_id) {
+  if (goods_id < 1 || goods_id > static_cast<int>(c.boosts.size())) return nullptr;
+  return &c.boosts[goods_id - 1].name;
+}
+
+Reply GameStart(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> level = BodyInt(ctx.body, "gamelevel");
+  if (!level || *level < 1) return Reply::Refuse("The request has no valid \"gamelevel\".");
+  if (*level > ctx.config.max_level) return Reply::Refuse("Stay tuned for more levels.");
+  if (*level > p.game_node) return Reply::Refuse("This level is not open yet.");
+  auto chosen = ParsePairs(BodyText(ctx.body, "prop").value_or(""));
+  if (!chosen) return Reply::Refuse("The request's \"prop\" is not of the form id#count_id#count.");
+  for (const auto& [goods_id, count] : *chosen) {
+    int64_t* stock = p.BoostByGoodsId(goods_id);
+    if (!stock) return Reply::Refuse("Unknown boost " + std::to_string(goods_id) + ".");
+    if (*stock < count)
+      return Reply::Refuse("You do not have enough " + *BoostName(ctx.config, goods_id) + ".");
+  }
+  if (!p.TakeLife(ctx.config, ctx.now)) {
+    return Reply{kCodeSpecial, "You have no lives left.", "{}", std::nullopt};
+  }
+  for (const auto& [goods_id, count] : *chosen) *p.BoostByGoodsId(goods_id) -= count;
+  SaveAttempt(ctx.conn, p.uid, Attempt{*level, 0, true});
+
+  JsonOut data;
+  data.Begin().Key("userInfo");
+  WriteUserInfo(data, ctx, p);
+  data.Field("hasRedPack", LevelState(ctx.conn, p.uid, *level) == 2 ? 0 : 1)
+      .Field("bullion", LevelBullion(ctx.config, *level))
+      .Field("videoUnlock", DailyCount(ctx.conn, p.uid, ctx.today, kDailyContinueVideos))
+      .Field("videoUnlockCount", ctx.config.continue_videos_per_day)
+      .Field("unlockCoin", ctx.config.continue_coin_price)
+      .End();
+  return Reply::Ok(data.Text());
+}
+
+Reply GameOver(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> level = BodyInt(ctx.body, "gamelevel");
+  std::optional<int64_t> is_pass = BodyInt(ctx.body, "isPass");
+  if (!level || !is_pass || (*is_pass != 0 && *is_pass != 1)) {
+    return Reply::Refuse("The request needs \"gamelevel\" and an \"isPass\" of 0 or 1.");
+  }
+  auto spent = ParsePairs(BodyText(ctx.body, "prop").value_or(""));
+  if (!spent) return Reply::Refuse("The request's \"prop\" is not of the form id#count_id#count.");
+  std::optional<Attempt> attempt = LoadAttempt(ctx.conn, p.uid);
+  if (!attempt || !attempt->open || attempt->level != *level) {
+    return Reply::Refuse("No attempt at this level is running.");
+  }
+  // The client spent these boosts already; the stock here follows, never below zero.
+  for (const auto& [goods_id, count] : *spent) {
+    if (int64_t* stock = p.BoostByGoodsId(goods_id)) *stock = std::max<int64_t>(0, *stock - count);
+  }
+  attempt->open = false;
+  SaveAttempt(ctx.conn, p.uid, *attempt);
+  if (*is_pass == 1) {
+    Stmt s = ctx.conn.Prepare(
+        "INSERT INTO levels(uid, level, passed_at) VALUES(?, ?, ?) ON CONFLICT DO NOTHING");
+    s.Bind(1, p.uid).Bind(2, *level).Bind(3, ctx.now);
+    s.Run();
+    if (ctx.config.refund_life_on_win) p.AddLife(ctx.config);
+  }
+  AddDaily(ctx.conn, p.uid, ctx.today, kDailyLevels, 1);
+  return Reply::Ok();
+}
+
+Reply GameNext(Ctx& ctx) {
+  Player& p = *ctx.player;
+  if (LevelState(ctx.conn, p.uid, p.game_node) == 0) return Reply::Refuse("Win this level first.");
+  if (p.game_node >= ctx.config.max_level) return Reply::Refuse("Stay tuned for more levels.");
+  ++p.game_node;
+  JsonOut data;
+  data.Begin().Field("UserGameLevel", p.game_node).End();
+  return Reply::Ok(data.Text());
+}
+
+Reply GameReward(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> level = BodyInt(ctx.body, "gamelevel");
+  if (!level) return Reply::Refuse("The request has no valid \"gamelevel\".");
+  int state = LevelState(ctx.conn, p.uid, *level);
+  if (state == 0) return Reply::Refuse("Win this level first.");
+  if (state == 2) return Reply::Refuse("This reward has already been claimed.");
+  int64_t bars = LevelBullion(ctx.config, *level);
+  Stmt s = ctx.conn.Prepare("UPDATE levels SET reward_claimed = 1 WHERE uid = ? AND level = ?");
+  s.Bind(1, p.uid).Bind(2, *level);
+  s.Run();
+  GrantReward(ctx.conn, p, kRewardGoldBar, bars, "Level " + std::to_string(*level) + " reward",
+              kCashLevel, ctx.now);
+  JsonOut data;
+  data.Begin().Key("userInfo");
+  WriteUserInfo(data, ctx, p);
+  data.End();
+  return Reply::Ok(data.Text(), "You got " + std::to_string(bars) + " gold bars!");
+}
+
+Reply GameDefeat(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> type = BodyInt(ctx.body, "type");
+  if (!type || (*type != 1 && *type != 2))
+    return Reply::Refuse("The continue \"type\" must be 1 or 2.");
+  std::optional<Attempt> attempt = LoadAttempt(ctx.conn, p.uid);
+  if (!attempt || !attempt->open) return Reply::Refuse("No attempt at a level is running.");
+  if (attempt->continues >= ctx.config.continues_per_attempt) {
+    return Reply::Refuse("No more continues for this attempt.");
+  }
+  if (*type == 1) {
+    if (DailyCount(ctx.conn, p.uid, ctx.today, kDailyContinueVideos) >=
+        ctx.config.continue_videos_per_day) {
+      return Reply::Refuse("Free video runs out");
+    }
+    AddDaily(ctx.conn, p.uid, ctx.today, kDailyContinueVideos, 1);
+  } else {
+    if (p.coin < ctx.config.continue_coin_price) {
+      return Reply::Refuse("You don't have enough gold coins!");
+    }
+    p.coin -= ctx.config.continue_coin_price;
+  }
+  ++attempt->continues;
+  SaveAttempt(ctx.conn, p.uid, *attempt);
+  return Reply::Ok();
+}
+
+}  // namespace
+
+void AddLevelMessages(MessageTable& t) {
+  t["/game/gameStart"] = {GameStart, Access::kWrite};
+  t["/game/gameOver"] = {GameOver, Access::kWrite};
+  t["/game/gameNext"] = {GameNext, Access::kWrite};
+  t["/game/gameReward"] = {GameReward, Access::kWriteUnique};
+  t["/game/gameDefeat"] = {GameDefeat, Access::kWriteUnique};
+}
+
+}  // namespace tb::server

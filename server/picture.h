@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace tb::server {
+
+// The pictures that replies point to (icons, wheel sectors, products, activities) are drawn here
+// from their names, so the server needs no image files. The same name always gives the same PNG.
+// Names starting with "invite_" draw a QR-style code of the rest of the name.
+std::string PictureFor(const std::string& name);
+
+// A PNG of RGBA pixels, `width` × `height`, rows top to bottom.
+std::string EncodePng(int width, int height, const std::string& rgba);
+
+}  // namespace tb::server

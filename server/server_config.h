@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tb::server {
+
+// A settings file that cannot be read, is not JSON, or holds a value of the wrong kind.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reward kinds shared by tasks, sign-in, the wheel and the shop (the wheel's numbering).
+enum RewardKind : int {
+  kRewardCoin = 1,
+  kRewardGoldBar = 2,
+  kRewardNothing = 3,
+  kRewardBomb = 4,
+  kRewardExplodeArea = 5,
+  kRewardExtraMoves = 6,
+};
+
+struct BoostGoods {
+  int goods_id = 0;
+  std::string name;
+  int price = 0;
+  int pack = 0;
+};
+
+// Which counter of the other messages feeds a daily task.
+enum class TaskKind { kPlayLevels, kSpinWheel, kShopVideos };
+
+struct DailyTaskRule {
+  int task_id = 0;
+  std::string title;
+  TaskKind kind = TaskKind::kPlayLevels;
+  int target = 1;
+  int jump_type = 0;
+  int reward_num = 0;
+  int reward_type = kRewardCoin;
+  std::string reward_icon;
+};
+
+struct SignDayRule {
+  int reward = 0;
+  int reward_type = kRewardCoin;
+};
+
+struct WheelSector {
+  int id = 0;
+  int reward_num = 0;
+  int reward_type = kRewardNothing;
+  std::string name;
+  std::string image;
+  int weight = 1;
+};
+
+struct ShopVideoOffer {
+  int type = 0;
+  int reward_type = kRewardCoin;
+  int reward = 0;
+  int per_day = 0;
+  std::string name;
+};
+
+struct ShopSpecialOffer {
+  int goods_id = 0;
+  std::string name;
+  int price_gold_bars = 0;
+  int price_type = 0;
+  int reward_coins = 0;
+  int reward_type = kRewardCoin;
+  int type = 0;
+};
+
+struct StoreProduct {
+  std::string id;
+  std::string product_id;
+  std::string name;
+  std::string price_text;
+  int price_type = 2;
+  std::string image;
+  int coins = 0;
+  int gold_bars = 0;
+};
+
+struct Voucher {
+  std::string id;
+  int point = 0;
+  std::string price;
+  std::string description;
+  int item_switch = 1;
+  std::string create_time;
+  int new_user_num = -1;  // exchanges allowed to a new player; negative = no limit
+  int old_user_num = -1;
+  int coins = 0;  // coins credited when the exchange is done (the Gold way)
+};
+
+// How a payout way takes the player's account text.
+enum class AccountForm { kNone, kSingle, kNumberAndName };
+
+struct PayoutWay {
+  int id = 0;
+  int card_id = 0;
+  std::string icon, detitle, describe, title, lang, detitle_en, describe_en, currencys;
+  AccountForm account = AccountForm::kSingle;
+  bool needs_login = true;
+  std::vector<Voucher> vouchers;
+};
+
+struct ContactWay {
+  std::string url, icon, name;
+};
+
+struct Activity {
+  int id = 0;
+  std::string image_url;
+  int type = 0;
+  int status = 1;
+  std::string jump_url, create_time, area;
+  int pop_type = 0;
+  std::string platform;
+};
+
+// Every rule number of the game lives here, so the server's behaviour is set by its file.
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 18450;
+  int http_threads = 64;
+  std::string aes_key;
+  std::string store_secret;
+  size_t max_param_bytes = 64 * 1024;
+  size_t max_device_bytes = 4096;
+  int64_t day_offset_seconds = 0;  // shifts the day boundary away from midnight UTC
+
+  std::string min_app_version = "0.0.0";
+  std::string update_url;
+
+  int heart_capacity = 5;
+  int recover_seconds = 1800;
+  bool refund_life_on_win = true;
+
+  int start_coin = 0;
+  int start_balance = 0;
+  int start_boosts = 0;
+
+  int max_level = 500;
+  int level_reward_base = 10;
+  int level_reward_per_level = 1;
+  int level_reward_max = 100;
+  std::vector<int> free_reward_levels;
+
+  int continue_videos_per_day = 3;
+  int continue_coin_price = 50;
+  int continues_per_attempt = 2;
+
+  std::vector<BoostGoods> boosts;  // goods ids 1 to 9, in goods-id order
+
+  int life_coin_price = 30;
+  int life_videos_per_day = 2;
+
+  std::vector<DailyTaskRule> tasks;
+  std::vector<SignDayRule> sign_days;
+  bool sign_reset_on_missed_day = true;
+
+  int wheel_spins_per_day = 5;
+  std::vector<WheelSector> wheel;
+
+  std::vector<ShopVideoOffer> shop_videos;
+  ShopSpecialOffer special_offer;
+  std::vector<StoreProduct> store_products;
+
+  int exchange_review_seconds = 120;
+  std::string exchange_fail_marker = "fail";
+  int new_user_days = 7;
+  size_t max_account_bytes = 200;
+  std::vector<PayoutWay> ways;
+
+  bool invite_enabled = true;
+  int inviter_reward = 10;
+  int invitee_reward = 5;
+  std::string share_title, share_url, share_content;
+
+  std::vector<ContactWay> contact_ways;
+  std::string privacy_policy_name = "Privacy Policy";
+
+  std::vector<Activity> activities;
+
+  size_t max_upload_bytes = 1024 * 1024;
+
+  // Reads a settings file; values it does not name keep the defaults above.
+  static ServerConfig Load(const std::string& path);
+  static ServerConfig Parse(const std::string& json_text);
+  // The file that ships with the server, found from the source tree.
+  static std::string DefaultPath();
+};
+
+}  // namespace tb::server

@@ -1,0 +1,196 @@
+// Spending and buying: boosts, lives, the shop's video offers and special offer, and the
+// crediting of store purchases.
+#include <rapidjson/document.h>
+
+#include <algorithm>
+
+#include "server/json_out.h"
+#include "server/message.h"
+#include "server/secrets.h"
+
+namespace tb::server {
+namespace {
+
+constexpr size_t kMaxOrderIdBytes = 128;
+
+std::string VideoKey(int type) { return "shopVideo:" + std::to_string(type); }
+
+Reply BuyProp(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> id = BodyInt(ctx.body, "goodsId");
+  std::optional<int64_t> num = BodyInt(ctx.body, "goodsNum");
+  if (!id || *id < 1 || *id > static_cast<int64_t>(ctx.config.boosts.size())) {
+    return Reply::Refuse("Unknown boost.");
+  }
+  const BoostGoods& goods = ctx.config.boosts[static_cast<size_t>(*id - 1)];
+  if (!num || *num != goods.pack) {
+    return Reply::Refuse("A pack of " + goods.name + " holds " + std::to_string(goods.pack) + ".");
+  }
+  if (p.coin < goods.price) return Reply::Refuse("You don't have enough gold coins!");
+  p.coin -= goods.price;
+  *p.BoostByGoodsId(goods.goods_id) += goods.pack;
+  return Reply::Ok();
+}
+
+Reply LifeShopView(Ctx& ctx) {
+  JsonOut data;
+  data.Begin()
+      .Field("recoverTlCoin", ctx.config.life_coin_price)
+      .Field("recoverTlNum", DailyCount(ctx.conn, ctx.player->uid, ctx.today, kDailyLifeVideos))
+      .Field("recoverTlCount", ctx.config.life_videos_per_day)
+      .End();
+  return Reply::Ok(data.Text());
+}
+
+Reply AddLife(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> type = BodyInt(ctx.body, "type");
+  if (!type || (*type != 1 && *type != 2))
+    return Reply::Refuse("The refill \"type\" must be 1 or 2.");
+  if (p.heart_num >= ctx.config.heart_capacity) return Reply::Refuse("Your lifes is full");
+  if (*type == 1) {
+    if (DailyCount(ctx.conn, p.uid, ctx.today, kDailyLifeVideos) >=
+        ctx.config.life_videos_per_day) {
+      return Reply::Refuse("Free video runs out");
+    }
+    AddDaily(ctx.conn, p.uid, ctx.today, kDailyLifeVideos, 1);
+  } else {
+    if (p.coin < ctx.config.life_coin_price)
+      return Reply::Refuse("You don't have enough gold coins!");
+    p.coin -= ctx.config.life_coin_price;
+  }
+  p.AddLife(ctx.config);
+  return Reply::Ok();
+}
+
+Reply ShopView(Ctx& ctx) {
+  const ShopSpecialOffer& offer = ctx.config.special_offer;
+  JsonOut data;
+  data.Begin().Key("shopVideoInfo").BeginArray();
+  for (const ShopVideoOffer& v : ctx.config.shop_videos) {
+    data.Begin()
+        .Field("videoNum", v.per_day)
+        .Field("videoCount", DailyCount(ctx.conn, ctx.player->uid, ctx.today, VideoKey(v.type)))
+        .Field("reward", v.reward)
+        .Field("type", v.type)
+        .Field("rewardType", v.reward_type)
+        .Field("rewardName", v.name)
+        .End();
+  }
+  data.EndArray()
+      .Key("shopGoodsInfo")
+      .Begin()
+      .Field("goodsId", offer.goods_id)
+      .Field("goodsName", offer.name)
+      .Field("goodsPrice", offer.price_gold_bars)
+      .Field("priceType", offer.price_type)
+      .Field("reward", offer.reward_coins)
+      .Field("rewardType", offer.reward_type)
+      .Field("type", offer.type)
+      .End()
+      .End();
+  return Reply::Ok(data.Text());
+}
+
+Reply ShopReward(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<int64_t> type = BodyInt(ctx.body, "type");
+  if (!type) return Reply::Refuse("The request has no valid \"type\".");
+  const ShopSpecialOffer& offer = ctx.config.special_offer;
+  if (*type == offer.type) {
+    if (p.balance < offer.price_gold_bars) return Reply::Refuse("You don't have enough gold bars!");
+    p.balance -= offer.price_gold_bars;
+    GrantReward(ctx.conn, p, offer.reward_type, offer.reward_coins, offer.name, kCashShopVideo,
+                ctx.now);
+    return Reply::Ok("{}", "You got " + offer.name + "!");
+  }
+  auto video = std::find_if(ctx.config.shop_videos.begin(), ctx.config.shop_videos.end(),
+                            [&](const ShopVideoOffer& v) { return v.type == *type; });
+  if (video == ctx.config.shop_videos.end()) return Reply::Refuse("Unknown shop offer.");
+  if (DailyCount(ctx.conn, p.uid, ctx.today, VideoKey(video->type)) >= video->per_day) {
+    return Reply::Refuse("Free video runs out");
+  }
+  AddDaily(ctx.conn, p.uid, ctx.today, VideoKey(video->type), 1);
+  AddDaily(ctx.conn, p.uid, ctx.today, kDailyShopVideos, 1);
+  GrantReward(ctx.conn, p, video->reward_type, video->reward, "Shop video: " + video->name,
+              kCashShopVideo, ctx.now);
+  return Reply::Ok("{}", "You got " + video->name + "!");
+}
+
+// The receipt payload the purchase stand-in signs (see server/README.md): a JSON text with
+// "orderId", "productId", "purchaseTime" and "signature", the lowercase hex HMAC-SHA256 under the
+// store secret of orderId + "|" + productId + "|" + purchaseTime.
+struct Receipt {
+  std::string order_id, product_id, purchase_time, signature;
+};
+
+std::optional<Receipt> ReadReceipt(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.c_str(), text.size());
+  if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+  Receipt r;
+  auto order = BodyText(doc, "orderId"), product = BodyText(doc, "productId");
+  auto signature = BodyText(doc, "signature");
+  if (!order || !product || !signature || order->empty() || order->size() > kMaxOrderIdBytes) {
+    return std::nullopt;
+  }
+  if (auto number = BodyInt(doc, "purchaseTime")) {
+    r.purchase_time = std::to_string(*number);
+  } else if (auto digits = BodyText(doc, "purchaseTime");
+             digits && !digits->empty() && digits->size() <= 20 &&
+             digits->find_first_not_of("0123456789") == std::string::npos) {
+    r.purchase_time = *digits;
+  } else {
+    return std::nullopt;
+  }
+  r.order_id = *order;
+  r.product_id = *product;
+  r.signature = *signature;
+  return r;
+}
+
+Reply Pay(Ctx& ctx) {
+  Player& p = *ctx.player;
+  std::optional<Receipt> receipt = ReadReceipt(BodyText(ctx.body, "orderDetail").value_or(""));
+  if (!receipt) return Reply::Refuse("The purchase receipt is not readable.");
+  std::string expected =
+      HmacSha256Hex(ctx.config.store_secret,
+                    receipt->order_id + "|" + receipt->product_id + "|" + receipt->purchase_time);
+  if (!ConstantTimeEqual(expected, receipt->signature)) {
+    return Reply::Refuse("The purchase receipt is not valid.");
+  }
+  auto product =
+      std::find_if(ctx.config.store_products.begin(), ctx.config.store_products.end(),
+                   [&](const StoreProduct& s) { return s.product_id == receipt->product_id; });
+  if (product == ctx.config.store_products.end()) {
+    return Reply::Refuse("The purchased product is not sold here.");
+  }
+  {
+    Stmt s = ctx.conn.Prepare("SELECT 1 FROM orders WHERE order_id = ?");
+    s.Bind(1, receipt->order_id);
+    if (s.Step()) {
+      return Reply::Refuse("This purchase has already been credited.", kCodeSpecial);
+    }
+  }
+  Stmt s = ctx.conn.Prepare(
+      "INSERT INTO orders(order_id, uid, product_id, credited_at) VALUES(?, ?, ?, ?)");
+  s.Bind(1, receipt->order_id).Bind(2, p.uid).Bind(3, receipt->product_id).Bind(4, ctx.now);
+  s.Run();
+  GrantReward(ctx.conn, p, kRewardCoin, product->coins, product->name, kCashPurchase, ctx.now);
+  GrantReward(ctx.conn, p, kRewardGoldBar, product->gold_bars, product->name, kCashPurchase,
+              ctx.now);
+  return Reply::Ok("{}", "Successful purchase!");
+}
+
+}  // namespace
+
+void AddShopMessages(MessageTable& t) {
+  t["/props/buyProp"] = {BuyProp, Access::kWriteUnique};
+  t["/gameReward/RecoverTlView"] = {LifeShopView, Access::kRead};
+  t["/gameReward/RecoverTl"] = {AddLife, Access::kWriteUnique};
+  t["/gameReward/gameVideoView"] = {ShopView, Access::kRead};
+  t["/gameReward/gameVideoReward"] = {ShopReward, Access::kWriteUnique};
+  t["/appGameGoods/pay"] = {Pay, Access::kWriteUnique};
+}
+
+}  // namespace tb::server

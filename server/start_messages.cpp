@@ -1,0 +1,181 @@
+// The start-up messages: registration, the player record and the catalogues the client reads
+// before it opens the level map.
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "server/json_out.h"
+#include "server/message.h"
+#include "server/secrets.h"
+
+namespace tb::server {
+namespace {
+
+// Dotted version numbers compared part by part; a missing part counts as 0 and a text that is
+// not a version counts as 0.0.0, which any minimum refuses.
+std::vector<int64_t> VersionParts(const std::string& text) {
+  std::vector<int64_t> parts;
+  std::stringstream in(text);
+  std::string piece;
+  while (std::getline(in, piece, '.')) {
+    if (piece.empty() || piece.size() > 9 ||
+        !std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return {};
+    }
+    parts.push_back(std::stoll(piece));
+  }
+  return parts;
+}
+
+bool OlderThan(const std::string& version, const std::string& minimum) {
+  std::vector<int64_t> a = VersionParts(version), b = VersionParts(minimum);
+  size_t n = std::max(a.size(), b.size());
+  a.resize(n, 0);
+  b.resize(n, 0);
+  return a < b;
+}
+
+Reply AppStart(Ctx& ctx) {
+  if (OlderThan(ctx.in.app_version, ctx.config.min_app_version)) {
+    JsonOut data;
+    data.Begin().Field("updateUrl", ctx.config.update_url).End();
+    return Reply{kCodeSpecial, "A newer version of Tile Bloom is available. Please update.",
+                 data.Text(), std::nullopt};
+  }
+  if (ctx.in.device.empty()) return Reply::Refuse("The start request has no device description.");
+  if (ctx.in.device.size() > ctx.config.max_device_bytes) {
+    return Reply::Refuse("The device description is too long.");
+  }
+  const std::string device_key = ToHex(HashToken(ctx.in.device));
+  const std::string token = NewToken();
+
+  std::optional<Player> player;
+  {
+    Stmt s = ctx.conn.Prepare("SELECT uid FROM devices WHERE device_key = ?");
+    s.Bind(1, device_key);
+    if (s.Step()) player = Player::Load(ctx.conn, s.Int(0));
+  }
+  const bool is_new = !player;
+  if (is_new) {
+    player = Player::Create(ctx.conn, ctx.config, ctx.now, HashToken(token));
+    Stmt s = ctx.conn.Prepare(
+        "INSERT INTO devices(device_key, uid) VALUES(?, ?) "
+        "ON CONFLICT(device_key) DO UPDATE SET uid = excluded.uid");
+    s.Bind(1, device_key).Bind(2, player->uid);
+    s.Run();
+  }
+  player->Refill(ctx.config, ctx.now);
+  player->token_hash = HashToken(token);
+  player->last_device = device_key;
+  player->Save(ctx.conn);
+
+  ctx.reply_token = token;
+  ctx.answered_uid = player->uid;
+  JsonOut data;
+  data.Begin().Key("userInfo");
+  WriteUserInfo(data, ctx, *player);
+  data.Field("isNewUser", is_new ? 1 : 0).End();
+  return Reply::Ok(data.Text());
+}
+
+Reply UserInfo(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("userInfo");
+  WriteUserInfo(data, ctx, *ctx.player);
+  data.Flag("invite", ctx.config.invite_enabled).End();
+  return Reply::Ok(data.Text());
+}
+
+Reply GoodsView(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("Props").BeginArray();
+  for (const BoostGoods& g : ctx.config.boosts) {
+    data.Begin()
+        .Field("goodsId", g.goods_id)
+        .Field("goodsName", g.name)
+        .Field("goodsPrice", g.price)
+        .Field("gooodsNum", g.pack)
+        .End();
+  }
+  data.EndArray().End();
+  return Reply::Ok(data.Text());
+}
+
+Reply LevelRewardView(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("userGameLevelReward").BeginArray();
+  Stmt s = ctx.conn.Prepare(
+      "SELECT level FROM levels WHERE uid = ? AND reward_claimed = 0 ORDER BY level");
+  s.Bind(1, ctx.player->uid);
+  while (s.Step()) {
+    int64_t level = s.Int(0);
+    data.Begin()
+        .Field("rewardName", "Level " + std::to_string(level) + " reward")
+        .Field("isvodeo", LevelRewardNeedsVideo(ctx.config, level) ? 1 : 0)
+        .Field("gameLevle", level)
+        .Field("rewardNum", LevelBullion(ctx.config, level))
+        .End();
+  }
+  data.EndArray().End();
+  return Reply::Ok(data.Text());
+}
+
+Reply StoreGoods(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("goods").BeginArray();
+  for (const StoreProduct& p : ctx.config.store_products) {
+    data.Begin()
+        .Field("id", p.id)
+        .Field("goodsId", p.product_id)
+        .Field("goodsName", p.name)
+        .Field("goodsPrice", p.price_text)
+        .Field("priceType", p.price_type)
+        .Field("goodsImage", Link(ctx, p.image))
+        .End();
+  }
+  data.EndArray().End();
+  return Reply::Ok(data.Text());
+}
+
+Reply Activities(Ctx& ctx) {
+  JsonOut data;
+  data.Begin().Key("activities").BeginArray();
+  for (const Activity& a : ctx.config.activities) {
+    data.Begin()
+        .Field("id", a.id)
+        .Field("imageUrl", Link(ctx, a.image_url))
+        .Field("type", a.type)
+        .Field("status", a.status)
+        .Field("jumpUrl", Link(ctx, a.jump_url))
+        .Field("createTime", a.create_time)
+        .Field("area", a.area)
+        .Field("popType", a.pop_type)
+        .Field("platform", a.platform)
+        .End();
+  }
+  data.EndArray().End();
+  return Reply::Ok(data.Text());
+}
+
+}  // namespace
+
+int64_t LevelBullion(const ServerConfig& c, int64_t level) {
+  int64_t amount = c.level_reward_base + c.level_reward_per_level * std::max<int64_t>(0, level - 1);
+  return std::min<int64_t>(amount, c.level_reward_max);
+}
+
+bool LevelRewardNeedsVideo(const ServerConfig& c, int64_t level) {
+  return std::find(c.free_reward_levels.begin(), c.free_reward_levels.end(), level) ==
+         c.free_reward_levels.end();
+}
+
+void AddStartMessages(MessageTable& t) {
+  t["/comm/appstart"] = {AppStart, Access::kOpenWrite};
+  t["/userCenter/userInfo"] = {UserInfo, Access::kRead};
+  t["/props/goodsView"] = {GoodsView, Access::kOpen};
+  t["/game/gameLevelRewadView"] = {LevelRewardView, Access::kRead};
+  t["/appGameGoods/getGoods"] = {StoreGoods, Access::kRead};
+  t["/userCenter/appActivities"] = {Activities, Access::kRead};
+}
+
+}  // namespace tb::server
