@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -50,6 +51,78 @@ void BM_CallStdFunctions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoutines);
 }
 BENCHMARK(BM_CallStdFunctions);
+
+constexpr int kNodes = 5000;
+constexpr int kTweens = 200;
+
+class Idle : public Component {
+ protected:
+  void OnUpdate() override {}
+};
+
+// An idle frame of a scene: 5,000 nodes with a component each, 200 running tweens (looping so they
+// never end), nothing else.
+void BM_IdleFrame(benchmark::State& state) {
+  ManualClock clock;
+  World world(clock);
+  Node* root = world.CreateNode("Canvas");
+  std::vector<Node*> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    Node* parent = i % 10 == 0 ? root : nodes[i - i % 10];  // groups of ten, two levels deep
+    nodes.push_back(parent->AddChild("n"));
+    nodes.back()->AddComponent<Idle>();
+  }
+  for (int i = 0; i < kTweens; ++i)
+    world.tweens().MoveLocal(nodes[i * (kNodes / kTweens)], {100, 50, 0}, 2.0).SetLoops(-1);
+  for (auto _ : state) {
+    clock.Advance(1.0 / 60);
+    world.Step();
+  }
+  state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_IdleFrame);
+
+// The bare loop it is measured against: the same nodes visited with an empty virtual call each,
+// and the same tweens' clocks advanced and their values written.
+struct BareBehaviour {
+  virtual ~BareBehaviour() = default;
+  // Kept out of line and not elided, like a component's hook in another file.
+  [[gnu::noinline]] virtual void Update() { asm volatile(""); }
+};
+struct BareTween {
+  Node* target;
+  double elapsed, duration;
+  Vec3 from, to;
+};
+
+void BM_BareIdleLoop(benchmark::State& state) {
+  ManualClock clock;
+  World world(clock);
+  Node* root = world.CreateNode("Canvas");
+  std::vector<Node*> nodes;
+  std::vector<std::unique_ptr<BareBehaviour>> behaviours;
+  for (int i = 0; i < kNodes; ++i) {
+    Node* parent = i % 10 == 0 ? root : nodes[i - i % 10];
+    nodes.push_back(parent->AddChild("n"));
+    behaviours.push_back(std::make_unique<BareBehaviour>());
+  }
+  std::vector<BareTween> tweens;
+  for (int i = 0; i < kTweens; ++i) tweens.push_back({nodes[i * (kNodes / kTweens)], 0, 2.0, {}, {100, 50, 0}});
+  for (auto _ : state) {
+    for (int i = 0; i < kNodes; ++i)
+      if (nodes[i]->active_in_hierarchy()) behaviours[i]->Update();
+    for (BareTween& t : tweens) {
+      t.elapsed += 1.0 / 60;
+      if (t.elapsed > t.duration) t.elapsed -= t.duration;
+      const float k = static_cast<float>(t.elapsed / t.duration);
+      const float e = 1 - (1 - k) * (1 - k);
+      t.target->set_local_position(Lerp(t.from, t.to, e));
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_BareIdleLoop);
 
 // The floor under any scheduler: resuming the same coroutines straight from an array of handles.
 struct Bare {

@@ -27,6 +27,12 @@ void Component::set_enabled(bool enabled) {
   }
 }
 
+void Component::UseFixedUpdate() {
+  if (uses_fixed_update_) return;
+  uses_fixed_update_ = true;
+  World::Current().UseFixedUpdate(this);  // also from a constructor, before the node is known
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
   return world().routines().Start(std::move(routine), id());
 }

@@ -16,7 +16,9 @@ class World;
 //  OnEnable   each time it becomes active and enabled in the hierarchy
 //  OnDisable  each time it stops being so (also before OnDestroy)
 //  OnStart    once, before its first OnUpdate
-//  OnUpdate / OnFixedUpdate  every frame / every fixed step while active and enabled
+//  OnUpdate       every frame while active and enabled
+//  OnFixedUpdate  every fixed step while active and enabled, for components that asked for it
+//                 with UseFixedUpdate() (few do; the others cost the fixed steps nothing)
 //  OnDestroy  when its node is destroyed, at the end of the frame
 class Component : public Object {
  public:
@@ -43,6 +45,9 @@ class Component : public Object {
  protected:
   Component() = default;
 
+  // Call once (constructor or OnCreate) to receive OnFixedUpdate.
+  void UseFixedUpdate();
+
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
@@ -60,6 +65,7 @@ class Component : public Object {
   bool enabled_ = true;
   bool notified_enabled_ = false;  // OnEnable ran without a matching OnDisable yet
   bool started_ = false;
+  bool uses_fixed_update_ = false;
   bool destroyed_ = false;
 };
 

@@ -79,6 +79,7 @@ void World::UnregisterComponent(Component* component) {
 
 void World::CompactComponents() {
   if (!components_dirty_) return;
+  std::erase_if(fixed_components_, [](const Ref<Component>& c) { return !c; });
   size_t out = 0;
   for (Component* c : components_) {
     if (!c) continue;
@@ -212,7 +213,8 @@ void World::RunUpdates() {
   const size_t count = components_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (!c || !c->is_active_and_enabled()) continue;
+    // notified_enabled_ is "active in the hierarchy and enabled", kept by the enable hooks.
+    if (!c || !c->notified_enabled_) continue;
     if (!c->started_) {
       c->started_ = true;
       c->OnStart();
@@ -229,10 +231,10 @@ void World::RunFixedSteps() {
     fixed_accumulator_ -= time_.fixed_delta;
     if (++steps > kMaxFixedStepsPerFrame) continue;  // drop the backlog of a long hitch
     time_.fixed_time += time_.fixed_delta;
-    const size_t count = components_.size();
+    const size_t count = fixed_components_.size();
     for (size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->is_active_and_enabled()) c->OnFixedUpdate();
+      Component* c = fixed_components_[i].get();
+      if (c && c->started_ && c->notified_enabled_) c->OnFixedUpdate();
     }
     routines_.ResumeFixed(time_);
   }

@@ -149,6 +149,7 @@ class World {
   static inline World* current_ = nullptr;
 
   void RegisterComponent(Component* component);
+  void UseFixedUpdate(Component* component) { fixed_components_.push_back(component); }
   void UnregisterComponent(Component* component);
   void QueueDestroy(Node* node);
   void DestroyNow(Node* node);
@@ -175,6 +176,7 @@ class World {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<ObjectId> survivors_;
   std::vector<Component*> components_;  // creation order; nulled when destroyed
+  std::vector<Ref<Component>> fixed_components_;  // those that asked for fixed steps
   bool components_dirty_ = false;
   std::vector<Ref<Node>> destroy_queue_;
   RoutineScheduler routines_;

@@ -234,5 +234,29 @@ TEST_F(NodeTest, WorldTransformComposesRotationAndScale) {
   EXPECT_FLOAT_EQ(child->local_scale().x, 2);
 }
 
+class Stepper : public Component {
+ public:
+  explicit Stepper(bool wants) {
+    if (wants) UseFixedUpdate();
+  }
+  int steps = 0;
+
+ protected:
+  void OnFixedUpdate() override { ++steps; }
+};
+
+TEST_F(NodeTest, FixedStepsReachTheComponentsThatAskedForThem) {
+  auto* asked = world_.CreateNode("asked")->AddComponent<Stepper>(true);
+  auto* silent = world_.CreateNode("silent")->AddComponent<Stepper>(false);
+  Advance(1.0 + 1e-6);
+  EXPECT_EQ(asked->steps, 50);
+  EXPECT_EQ(silent->steps, 0);
+  asked->node().SetActive(false);
+  Advance(0.5);
+  EXPECT_EQ(asked->steps, 50);
+  asked->node().Destroy();
+  Advance(0.5);  // a destroyed component leaves the fixed-step list
+}
+
 }  // namespace
 }  // namespace tb
