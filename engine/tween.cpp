@@ -182,9 +182,14 @@ void Capture(TweenCore& c) {
     case Kind::kMoveWorld:
       Load(c.from, c.node->world_position());
       break;
-    case Kind::kRotate:
-      c.from[0] = c.node->local_rotation();
+    case Kind::kRotate: {
+      // The present orientation, read as 0 <= angle < 360 the way angles read back from a
+      // transform: a wheel stopped at -2160 starts its next spin from 0, so every spin to an
+      // absolute angle of -1836..-2160 takes five to seven whole turns.
+      const float angle = std::fmod(c.node->local_rotation(), 360.f);
+      c.from[0] = angle < 0 ? angle + 360.f : angle;
       break;
+    }
     case Kind::kScale:
       Load(c.from, c.node->local_scale());
       break;

@@ -124,7 +124,8 @@ class TweenManager {
   Tween MoveLocalX(Node* node, float x, double duration);
   Tween MoveLocalY(Node* node, float y, double duration);
   Tween MoveWorld(Node* node, Vec3 to, double duration);
-  // Local rotation in degrees, taking the whole way from the start angle: 0 → 720 turns twice.
+  // Local rotation in degrees, taking the whole way, no shortest path: 0 → 720 turns twice. It
+  // starts from the node's orientation read as 0 <= angle < 360 (so 370 starts at 10).
   Tween Rotate(Node* node, float degrees, double duration);
   Tween Scale(Node* node, Vec3 to, double duration);
   Tween Scale(Node* node, float to, double duration);
