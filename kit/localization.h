@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+// The numbered texts of the game in the chosen language. Tables are the files
+// assets/localization/English and assets/localization/Chinese: one text a line, "137=Click to
+// retry" (everything after the first "=" is the text, blanks included; "\n" stands for a line
+// break; lines starting with "#" are comments). The table lives in the running world.
+class Localization {
+ public:
+  // The engine's system-language values that the loader is asked with.
+  static constexpr int kChinese = 6;
+  static constexpr int kEnglish = 10;
+  static constexpr int kChineseSimplified = 40;
+  static constexpr int kChineseTraditional = 41;
+
+  // Loads the table of `system_language` (Chinese for 6, 40 and 41, English otherwise) and
+  // stores the settings "Language" ("Ch"/"En") and "languageCode" ("0"/"1").
+  static void LoadLanguage(int system_language);
+  // At start-up: Chinese when the setting "Language" is "Ch", English otherwise.
+  static void LoadFromSettings();
+
+  // Text no. `number`, or `fallback` when the table has none. Loads the table on first use
+  // (from the setting "Language") without writing settings.
+  static std::string Get(int number, std::string_view fallback = {});
+  static bool Has(int number);
+
+  // "Ch" or "En": the language of the loaded table.
+  static const std::string& Language();
+  // The language just left ("en" or "ch"; empty before the first switch).
+  static const std::string& LastLanguage();
+
+  // Parses one table file's text; malformed lines are logged and skipped.
+  static std::map<int, std::string> Parse(std::string_view text, std::string_view source);
+  // The folder of the tables.
+  static std::string Directory();
+};
+
+}  // namespace tb

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/mono_singleton.h"
+#include "net/communicate_state.h"
+#include "net/messages.h"
+
+namespace tb {
+
+class Node;
+class Text;
+class TimeoutTimer;
+
+// The request hub: the one place that knows the game server's messages. Each send operation
+// shows the loading panel, sets its state field to Communicating, sends the encrypted body
+// guarded by a 20-second timer, and on an accepted reply writes UserData and sets the state to
+// Passed. Screens wait for the state. It also owns the short notice (ShowError) and the request
+// identifiers (uuid). One per process; its node survives scene loads.
+class CommunicationCenter : public MonoSingleton<CommunicationCenter> {
+ public:
+  static constexpr double kRequestTimeoutSeconds = 20;
+  static constexpr double kNoticeSeconds = 1.5;
+
+  // The hub of the running game without creating one (nullptr when there is none).
+  static CommunicationCenter* Current();
+
+  bool ISCode_9 = false;
+  Node* LoadingPanel = nullptr;
+  Node* ErrorPanel = nullptr;
+
+  CommunicateState SendAppStartEventToServerState = CommunicateState::Communicating;
+  CommunicateState GetUserInfoState = CommunicateState::Communicating;
+  CommunicateState GetPropInformationState = CommunicateState::Communicating;
+  CommunicateState DailySignInState = CommunicateState::Communicating;
+  CommunicateState GameLevelRewadState = CommunicateState::Communicating;
+  int GameLevelRewadCode = 0;
+  CommunicateState GoogelPurchasingState = CommunicateState::Communicating;
+  CommunicateState EventPopupsState = CommunicateState::Communicating;
+  CommunicateState DailyQuestState = CommunicateState::Communicating;
+  CommunicateState GetTaskRewardState = CommunicateState::Communicating;
+  std::string RewardText;
+  CommunicateState GetDailySignInState = CommunicateState::Communicating;
+  CommunicateState GameStartState = CommunicateState::Communicating;
+  CommunicateState GameOverState = CommunicateState::Communicating;
+  CommunicateState GameNextState = CommunicateState::Communicating;
+  CommunicateState GetGameRewadState = CommunicateState::Communicating;
+  std::string levelrewardText;
+  CommunicateState resurrectionState = CommunicateState::Communicating;
+  CommunicateState GameVideoViewState = CommunicateState::Communicating;
+  CommunicateState addlifeState = CommunicateState::Communicating;
+  CommunicateState LifeShopState = CommunicateState::Communicating;
+  CommunicateState BuyBoostState = CommunicateState::Communicating;
+  CommunicateState WalletState = CommunicateState::Communicating;
+  CommunicateState UserWalletState = CommunicateState::Communicating;
+  CommunicateState WaysToConvertState = CommunicateState::Communicating;
+  CommunicateState ConvertState = CommunicateState::Communicating;
+  CommunicateState ForRecordState = CommunicateState::Communicating;
+  CommunicateState GetGoldBarState = CommunicateState::Communicating;
+  CommunicateState InvitationState = CommunicateState::Communicating;
+  CommunicateState ContacUsState = CommunicateState::Communicating;
+  CommunicateState LogInState = CommunicateState::Communicating;
+  CommunicateState StoreVideoState = CommunicateState::Communicating;
+  CommunicateState StoreVideoState1 = CommunicateState::Communicating;
+  CommunicateState StoreVideoState2 = CommunicateState::Communicating;
+  CommunicateState PayInfoState = CommunicateState::Communicating;
+  CommunicateState SendTurntableState = CommunicateState::Communicating;
+  CommunicateState SendGetLuckyRewardState = CommunicateState::Communicating;
+
+  // --- the 32 messages ---
+  void SendAppStartEventToServer();
+  void GetUserInfo();
+  void SendGetPropInformation();
+  void SendDailySignIn();
+  void SendGameLevelRewad();
+  void SendGoogelPurchasing();
+  void SendEventPopups();
+  void SendDailyQuest();
+  void SendGetTaskReward(int taskid, const std::string& uuid);
+  void SendGetDailySignIn(const std::string& uuid);
+  void SendGameStart();
+  void SendGameOver(int a, int b, int c, int d, int e);
+  void SendGameNext();
+  void SendGetGameRewad(int num);
+  void SendResurrection(int type, const std::string& uuid);
+  void SendGameVideoView();
+  void SendAddLife(int type, const std::string& uuid);
+  void SendLifeShop();
+  void SendBuyBoost(int num, const std::string& uuid);
+  void SendWallet();
+  void SendUserWallet();
+  void SendWaysToConvert();
+  void SendConvert(const std::string& receiveAccounts, int cardId, const std::string& itemId,
+                   const std::string& uuid);
+  void SendForRecord();
+  void SendGetGoldBar(const std::string& Icode);
+  void SendInvitation();
+  void SendContacUs();
+  void SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
+                         const std::string& Icon);
+  void SendWatchStoreVideo(int type, const std::string& uuid);
+  void SendPayInfo(const std::string& uuid, const std::string& payLoad);
+  void SendTurntable();
+  void SendGetLuckyReward(const std::string& uuid);
+
+  // Any message by its table entry (the send operations above are this with their arguments).
+  void Send(Message message, RequestArgs args);
+
+  // A new random identifier: 36 characters, lowercase hex in groups 8-4-4-4-12.
+  static std::string uuid();
+  // Shows `text` in the notice for 1.5 seconds of game time. Not queued: a second call replaces
+  // the text at once, and the notice closes when the earliest running one ends.
+  void ShowError(const std::string& text);
+  void ShowLoading();
+  void HideLoading();
+  const std::string& ErrorText() const;
+
+  // --- activity pictures ---
+  // Downloads the picture of activity no. `i` (started by the activity reply).
+  void GetIconImage(const std::string& url, int i);
+  // The downloaded pictures in activity order (empty where none arrived yet) and whether all
+  // have arrived.
+  const std::vector<std::string>& ActivityImages() const { return activity_images_; }
+  bool Isreday() const { return isreday_; }
+  void ClearActivityImages();
+
+  // --- hooks that later screens fill ---
+  // "/game/gameStart" refused with code 2 (no lives): the add-life check.
+  std::function<void()> add_life_check;
+  // "/comm/appstart" answered with code 2: a newer app is required. When unset, the retry panel
+  // shows "msg" with the button "立即前往", which opens `update_url`.
+  std::function<void(const std::string& msg, const std::string& update_url)> update_required;
+  // Each activity picture as it arrives (index, encoded bytes).
+  std::function<void(int index, const std::string& bytes)> on_activity_picture;
+
+  // Builds the hub's node with its panels (as the start scene holds it).
+  static CommunicationCenter* Build();
+
+  // Used by the message handlers.
+  void StartActivityDownloads(size_t count);
+  void ShowRetry(const std::string& message, const std::string& button,
+                 std::function<void()> action);
+
+ protected:
+  // Replaces the singleton's creation hook: the hub is found through the search.
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  struct Request;
+  void OnReply(const std::shared_ptr<Request>& request, const std::string& body);
+  void OnError(const std::shared_ptr<Request>& request, const std::string& error);
+  Routine NoticeRoutine();
+  void BuildPanels();
+
+  Text* error_label_ = nullptr;
+  std::vector<std::string> activity_images_;
+  std::vector<bool> activity_arrived_;
+  bool isreday_ = false;
+  uint64_t activity_generation_ = 0;
+};
+
+}  // namespace tb

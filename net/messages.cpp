@@ -1,0 +1,621 @@
+#include "net/messages.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <stdexcept>
+
+#include "data/user_data.h"
+#include "engine/json_fields.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+#include "net/communication_center.h"
+#include "net/network_communication_url.h"
+
+namespace tb {
+namespace {
+
+using Hub = CommunicationCenter;
+using State = CommunicateState;
+
+// --- request bodies -------------------------------------------------------------------------
+
+// The JSON writer's indented form: one member per line, two blanks of indentation.
+class Body {
+ public:
+  Body() : writer_(buffer_) {
+    writer_.SetIndent(' ', 2);
+    writer_.StartObject();
+  }
+  Body& Int(const char* key, int value) {
+    writer_.Key(key);
+    writer_.Int(value);
+    return *this;
+  }
+  Body& Str(const char* key, const std::string& value) {
+    writer_.Key(key);
+    writer_.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    return *this;
+  }
+  Body& Uid() { return Int("uid", UserData::Uid()); }
+  // In a body the language is always 0: the player's choice travels in a header.
+  Body& Lang() { return Int("languageCode", 0); }
+  Body& Uuid(const std::string& value) { return Str("uuid", value); }
+  Body& NewUuid() { return Uuid(Hub::uuid()); }
+  Body& Open(const char* key) {
+    writer_.Key(key);
+    writer_.StartObject();
+    return *this;
+  }
+  Body& Close() {
+    writer_.EndObject();
+    return *this;
+  }
+  std::string Done() {
+    writer_.EndObject();
+    return std::string(buffer_.GetString(), buffer_.GetSize());
+  }
+
+ private:
+  rapidjson::StringBuffer buffer_;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer_;
+};
+
+int GameNode() {
+  const auto& record = UserData::userinfo();
+  return record ? record->gameNode : 0;
+}
+
+// The goods id of catalogue entry `entry` (from 1). The catalogue is in goods-id order, so
+// without one the entry number is the id.
+int CatalogueGoodsId(int entry) {
+  const auto& catalogue = UserData::propinformation();
+  if (catalogue && entry >= 1 && static_cast<size_t>(entry) <= catalogue->size())
+    return (*catalogue)[entry - 1].goodsId;
+  return entry;
+}
+
+// "7#0_8#1_9#0": the three pre-level boosts of catalogue entries 7, 8 and 9 with their choices.
+std::string PreLevelBoosts() {
+  const auto& chosen = UserData::boostlist();
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    if (i) text += "_";
+    text += std::to_string(CatalogueGoodsId(7 + i)) + "#" + std::to_string(chosen[i]);
+  }
+  return text;
+}
+
+// "1#a_3#b_4#c_6#d_5#e": boosts spent in the level, by fixed goods id.
+std::string SpentBoosts(const std::array<int, 5>& spend) {
+  static constexpr int kGoods[5] = {1, 3, 4, 6, 5};
+  std::string text;
+  for (int i = 0; i < 5; ++i) {
+    if (i) text += "_";
+    text += std::to_string(kGoods[i]) + "#" + std::to_string(spend[i]);
+  }
+  return text;
+}
+
+std::string UidOnly(const RequestArgs&) { return Body().Uid().Done(); }
+std::string UidLang(const RequestArgs&) { return Body().Uid().Lang().Done(); }
+
+// --- reply reading --------------------------------------------------------------------------
+
+const json::Path kData{nullptr, "data"};
+
+const rapidjson::Value* DataObject(const Reply& reply) {
+  if (!reply.data) return nullptr;
+  if (!reply.data->IsObject()) json::Fail(kData, "an object", *reply.data);
+  return reply.data;
+}
+
+// A member of "data"; nullopt when it (or "data") is absent or null.
+template <class T>
+std::optional<T> Data(const Reply& reply, std::string_view name) {
+  const rapidjson::Value* data = DataObject(reply);
+  if (!data) return std::nullopt;
+  return json::ReadMember<T>(*data, name, &kData);
+}
+
+// A member of "data" that an accepted reply must carry.
+template <class T>
+T Need(const Reply& reply, std::string_view name) {
+  std::optional<T> value = Data<T>(reply, name);
+  if (!value) throw JsonFieldError("member \"data." + std::string(name) + "\" is missing");
+  return std::move(*value);
+}
+
+// The whole "data" as one record.
+template <class R>
+R WholeData(const Reply& reply) {
+  if (!DataObject(reply)) throw JsonFieldError("member \"data\" is missing");
+  return json::ReadRecord<R>(*reply.data, "data");
+}
+
+void Refused(Hub& hub, const Reply& reply) { hub.ShowError(reply.msg); }
+
+// The members of "data"."luckRoundInfo" of "/roulette/item".
+struct LuckRoundInfo {
+  UserData::List<tb::truntable> truntable;
+  int luckyCount = 0;
+  int luckyRoundDiskCount = 0;
+  static const json::Table<LuckRoundInfo>& Fields() {
+    static const json::Table<LuckRoundInfo> table = {
+        json::F("truntable", &LuckRoundInfo::truntable),
+        json::F("luckyCount", &LuckRoundInfo::luckyCount),
+        json::F("luckyRoundDiskCount", &LuckRoundInfo::luckyRoundDiskCount),
+    };
+    return table;
+  }
+};
+
+// --- the messages ---------------------------------------------------------------------------
+
+void HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    userInfo record = Need<userInfo>(reply, "userInfo");
+    const int is_new = Data<int>(reply, "isNewUser").value_or(0);
+    UserData::SetSessionToken(record.token);
+    UserData::userinfo() = std::move(record);
+    UserData::isNewUser() = is_new;
+    hub.SendAppStartEventToServerState = State::Passed;
+    return;
+  }
+  if (reply.code == 2) {
+    const std::string url = Data<std::string>(reply, "updateUrl").value_or("");
+    if (hub.update_required) {
+      hub.update_required(reply.msg, url);
+      return;
+    }
+    hub.ShowRetry(reply.msg, "立即前往", [url] {
+      World& world = World::Current();
+      if (!world.platform().OpenUrl(url)) LogError("update address refused: " + url);
+    });
+    return;
+  }
+  const Ref<Hub> self = &hub;
+  hub.ShowRetry(reply.msg, "重新登录", [self] {
+    if (self) self->SendAppStartEventToServer();
+  });
+}
+
+void HandleUserInfo(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  userInfo record = Need<userInfo>(reply, "userInfo");
+  const bool invite = Data<bool>(reply, "invite").value_or(false);
+  UserData::userinfo() = std::move(record);
+  UserData::invite() = invite;
+  hub.GetUserInfoState = State::Passed;
+}
+
+void HandleGoodsView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::propinformation() = Data<std::vector<PropInformation>>(reply, "Props");
+  hub.GetPropInformationState = State::Passed;
+}
+
+void HandleSignView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    auto list = Data<std::vector<DailySignIn>>(reply, "signList");
+    const bool sign = Data<bool>(reply, "sign").value_or(false);
+    const int day = Data<int>(reply, "signDay").value_or(0);
+    UserData::SignList() = std::move(list);
+    UserData::sign() = sign;
+    UserData::signDay() = day;
+  } else {
+    UserData::sign() = Data<bool>(reply, "sign").value_or(false);
+  }
+  // The sign-in view never holds up the start-up.
+  hub.DailySignInState = State::Passed;
+}
+
+void HandleGameLevelRewadView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    UserData::UserGameLevelReward() =
+        Data<std::vector<UserGameLevelReward>>(reply, "userGameLevelReward");
+    hub.GameLevelRewadCode = 1;
+  } else {
+    hub.GameLevelRewadCode = 2;
+  }
+  hub.GameLevelRewadState = State::Passed;
+}
+
+void HandleGetGoods(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::GoogleGoods() = Data<std::vector<GoogleGoods>>(reply, "goods");
+  hub.GoogelPurchasingState = State::Passed;
+}
+
+void HandleAppActivities(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    UserData::activities() = Data<std::vector<Activities>>(reply, "activities");
+    const auto& activities = UserData::activities();
+    if (activities && !activities->empty()) hub.StartActivityDownloads(activities->size());
+  }
+  hub.EventPopupsState = State::Passed;
+}
+
+void HandleTaskView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::DailyTask() = Data<std::vector<DailyTask>>(reply, "dailyTaskList");
+  hub.DailyQuestState = State::Passed;
+}
+
+void HandleTaskReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  hub.RewardText = reply.msg;
+  hub.GetTaskRewardState = State::Passed;
+}
+
+void HandleSign(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::userinfo() = Need<userInfo>(reply, "userInfo");
+  hub.GetDailySignInState = State::Passed;
+}
+
+void HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    userInfo record = Need<userInfo>(reply, "userInfo");
+    const int red_pack = Data<int>(reply, "hasRedPack").value_or(0);
+    const int bullion = Data<int>(reply, "bullion").value_or(0);
+    const int unlock = Data<int>(reply, "videoUnlock").value_or(0);
+    const int unlock_count = Data<int>(reply, "videoUnlockCount").value_or(0);
+    const int unlock_coin = Data<int>(reply, "unlockCoin").value_or(0);
+    UserData::userinfo() = std::move(record);
+    UserData::hasRedPack() = red_pack;
+    UserData::bullion() = bullion;
+    UserData::videoUnlock() = unlock;
+    UserData::videoUnlockCount() = unlock_count;
+    UserData::unlockCoin() = unlock_coin;
+    hub.GameStartState = State::Passed;
+    return;
+  }
+  if (reply.code == 2) {
+    // No lives left: the add-life check decides whether the lives shop opens.
+    if (hub.add_life_check)
+      hub.add_life_check();
+    else
+      LogWarn("SendGameStart: no lives left, and no add-life check is set up");
+    return;
+  }
+  Refused(hub, reply);
+}
+
+void HandleGameOver(Hub& hub, const Reply&, const RequestArgs&) {
+  hub.GameOverState = State::Passed;
+}
+
+void HandleGameNext(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  const int level = Need<int>(reply, "UserGameLevel");
+  if (auto& record = UserData::userinfo())
+    record->gameNode = level;
+  else
+    LogWarn("SendGameNext: no player record to move to level " + std::to_string(level));
+  hub.GameNextState = State::Passed;
+}
+
+void HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    userInfo record = Need<userInfo>(reply, "userInfo");
+    hub.levelrewardText = reply.msg;
+    UserData::userinfo() = std::move(record);
+  } else {
+    LogDebug("SendGetGameRewad refused: " + reply.msg);
+  }
+  hub.GetGameRewadState = State::Passed;
+}
+
+void HandleGameDefeat(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  hub.resurrectionState = State::Passed;
+}
+
+void HandleGameVideoView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1) {
+    auto offers = Data<std::vector<Commodity>>(reply, "shopVideoInfo");
+    auto coins = Data<shopGoodsInfo>(reply, "shopGoodsInfo");
+    UserData::commoditys() = std::move(offers);
+    UserData::shopGoodsInfo() = std::move(coins);
+  } else {
+    Refused(hub, reply);
+  }
+  hub.GameVideoViewState = State::Passed;
+}
+
+void HandleRecoverTl(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  hub.addlifeState = State::Passed;
+}
+
+void HandleRecoverTlView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::lifeshop() = WholeData<NewLifeShop>(reply);
+  hub.LifeShopState = State::Passed;
+}
+
+void HandleBuyProp(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  hub.BuyBoostState = State::Passed;
+}
+
+void HandleMyWallet(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::wallet() = WholeData<Wallet>(reply);
+  hub.WalletState = State::Passed;
+}
+
+void HandleCashLogHistory(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::userWallet() = Data<std::vector<UserWallet>>(reply, "cashList");
+  hub.UserWalletState = State::Passed;
+}
+
+void HandleExchangeView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  auto ways = Data<std::vector<WaysToConvert>>(reply, "allCards");
+  auto upload = Data<std::string>(reply, "uploadwechat");
+  UserData::waysToConverts() = std::move(ways);
+  UserData::uploadwechat() = std::move(upload);
+  hub.WaysToConvertState = State::Passed;
+}
+
+void HandleExchange(Hub& hub, const Reply& reply, const RequestArgs&) {
+  // Accepted or refused, the player sees the server's word and nothing is stored.
+  hub.ShowError(reply.msg);
+  hub.ConvertState = State::Passed;
+}
+
+void HandleExchangeLog(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 1)
+    UserData::forRecords() = Data<std::vector<ForRecord>>(reply, "exchangeLog");
+  else
+    LogDebug("SendForRecord refused: " + reply.msg);
+  hub.ForRecordState = State::Passed;
+}
+
+void HandleInvite(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  const int result = json::ReadMember<int>(*reply.root, "result").value_or(0);
+  InviteReward& answer = UserData::inviteReward();
+  answer.code = reply.code;
+  answer.result = result;
+  answer.mag = reply.msg;
+  hub.GetGoldBarState = State::Passed;
+}
+
+void HandleInviteView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  UserData::inviteInfo() = Data<Invitation>(reply, "inviteInfo");
+  hub.InvitationState = State::Passed;
+}
+
+void HandleContactUs(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  auto ways = Data<std::vector<contactUsWays>>(reply, "contactUs");
+  auto url = Data<std::string>(reply, "privacyPolicyUrl");
+  auto name = Data<std::string>(reply, "privacyPolicyName");
+  UserData::contactUsWayslist() = std::move(ways);
+  UserData::privacyPolicyUrl() = std::move(url);
+  UserData::privacyPolicyName() = std::move(name);
+  hub.ContacUsState = State::Passed;
+}
+
+void HandleLogin(Hub& hub, const Reply& reply, const RequestArgs&) {
+  auto& current = UserData::userinfo();
+  if (reply.code == 1) {
+    userInfo record = Need<userInfo>(reply, "loginUser");
+    if (current) current->loginState = 1;
+    hub.ShowError(reply.msg);
+    UserData::SetSessionToken(record.token);
+    current = std::move(record);
+  } else {
+    if (current) current->loginState = 0;
+    hub.ShowError(reply.msg);
+  }
+  hub.LogInState = State::Passed;
+}
+
+void HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& args) {
+  if (reply.code != 1) return Refused(hub, reply);
+  hub.StoreVideoState = State::Passed;
+  if (args.type == 2) hub.StoreVideoState1 = State::Passed;
+  if (args.type == 4) hub.StoreVideoState2 = State::Passed;
+}
+
+void HandlePay(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code == 0) return Refused(hub, reply);
+  // Any other code confirms the purchase: the kept payload is no longer needed.
+  Settings& settings = World::Current().settings();
+  if (settings.HasKey("payLoad")) settings.DeleteKey("payLoad");
+  hub.PayInfoState = State::Passed;
+}
+
+void HandleRouletteItem(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  LuckRoundInfo info = Need<LuckRoundInfo>(reply, "luckRoundInfo");
+  UserData::truntables() = std::move(info.truntable);
+  UserData::luckyCount() = info.luckyCount;
+  UserData::luckyRoundDiskCount() = info.luckyRoundDiskCount;
+  hub.SendTurntableState = State::Passed;
+}
+
+void HandleGetLuckyReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  auto item = Data<RotaryReward>(reply, "item");
+  const int count = Data<int>(reply, "luckyCount").value_or(0);
+  const int disk = Data<int>(reply, "luckyRoundDiskCount").value_or(0);
+  UserData::rotaryreward() = std::move(item);
+  UserData::luckyCount() = count;
+  UserData::luckyRoundDiskCount() = disk;
+  UserData::TurnTableMsg() = reply.msg;
+  hub.SendGetLuckyRewardState = State::Passed;
+}
+
+using Url = NetworkCommunicationURL;
+using F = ErrorForm;
+
+std::vector<MessageDef> MakeTable() {
+  std::vector<MessageDef> t = {
+      {"SendAppStartEventToServer", Url::INTERFACE_GAME_START, &Hub::SendAppStartEventToServerState,
+       true, F::kStandardTimerFirst, [](const RequestArgs&) { return Body().Lang().Done(); },
+       HandleAppStart},
+      {"GetUserInfo", Url::INTERFACE_GAME_GETUSERINFO, &Hub::GetUserInfoState, false, F::kStandard,
+       UidLang, HandleUserInfo},
+      {"SendGetPropInformation", Url::INTERFACE_GAME_GETPROPINFORMATION,
+       &Hub::GetPropInformationState, true, F::kStandard,
+       [](const RequestArgs&) { return Body().Done(); }, HandleGoodsView},
+      {"SendDailySignIn", Url::INTERFACE_GAME_DAILYSIGNIN, &Hub::DailySignInState, true,
+       F::kNoticeOnlyPassed, UidOnly, HandleSignView},
+      {"SendGameLevelRewad", Url::INTERFACE_GAME_GAME_GAMELEVELREWARD, &Hub::GameLevelRewadState,
+       true, F::kStandard, UidOnly, HandleGameLevelRewadView},
+      {"SendGoogelPurchasing", Url::INTERFACE_GAME_GOOGLEPURCHASING, &Hub::GoogelPurchasingState,
+       true, F::kNoticeAndPanelFirst, UidOnly, HandleGetGoods},
+      {"SendEventPopups", Url::INTERFACE_GAME_EVENTPOPUPS, &Hub::EventPopupsState, true,
+       F::kNoticeAndPanelFirst, UidOnly, HandleAppActivities},
+      {"SendDailyQuest", Url::INTERFACE_GAME_DAILYQUEST, &Hub::DailyQuestState, true, F::kStandard,
+       UidOnly, HandleTaskView},
+      {"SendGetTaskReward", Url::INTERFACE_GAME_GETTASKREWARD, &Hub::GetTaskRewardState, true,
+       F::kStandard,
+       [](const RequestArgs& a) {
+         return Body().Uid().Int("taskId", a.taskid).Uuid(a.uuid).Done();
+       },
+       HandleTaskReward},
+      {"SendGetDailySignIn", Url::INTERFACE_GAME_GETDAILYSIGNIN, &Hub::GetDailySignInState, true,
+       F::kStandard,
+       [](const RequestArgs& a) {
+         return Body().Uid().Int("signDay", UserData::signDay()).Uuid(a.uuid).Done();
+       },
+       HandleSign},
+      {"SendGameStart", Url::INTERFACE_GAME_GAME_GAMESTART, &Hub::GameStartState, true,
+       F::kStandard,
+       [](const RequestArgs&) {
+         return Body().Uid().Int("gamelevel", GameNode()).Str("prop", PreLevelBoosts()).Done();
+       },
+       HandleGameStart},
+      {"SendGameOver", Url::INTERFACE_GAME_GAME_GAMEOVER, &Hub::GameOverState, false,
+       F::kPanelFirst,
+       [](const RequestArgs& a) {
+         return Body()
+             .Uid()
+             .Int("gamelevel", GameNode())
+             .Str("prop", SpentBoosts(a.spend))
+             .Int("isPass", UserData::isPass())
+             .Done();
+       },
+       HandleGameOver},
+      {"SendGameNext", Url::INTERFACE_GAME_GAME_GAMENEXT, &Hub::GameNextState, true, F::kStandard,
+       UidOnly, HandleGameNext},
+      {"SendGetGameRewad", Url::INTERFACE_GAME_GAME_GETGAMEREWARD, &Hub::GetGameRewadState, true,
+       F::kStandard,
+       [](const RequestArgs& a) { return Body().Uid().Int("gamelevel", a.num).NewUuid().Done(); },
+       HandleGameReward},
+      {"SendResurrection", Url::INTERFACE_GAME_RESURRECTION, &Hub::resurrectionState, true,
+       F::kNoticeAndPanelFirst,
+       [](const RequestArgs& a) { return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done(); },
+       HandleGameDefeat},
+      {"SendGameVideoView", Url::INTERFACE_USER_FREEVIDEOREWARD, &Hub::GameVideoViewState, true,
+       F::kNoticeAndPanelFirst, UidOnly, HandleGameVideoView},
+      {"SendAddLife", Url::INTERFACE_USER_ADDLIFE, &Hub::addlifeState, true,
+       F::kNoticeAndPanelFirst,
+       [](const RequestArgs& a) { return Body().Uid().Uuid(a.uuid).Int("type", a.type).Done(); },
+       HandleRecoverTl},
+      {"SendLifeShop", Url::INTERFACE_GAME_LIFESHOP, &Hub::LifeShopState, true,
+       F::kNoticeAndPanelFirst, UidOnly, HandleRecoverTlView},
+      {"SendBuyBoost", Url::INTERFACE_GAME_BUYBOOSTS, &Hub::BuyBoostState, true, F::kStandard,
+       [](const RequestArgs& a) {
+         const auto& catalogue = UserData::propinformation();
+         if (!catalogue || a.num < 1 || static_cast<size_t>(a.num) > catalogue->size())
+           throw std::runtime_error("boost no. " + std::to_string(a.num) +
+                                    " is not in the boost catalogue");
+         const PropInformation& boost = (*catalogue)[a.num - 1];
+         return Body()
+             .Uid()
+             .Int("goodsId", boost.goodsId)
+             .Int("goodsNum", boost.gooodsNum)
+             .Uuid(a.uuid)
+             .Done();
+       },
+       HandleBuyProp},
+      {"SendWallet", Url::INTERFACE_USER_USERFUNDS, &Hub::WalletState, true,
+       F::kNoticeAndPanelFirst, UidOnly, HandleMyWallet},
+      {"SendUserWallet", Url::INTERFACE_USER_USERWALLET, &Hub::UserWalletState, true, F::kStandard,
+       UidLang, HandleCashLogHistory},
+      {"SendWaysToConvert", Url::INTERFACE_USER_WAYSTOCONVERT, &Hub::WaysToConvertState, true,
+       F::kNoticeThenStandard, UidLang, HandleExchangeView},
+      {"SendConvert", Url::INTERFACE_USER_CONVERT, &Hub::ConvertState, true, F::kNoticeThenStandard,
+       [](const RequestArgs& a) {
+         return Body()
+             .Uid()
+             .Uuid(a.uuid)
+             .Str("receiveAccounts", a.receiveAccounts)
+             .Int("cardId", a.cardId)
+             .Str("itemId", a.itemId)
+             .Lang()
+             .Done();
+       },
+       HandleExchange},
+      {"SendForRecord", Url::INTERFACE_USER_FORRECORD, &Hub::ForRecordState, true, F::kStandard,
+       UidLang, HandleExchangeLog},
+      {"SendGetGoldBar", Url::INTERFACE_USER_GETGOLDBAR, &Hub::GetGoldBarState, true, F::kStandard,
+       [](const RequestArgs& a) {
+         return Body().Uid().Str("inviteCode", a.inviteCode).Lang().NewUuid().Done();
+       },
+       HandleInvite},
+      {"SendInvitation", Url::INTERFACE_USER_INVITATION, &Hub::InvitationState, true,
+       F::kNoticeOnly, UidLang, HandleInviteView},
+      {"SendContacUs", Url::INTERFACE_USER_CONTACUS, &Hub::ContacUsState, true, F::kStandard,
+       [](const RequestArgs&) { return Body().Lang().Done(); }, HandleContactUs},
+      {"SendFaceBookLogIn", Url::INTERFACE_USER_FACEBOOKLOGIN, &Hub::LogInState, true,
+       F::kStandardLoggedOut,
+       [](const RequestArgs& a) {
+         return Body()
+             .Open("userInfo")
+             .Uid()
+             .Str("tpid", a.tpid)
+             .Str("tpname", a.tpname)
+             .Str("tpIcon", a.icon)
+             .Str("tptype", "1")
+             .Close()
+             .Lang()
+             .Done();
+       },
+       HandleLogin},
+      {"SendWatchStoreVideo", Url::INTERFACE_GAME_STOREVIDEO, &Hub::StoreVideoState, true,
+       F::kNoticeAndPanelFirst,
+       [](const RequestArgs& a) { return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done(); },
+       HandleGameVideoReward},
+      {"SendPayInfo", Url::INTERFACE_GAME_PAYMENTINFORMATION, &Hub::PayInfoState, true,
+       F::kNoticeAndPanelFirst,
+       [](const RequestArgs& a) {
+         return Body().Uid().Str("orderDetail", a.payLoad).Uuid(a.uuid).Done();
+       },
+       HandlePay},
+      {"SendTurntable", Url::INTERFACE_GAME_TURNTABLE, &Hub::SendTurntableState, true, F::kStandard,
+       [](const RequestArgs&) { return Body().Lang().Uid().Done(); }, HandleRouletteItem},
+      {"SendGetLuckyReward", Url::INTERFACE_GAME_GRTLUCKYREWARD, &Hub::SendGetLuckyRewardState,
+       true, F::kStandard,
+       [](const RequestArgs& a) { return Body().Lang().Uid().Uuid(a.uuid).Done(); },
+       HandleGetLuckyReward},
+  };
+  return t;
+}
+
+}  // namespace
+
+const std::vector<MessageDef>& Messages() {
+  static const std::vector<MessageDef> table = [] {
+    std::vector<MessageDef> t = MakeTable();
+    if (t.size() != static_cast<size_t>(Message::kCount))
+      throw std::logic_error("the message table and the Message list differ");
+    return t;
+  }();
+  return table;
+}
+
+const MessageDef& MessageFor(Message message) { return Messages()[static_cast<size_t>(message)]; }
+
+}  // namespace tb

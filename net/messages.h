@@ -1,0 +1,108 @@
+#pragma once
+
+// The server messages of the request hub, one table entry each: path, state field, request body,
+// loading panel, error form and reply handling. The hub's send operations name an entry and
+// hand over their arguments; everything else about a message is here.
+
+#include <rapidjson/document.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/communicate_state.h"
+
+namespace tb {
+
+class CommunicationCenter;
+
+// How a transport error is handled (the forms of the hub's error callback).
+enum class ErrorForm {
+  kStandard,             // timer check; hide loading; retry panel; end timer
+  kStandardTimerFirst,   // timer check; hide loading; end timer; retry panel
+  kStandardLoggedOut,    // as standard, the player record's loginState set to 0 first
+  kNoticeThenStandard,   // notice whatever the timer; then standard
+  kNoticeAndPanelFirst,  // notice and retry panel whatever the timer; then hide loading, end timer
+  kPanelFirst,           // retry panel whatever the timer; then hide loading, end timer
+  kNoticeOnly,           // timer check; hide loading; end timer; notice instead of the panel
+  kNoticeOnlyPassed,     // as notice only, then the state is Passed
+};
+
+// The arguments of one send, kept for its retries.
+struct RequestArgs {
+  int num = 0;                 // gameReward: the level; buyProp: the catalogue entry (from 1)
+  int type = 0;                // gameDefeat, RecoverTl, gameVideoReward
+  int taskid = 0;              // taskReward
+  std::array<int, 5> spend{};  // gameOver: a..e
+  int cardId = 0;              // exchange
+  std::string uuid;            // the caller's identifier, reused by every retry
+  std::string receiveAccounts, itemId;  // exchange
+  std::string inviteCode;               // invite
+  std::string tpid, tpname, icon;       // login
+  std::string payLoad;                  // pay
+};
+
+// A reply as the message handlers see it.
+struct Reply {
+  int code = 0;
+  std::string msg;
+  const rapidjson::Value* root = nullptr;
+  const rapidjson::Value* data = nullptr;  // "data", or nullptr when absent or null
+};
+
+struct MessageDef {
+  std::string_view name;  // the send operation
+  std::string_view path;
+  CommunicateState CommunicationCenter::*state;
+  bool loading;
+  ErrorForm error_form;
+  // The JSON body (indented form). Throws std::runtime_error when the data it needs is
+  // missing; then nothing is sent.
+  std::string (*body)(const RequestArgs& args);
+  // The reply's own handling, after the frame's steps. Reads every value it needs before it
+  // writes anything, and throws JsonFieldError on data of the wrong shape (nothing written).
+  void (*handle)(CommunicationCenter& hub, const Reply& reply, const RequestArgs& args);
+};
+
+// The messages in the order of the protocol's index.
+enum class Message {
+  kAppStart,
+  kUserInfo,
+  kGoodsView,
+  kSignView,
+  kGameLevelRewadView,
+  kGetGoods,
+  kAppActivities,
+  kTaskView,
+  kTaskReward,
+  kSign,
+  kGameStart,
+  kGameOver,
+  kGameNext,
+  kGameReward,
+  kGameDefeat,
+  kGameVideoView,
+  kRecoverTl,
+  kRecoverTlView,
+  kBuyProp,
+  kMyWallet,
+  kCashLogHistory,
+  kExchangeView,
+  kExchange,
+  kExchangeLog,
+  kInvite,
+  kInviteView,
+  kContactUs,
+  kLogin,
+  kGameVideoReward,
+  kPay,
+  kRouletteItem,
+  kGetLuckyReward,
+  kCount
+};
+
+const std::vector<MessageDef>& Messages();
+const MessageDef& MessageFor(Message message);
+
+}  // namespace tb

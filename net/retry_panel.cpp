@@ -1,0 +1,99 @@
+#include "net/retry_panel.h"
+
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+
+namespace tb {
+namespace {
+
+struct PanelSlot {
+  Ref<RetryPanel> panel;
+};
+
+// Above the loading overlay and the notice.
+constexpr int kSortingOrder = 200;
+
+}  // namespace
+
+RetryPanel* RetryPanel::Instance() {
+  World& world = World::Current();
+  Ref<RetryPanel>& slot = world.Global<PanelSlot>().panel;
+  if (!slot) slot = world.FindComponent<RetryPanel>(/*include_inactive=*/true);
+  return slot.get();
+}
+
+RetryPanel* RetryPanel::Build(Node* parent) {
+  World& world = World::Current();
+  Node* root = parent ? parent->AddChild("RetryPanel") : world.CreateNode("RetryPanel");
+  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->set_size({1080, 1920});
+
+  Node* shade = root->AddChild("Panel");
+  shade->set_size({1080, 1920});
+  auto* backdrop = shade->AddComponent<Image>();
+  backdrop->set_color(Color::Rgba(0, 0, 0, 160));  // catches every tap below the box
+
+  Node* box = shade->AddChild("Box");
+  box->set_size({860, 560});
+  box->AddComponent<Image>()->set_sprite("panel");
+
+  Node* message = shade->AddChild("Text1");
+  message->set_size({760, 300});
+  message->set_local_position({0, 80, 0});
+  auto* message_text = message->AddComponent<Text>();
+  message_text->set_font_size(48);
+  message_text->set_color(Color::Rgba(60, 40, 20));
+
+  Node* button_node = shade->AddChild("Button");
+  button_node->set_size({420, 140});
+  button_node->set_local_position({0, -170, 0});
+  button_node->AddComponent<Image>()->set_sprite("button_green");
+  button_node->AddComponent<Button>();
+  Node* caption = button_node->AddChild("Text");
+  caption->set_size({400, 120});
+  caption->AddComponent<Text>()->set_font_size(52);
+
+  shade->SetActive(false);
+  // Added last, so it finds its parts when it is created.
+  return root->AddComponent<RetryPanel>();
+}
+
+void RetryPanel::FindParts() {
+  panel = &node().Get("Panel");
+  text1 = &panel->Get("Text1").Require<Text>();
+  button = &panel->Get("Button").Require<Button>();
+  buttontext = &panel->Get("Button/Text").Require<Text>();
+}
+
+void RetryPanel::OnCreate() { FindParts(); }
+
+void RetryPanel::OnEnable() {
+  // However often the panel is enabled, one press runs the action once.
+  button->on_click().RemoveAllListeners();
+  button->on_click().AddListener([this] { OnButton(); });
+}
+
+void RetryPanel::Show(const std::string& str1, const std::string& str2, Action callback, Action,
+                      Action) {
+  btnAction = std::move(callback);
+  text1->set_text(str1);
+  buttontext->set_text(str2);
+  panel->SetActive(true);
+}
+
+void RetryPanel::Hide() { panel->SetActive(false); }
+
+bool RetryPanel::IsShown() const { return panel->active_in_hierarchy(); }
+
+void RetryPanel::OnButton() {
+  // Copied: the action may Show again with a new action.
+  Action action = btnAction;
+  if (action) action();
+  Hide();
+}
+
+}  // namespace tb

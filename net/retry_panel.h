@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace tb {
+
+class Button;
+class Node;
+class Text;
+
+// The client's modal message box with one button: timeouts, transport errors, the code-9 stop
+// and a few start-up replies. A new Show replaces message, caption and action.
+class RetryPanel : public Component {
+ public:
+  using Action = std::function<void()>;
+
+  // The panel of the loaded scene (found once and kept); nullptr when the scene has none.
+  static RetryPanel* Instance();
+  // Builds the panel's layout under `parent` (a root when null): "RetryPanel" with "Panel",
+  // "Panel/Text1", "Panel/Button" and "Panel/Button/Text".
+  static RetryPanel* Build(Node* parent = nullptr);
+
+  // The extra actions are accepted for the callers' sake and not used.
+  void Show(const std::string& str1, const std::string& str2, Action callback,
+            Action callback2 = nullptr, Action callback3 = nullptr);
+  void Hide();
+  bool IsShown() const;
+
+  Node* panel = nullptr;
+  Text* text1 = nullptr;
+  Button* button = nullptr;
+  Text* buttontext = nullptr;
+  Action btnAction;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  void OnButton();
+  void FindParts();
+};
+
+}  // namespace tb
