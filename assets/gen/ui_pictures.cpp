@@ -1,0 +1,252 @@
+// Panels, buttons, bars and small marks of the screens.
+#include <cmath>
+
+#include "assets/gen/pictures_common.h"
+#include "assets/gen/theme.h"
+
+namespace tb::art {
+namespace {
+
+// A pill button with a darker lip under its face (the casual "pressable" look). Sliced so that
+// it stretches to any width without deforming its round ends.
+Made PillButton(Color top, Color bottom) {
+  const int w = 200, h = 150;
+  Painter p(w, h);
+  const float r = 60;
+  Shape lip = RoundRect({w / 2.f, h / 2.f + 6}, {w / 2.f - 10, 62}, r);
+  Shape face = RoundRect({w / 2.f, h / 2.f - 2}, {w / 2.f - 10, 60}, r);
+  p.Shadow(lip, kShadow, 8, {0, 4});
+  p.Fill(lip, Darker(bottom, 0.28f));
+  p.Fill(face, Linear({0, 14}, {0, h - 16.f}, top, bottom));
+  Shape shine = RoundRect({w / 2.f, 40}, {w / 2.f - 34, 20}, 20);
+  p.Fill(shine, Linear({0, 20}, {0, 60}, WithAlpha(kWhite, 0.6f), WithAlpha(kWhite, 0.08f)));
+  p.Stroke(face, 3, Lighter(top, 0.35f));
+  return {p.Finish(), 72, 74, 72, 74};
+}
+
+Made Panel() {
+  const int s = 256;
+  Painter p(s, s);
+  Shape card = RoundRect({s / 2.f, s / 2.f - 4}, {s / 2.f - 20, s / 2.f - 22}, theme::kRadiusLarge);
+  p.Shadow(card, {0, 0, 0, 0.38f}, 16, {0, 10});
+  p.Fill(card, theme::kPanelEdge);
+  Shape face = Round(card, -7);
+  p.Fill(face, Linear({0, 20}, {0, s - 20.f}, Lighter(theme::kPanel, 0.4f), theme::kPanel));
+  p.Stroke(face, 3, WithAlpha(kWhite, 0.9f));
+  return {p.Finish(), 84, 84, 84, 84};
+}
+
+Made PanelInset() {
+  const int s = 128;
+  Painter p(s, s);
+  Shape well = RoundRect({s / 2.f, s / 2.f}, {s / 2.f - 4, s / 2.f - 4}, theme::kRadiusMedium);
+  p.Fill(well, theme::kPanelInset);
+  // Inner shadow along the top edge makes it read as sunk into the card.
+  p.FillClipped(Subtract(Offset(well, {0, -6}), Offset(well, {0, 4})), well,
+                WithAlpha(Darker(theme::kPanelInset, 0.25f), 0.5f));
+  return {p.Finish(), 40, 40, 40, 40};
+}
+
+Made Ribbon() {
+  const int w = 240, h = 130;
+  Painter p(w, h);
+  Shape lip = RoundRect({w / 2.f, h / 2.f + 6}, {w / 2.f - 10, 52}, 30);
+  Shape face = RoundRect({w / 2.f, h / 2.f - 2}, {w / 2.f - 10, 50}, 30);
+  p.Shadow(lip, kShadow, 8, {0, 4});
+  p.Fill(lip, theme::kRibbonDark);
+  p.Fill(face, Linear({0, 14}, {0, h - 20.f}, Lighter(theme::kRibbon, 0.25f), theme::kRibbon));
+  p.Fill(RoundRect({w / 2.f, 34}, {w / 2.f - 30, 12}, 12),
+         WithAlpha(kWhite, 0.35f));
+  return {p.Finish(), 60, 60, 60, 60};
+}
+
+Made Row() {
+  const int s = 128;
+  Painter p(s, s);
+  Shape row = RoundRect({s / 2.f, s / 2.f - 2}, {s / 2.f - 8, s / 2.f - 10}, 26);
+  p.Shadow(row, {0.45f, 0.25f, 0.1f, 0.25f}, 5, {0, 4});
+  p.Fill(row, theme::kRow);
+  p.Stroke(row, 2, theme::kPanelEdge);
+  return {p.Finish(), 44, 44, 44, 44};
+}
+
+Made Bar(bool fill) {
+  const int w = 96, h = 48;
+  Painter p(w, h);
+  Shape bar = RoundRect({w / 2.f, h / 2.f}, {w / 2.f - 2, h / 2.f - 2}, h / 2.f - 2);
+  if (fill) {
+    p.Fill(bar, Linear({0, 2}, {0, h - 2.f}, theme::kGreenTop, theme::kGreenBottom));
+    p.Fill(RoundRect({w / 2.f, 14}, {w / 2.f - 14, 5}, 5), WithAlpha(kWhite, 0.5f));
+  } else {
+    p.Fill(bar, Darker(theme::kPanelInset, 0.35f));
+    p.Fill(Round(bar, -3), Darker(theme::kPanelInset, 0.12f));
+  }
+  return {p.Finish(), 24, 24, 24, 24};
+}
+
+Made CloseButton() {
+  const int s = 112;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f - 3};
+  Shape disc = Circle(c, 46);
+  p.Shadow(disc, kShadow, 6, {0, 5});
+  p.Fill(Circle({c.x, c.y + 5}, 46), Darker(theme::kRedBottom, 0.3f));
+  GlossyBody(p, disc, theme::kRedTop, theme::kRedBottom, 3, 0);
+  p.Stroke(disc, 4, kWhite);
+  Shape x = Union(Capsule({c.x - 17, c.y - 17}, {c.x + 17, c.y + 17}, 7),
+                  Capsule({c.x + 17, c.y - 17}, {c.x - 17, c.y + 17}, 7));
+  p.Fill(Offset(x, {0, 2}), WithAlpha(Darker(theme::kRedBottom, 0.4f), 0.6f));
+  p.Fill(x, kWhite);
+  return {p.Finish()};
+}
+
+Made RoundButton(Color top, Color bottom) {
+  const int s = 150;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f - 4};
+  p.Shadow(Circle({c.x, c.y + 6}, 62), kShadow, 8, {0, 4});
+  p.Fill(Circle({c.x, c.y + 7}, 62), Darker(bottom, 0.3f));
+  GlossyBody(p, Circle(c, 62), top, bottom, 3, 0);
+  p.Stroke(Circle(c, 62), 4, WithAlpha(kWhite, 0.85f));
+  return {p.Finish()};
+}
+
+Made Pitch(bool on) {
+  const int s = 84;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f};
+  if (on) {
+    GlossyBody(p, Circle(c, 34), theme::kGreenTop, theme::kGreenBottom, 3, 4, {0, 3});
+    Shape tick = Union(Capsule({c.x - 16, c.y + 1}, {c.x - 4, c.y + 13}, 5.5f),
+                       Capsule({c.x - 4, c.y + 13}, {c.x + 18, c.y - 12}, 5.5f));
+    p.Fill(tick, kWhite);
+  } else {
+    p.Shadow(Circle(c, 34), {0, 0, 0, 0.18f}, 4, {0, 2});
+    p.Fill(Circle(c, 34), kWhite);
+    p.Stroke(Circle(c, 34), 5, theme::kGrayBottom);
+  }
+  return {p.Finish()};
+}
+
+Made Background() {
+  const int w = 32, h = 512;
+  Painter p(w, h);
+  p.Fill(RoundRect({w / 2.f, h / 2.f}, {w / 2.f + 2, h / 2.f + 2}, 0),
+         Linear({0, 0}, {0, float(h)}, theme::kSkyTop, theme::kSkyBottom));
+  return {p.Finish()};
+}
+
+Made WhiteSquare() {
+  Painter p(8, 8);
+  p.Fill(RoundRect({4, 4}, {5, 5}, 0), kWhite);
+  return {p.Finish()};
+}
+
+Made Disc(float softness) {
+  const int s = 128;
+  Painter p(s, s);
+  if (softness > 0)
+    p.Fill(Circle({64, 64}, 64), Radial({64, 64}, 64, kWhite, WithAlpha(kWhite, 0)));
+  else
+    p.Fill(Circle({64, 64}, 62), kWhite);
+  return {p.Finish()};
+}
+
+Made Rays() {
+  const int s = 512;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f};
+  for (int i = 0; i < 12; ++i)
+    p.Fill(Sector(c, 250, i * 30.f, i * 30.f + 14),
+           Radial(c, 250, WithAlpha(theme::kGoldLight, 0.85f), WithAlpha(theme::kGoldLight, 0)));
+  return {p.Finish()};
+}
+
+Made Gear() {
+  const int s = 110;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f};
+  Shape gear = Subtract(Round(Union(Circle(c, 34), Star(c, 48, 36, 8)), 2), Circle(c, 14));
+  p.Fill(Offset(gear, {0, 3}), WithAlpha(Darker(theme::kBlueBottom, 0.4f), 0.7f));
+  p.Fill(gear, kWhite);
+  return {p.Finish()};
+}
+
+Made VideoIcon() {
+  const int w = 110, h = 80;
+  Painter p(w, h);
+  Shape body = RoundRect({44, 40}, {36, 26}, 10);
+  Shape lens = Polygon({{78, 40}, {104, 20}, {104, 60}});
+  Shape icon = Union(body, Round(lens, 3));
+  p.Fill(Offset(icon, {0, 3}), WithAlpha(kShadow, 0.3f));
+  p.Fill(icon, kWhite);
+  p.Fill(Polygon({{36, 27}, {36, 53}, {58, 40}}), theme::kPurpleBottom);
+  return {p.Finish()};
+}
+
+Made Lock() {
+  const int w = 96, h = 112;
+  Painter p(w, h);
+  p.Fill(Subtract(Capsule({48, 34}, {48, 60}, 28), Capsule({48, 34}, {48, 70}, 17)), theme::kGrayBottom);
+  GlossyBody(p, RoundRect({48, 74}, {38, 30}, 10), theme::kGoldLight, theme::kGoldDark, 3, 4, {0, 3});
+  p.Fill(Capsule({48, 68}, {48, 82}, 6), Darker(theme::kGoldDark, 0.4f));
+  return {p.Finish()};
+}
+
+Made BackArrow() {
+  const int s = 96;
+  Painter p(s, s);
+  Shape arrow = Union(Capsule({28, 48}, {72, 48}, 9),
+                      Union(Capsule({28, 48}, {50, 26}, 9), Capsule({28, 48}, {50, 70}, 9)));
+  p.Fill(Offset(arrow, {0, 3}), WithAlpha(kShadow, 0.35f));
+  p.Fill(arrow, kWhite);
+  return {p.Finish()};
+}
+
+Made MapNode(Color top, Color bottom) {
+  const int s = 150;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f - 4};
+  p.Shadow(Circle({c.x, c.y + 8}, 58), kShadow, 8, {0, 4});
+  p.Fill(Circle({c.x, c.y + 8}, 60), Darker(bottom, 0.35f));
+  p.Fill(Circle(c, 60), kWhite);
+  GlossyBody(p, Circle(c, 52), top, bottom, 2, 0);
+  return {p.Finish()};
+}
+
+}  // namespace
+
+void AddUiPictures(std::map<std::string, Maker>& t) {
+  t["button_green"] = [] { return PillButton(theme::kGreenTop, theme::kGreenBottom); };
+  t["button_yellow"] = [] { return PillButton(theme::kYellowTop, theme::kYellowBottom); };
+  t["button_blue"] = [] { return PillButton(theme::kBlueTop, theme::kBlueBottom); };
+  t["button_red"] = [] { return PillButton(theme::kRedTop, theme::kRedBottom); };
+  t["button_purple"] = [] { return PillButton(theme::kPurpleTop, theme::kPurpleBottom); };
+  t["button_gray"] = [] { return PillButton(theme::kGrayTop, theme::kGrayBottom); };
+  t["button_close"] = CloseButton;
+  t["button_round_blue"] = [] { return RoundButton(theme::kBlueTop, theme::kBlueBottom); };
+  t["button_round_green"] = [] { return RoundButton(theme::kGreenTop, theme::kGreenBottom); };
+  t["button_round_purple"] = [] { return RoundButton(theme::kPurpleTop, theme::kPurpleBottom); };
+  t["levelrewardbutton"] = [] { return PillButton(theme::kGoldLight, theme::kGoldDark); };
+  t["panel"] = Panel;
+  t["panel_inset"] = PanelInset;
+  t["panel_header"] = Ribbon;
+  t["row"] = Row;
+  t["bar_bg"] = [] { return Bar(false); };
+  t["bar_fill"] = [] { return Bar(true); };
+  t["pitch"] = [] { return Pitch(true); };
+  t["nopitch"] = [] { return Pitch(false); };
+  t["background"] = Background;
+  t["white"] = WhiteSquare;
+  t["circle"] = [] { return Disc(0); };
+  t["glow"] = [] { return Disc(1); };
+  t["rays"] = Rays;
+  t["icon_settings"] = Gear;
+  t["icon_video"] = VideoIcon;
+  t["icon_lock"] = Lock;
+  t["icon_back"] = BackArrow;
+  t["map_node"] = [] { return MapNode(theme::kBlueTop, theme::kBlueBottom); };
+  t["map_node_done"] = [] { return MapNode(theme::kYellowTop, theme::kYellowBottom); };
+}
+
+}  // namespace tb::art

@@ -1,0 +1,75 @@
+#include "engine/audio/audio_clips.h"
+
+#include <map>
+#include <mutex>
+
+namespace tb {
+namespace {
+
+struct ClipCache {
+  std::mutex mutex;
+  AudioClips::Source source;
+  std::map<std::string, std::shared_ptr<const AudioClip>> made;
+};
+
+ClipCache& Cache() {
+  static ClipCache cache;
+  return cache;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+}  // namespace
+
+void AudioClips::SetBuiltinSource(Source source) {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  cache.source = std::move(source);
+  cache.made.clear();
+}
+
+bool AudioClips::HasBuiltinSource() {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  return static_cast<bool>(cache.source);
+}
+
+std::shared_ptr<const AudioClip> AudioClips::Find(const std::string& name) {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  if (auto it = cache.made.find(name); it != cache.made.end()) return it->second;
+  if (!cache.source) return nullptr;
+  auto made = cache.source(name);
+  cache.made.emplace(name, made);
+  return made;
+}
+
+std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sample_rate) {
+  std::vector<uint8_t> out;
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  out.reserve(44 + data_bytes);
+  PutTag(out, "RIFF");
+  Put32(out, 36 + data_bytes);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, 1);  // PCM
+  Put16(out, 1);  // mono
+  Put32(out, static_cast<uint32_t>(sample_rate));
+  Put32(out, static_cast<uint32_t>(sample_rate * 2));
+  Put16(out, 2);
+  Put16(out, 16);
+  PutTag(out, "data");
+  Put32(out, data_bytes);
+  for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
+  return out;
+}
+
+}  // namespace tb

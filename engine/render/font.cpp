@@ -1,0 +1,119 @@
+#include "engine/render/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/log.h"
+
+namespace tb {
+namespace {
+FT_Face Face(void* f) { return static_cast<FT_Face>(f); }
+}  // namespace
+
+Font::~Font() {
+  if (face_) FT_Done_Face(Face(face_));
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+std::string Font::Find(const std::string& pattern_text) {
+  if (!FcInit()) return {};
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
+  if (!pattern) return {};
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string path;
+  if (match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      path = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+std::unique_ptr<Font> Font::Open(const std::string& path, std::string* error) {
+  std::unique_ptr<Font> font(new Font());
+  font->path_ = path;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    if (error) *error = "FreeType cannot start";
+    return nullptr;
+  }
+  font->library_ = library;
+  FT_Face face = nullptr;
+  if (path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    if (error) *error = "cannot read font file \"" + path + "\"";
+    return nullptr;
+  }
+  font->face_ = face;
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  return font;
+}
+
+Font* Font::Default() {
+  static std::once_flag once;
+  static std::unique_ptr<Font> font;
+  std::call_once(once, [] {
+    const std::string path = Find("sans-serif:lang=zh-cn");
+    std::string error;
+    font = Open(path, &error);
+    if (!font)
+      LogError("text: no CJK-capable font found through fontconfig (sans-serif:lang=zh-cn): " +
+               error + "; texts are not drawn");
+    else
+      LogDebug("text: font " + path);
+  });
+  return font.get();
+}
+
+void Font::SetSize(int pixel_size) {
+  if (pixel_size == current_size_) return;
+  FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(pixel_size));
+  current_size_ = pixel_size;
+}
+
+FontMetrics Font::Metrics(int pixel_size) {
+  SetSize(pixel_size);
+  const FT_Size_Metrics& m = Face(face_)->size->metrics;
+  FontMetrics out;
+  out.ascender = m.ascender / 64.f;
+  out.descender = -m.descender / 64.f;
+  out.line_height = m.height / 64.f;
+  if (out.line_height < out.ascender + out.descender) out.line_height = out.ascender + out.descender;
+  return out;
+}
+
+bool Font::HasGlyph(uint32_t code_point) const {
+  return FT_Get_Char_Index(Face(face_), code_point) != 0;
+}
+
+bool Font::Render(uint32_t code_point, int pixel_size, bool bold, GlyphImage& out) {
+  SetSize(pixel_size);
+  FT_Face face = Face(face_);
+  out = {};
+  if (FT_Load_Char(face, code_point, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (bold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+    FT_Outline_Embolden(&face->glyph->outline, pixel_size * 3);  // 26.6: ~pixel_size/21 px
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.bearing_x = face->glyph->bitmap_left;
+  out.bearing_y = face->glyph->bitmap_top;
+  out.advance = face->glyph->advance.x / 64.f + (bold ? pixel_size * 3 / 64.f : 0.f);
+  out.coverage.resize(static_cast<size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.coverage[static_cast<size_t>(y) * out.width], bm.buffer + y * bm.pitch,
+                static_cast<size_t>(out.width));
+  return true;
+}
+
+}  // namespace tb

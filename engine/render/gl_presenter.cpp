@@ -1,0 +1,207 @@
+#include "engine/render/gl_presenter.h"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/canvas_mapping.h"
+#include "engine/render/input_mapper.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/world.h"
+
+namespace tb {
+namespace {
+
+class GlPresenter final : public Presenter {
+ public:
+  explicit GlPresenter(const PresenterOptions& options) : options_(options) {}
+  ~GlPresenter() override;
+
+  // Empty on success, otherwise why no GL context could be had.
+  std::string Open();
+
+  bool PumpEvents(World& world) override;
+  void Render(World& world) override;
+  bool Screenshot(World& world, const std::string& path) override;
+
+ private:
+  void UpdateGeometry();
+  void Draw(World& world);
+  void HoldFrameRate();
+
+  PresenterOptions options_;
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<UiRenderer> renderer_;
+  CanvasMapping mapping_;
+  InputMapper input_;
+  std::chrono::steady_clock::time_point last_present_{};
+  std::vector<std::future<void>> writes_;
+};
+
+std::string GlPresenter::Open() {
+  if (options_.headless) {
+    // Left to itself SDL tries Wayland and X11 first; headless runs must never need a display.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  } else {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return std::string("cannot start SDL video: ") + SDL_GetError();
+  video_started_ = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);  // screenshots keep their alpha
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (!options_.headless) {
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  const int w = options_.width > 0 ? options_.width : 540;
+  const int h = options_.height > 0 ? options_.height : 960;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) return std::string("cannot open a GL window: ") + SDL_GetError();
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) return std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(options_.vsync && !options_.headless ? 1 : 0);
+
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  renderer_ = std::make_unique<UiRenderer>();
+  if (!renderer_->ok()) return "the UI shaders do not build: " + renderer_->error();
+  UpdateGeometry();
+  LogInfo(std::string("render: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
+          " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
+          std::to_string(mapping_.drawable_width) + "x" + std::to_string(mapping_.drawable_height) +
+          " pixels" + (options_.headless ? ", offscreen" : "") + ")");
+  if (!options_.headless) SDL_StartTextInput();
+  return {};
+}
+
+GlPresenter::~GlPresenter() {
+  for (auto& w : writes_) w.wait();
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    renderer_.reset();
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void GlPresenter::UpdateGeometry() {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (dw <= 0 || dh <= 0) {
+    dw = ww;
+    dh = wh;
+  }
+  mapping_ = CanvasMapping::Fit(dw, dh);
+  input_.SetGeometry(ww, wh, mapping_);
+}
+
+bool GlPresenter::PumpEvents(World& world) {
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      open = false;
+      continue;
+    }
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+      UpdateGeometry();
+      continue;
+    }
+    if (auto event = input_.Map(e)) world.QueueInput(std::move(*event));
+  }
+  return open;
+}
+
+void GlPresenter::Draw(World& world) {
+  SDL_GL_MakeCurrent(window_, context_);
+  UpdateGeometry();
+  renderer_->Render(world, mapping_, options_.clear_color, options_.letterbox_color);
+}
+
+void GlPresenter::HoldFrameRate() {
+  if (options_.headless || options_.frame_cap <= 0) return;
+  const auto frame = std::chrono::microseconds(1'000'000 / options_.frame_cap);
+  const auto due = last_present_ + frame;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due) std::this_thread::sleep_until(due);
+  last_present_ = std::max(due, now);
+}
+
+void GlPresenter::Render(World& world) {
+  if (!options_.headless && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
+    HoldFrameRate();
+    return;
+  }
+  Draw(world);
+  SDL_GL_SwapWindow(window_);
+  HoldFrameRate();
+}
+
+bool GlPresenter::Screenshot(World& world, const std::string& path) {
+  // The file is claimed now, so a bad path fails here with a clear answer; the slow PNG
+  // encoding then runs off the frame.
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fclose(f);
+  } else {
+    LogError("screenshot: cannot write " + path);
+    return false;
+  }
+  Draw(world);
+  Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);
+  if (frame.empty()) {
+    LogError("screenshot: the surface has no pixels");
+    return false;
+  }
+  std::vector<uint8_t> rows(frame.rgba.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const size_t stride = static_cast<size_t>(frame.width) * 4;
+  for (int y = 0; y < frame.height; ++y)  // GL rows go bottom up
+    std::copy_n(&rows[(frame.height - 1 - y) * stride], stride, frame.at(0, y));
+  std::erase_if(writes_, [](auto& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  writes_.push_back(std::async(std::launch::async, [frame = std::move(frame), path] {
+    std::string error;
+    if (WritePng(frame, path, &error)) LogInfo("screenshot: wrote " + path);
+    else LogError("screenshot: " + error);
+  }));
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeGlPresenter(const PresenterOptions& options) {
+  auto presenter = std::make_unique<GlPresenter>(options);
+  const std::string why = presenter->Open();
+  if (!why.empty()) {
+    LogWarn("render: no GL context (" + why + "); running on without drawing");
+    return nullptr;
+  }
+  return presenter;
+}
+
+}  // namespace tb

@@ -1,0 +1,151 @@
+#include "engine/render/gl_program.h"
+
+#include <vector>
+
+namespace tb {
+namespace {
+
+GLuint Compile(GLenum kind, const char* source, std::string* error) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
+    glGetShaderInfoLog(shader, len, nullptr, log.data());
+    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint BuildProgram(const char* vs, const char* fs, std::string* error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, v);
+  glAttachShader(program, f);
+  glLinkProgram(program);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
+    glGetProgramInfoLog(program, len, nullptr, log.data());
+    if (error) *error = std::string("link: ") + log.data();
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+const char* const kUiVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_local;
+layout(location = 4) in float a_fill_amount;
+layout(location = 8) in vec3 a_fill_mode;  // method, origin, clockwise
+layout(location = 5) in vec4 a_box;      // glyph texture box: min uv, max uv
+layout(location = 6) in vec4 a_outline;  // outline colour
+layout(location = 7) in vec2 a_kind;     // kind, outline width in texels
+uniform vec2 u_scale;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_local;
+flat out vec4 v_fill;
+flat out vec4 v_box;
+flat out vec4 v_outline;
+flat out vec2 v_kind;
+void main() {
+  gl_Position = vec4(a_pos * u_scale, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+  v_local = a_local;
+  v_fill = vec4(a_fill_amount, a_fill_mode);
+  v_box = a_box;
+  v_outline = vec4(a_outline.rgb * a_outline.a, a_outline.a);
+  v_kind = a_kind;
+}
+)";
+
+const char* const kUiFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_sprite;
+uniform sampler2D u_glyphs;
+uniform vec2 u_glyph_texel;
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_local;
+flat in vec4 v_fill;
+flat in vec4 v_box;
+flat in vec4 v_outline;
+flat in vec2 v_kind;
+out vec4 o_color;
+
+const float kTau = 6.28318530718;
+
+// Fill amount: parts past the amount are not drawn. Origins: 0 left, 1 right, 2 bottom, 3 top.
+bool CutByFill() {
+  int method = int(v_fill.y + 0.5);
+  if (method == 0) return false;
+  float amount = v_fill.x;
+  int origin = int(v_fill.z + 0.5);
+  if (method == 1) return (origin == 1 ? 1.0 - v_local.x : v_local.x) > amount;
+  if (method == 2) return (origin == 3 ? 1.0 - v_local.y : v_local.y) > amount;
+  vec2 p = v_local - 0.5;
+  if (dot(p, p) < 1e-8) return amount <= 0.0;
+  vec2 start = origin == 0 ? vec2(-1.0, 0.0) : origin == 1 ? vec2(1.0, 0.0)
+             : origin == 2 ? vec2(0.0, -1.0) : vec2(0.0, 1.0);
+  float a = atan(p.y, p.x) - atan(start.y, start.x);
+  if (v_fill.w > 0.5) a = -a;  // clockwise
+  a = mod(a, kTau);
+  return a / kTau > amount;
+}
+
+float GlyphIn(vec2 uv) {
+  if (uv.x < v_box.x || uv.y < v_box.y || uv.x > v_box.z || uv.y > v_box.w) return 0.0;
+  return texture(u_glyphs, uv).r;
+}
+
+void main() {
+  if (CutByFill()) discard;
+  int kind = int(v_kind.x + 0.5);
+  if (kind == 0) {
+    o_color = texture(u_sprite, v_uv) * v_color;
+  } else if (kind == 1) {
+    o_color = v_color * texture(u_glyphs, v_uv).r;
+  } else if (kind == 2) {
+    o_color = v_color;
+  } else {
+    // Outlined glyph: the glyph over the largest coverage found around it within the width.
+    float inner = GlyphIn(v_uv);
+    float outer = inner;
+    float w = v_kind.y;
+    for (int i = 0; i < 16; ++i) {
+      float ang = float(i) * (kTau / 16.0);
+      vec2 d = vec2(cos(ang), sin(ang)) * w * u_glyph_texel;
+      outer = max(outer, GlyphIn(v_uv + d));
+      outer = max(outer, GlyphIn(v_uv + d * 0.5));
+    }
+    o_color = v_color * inner + v_outline * outer * (1.0 - inner);
+  }
+  if (o_color.a <= 0.0) discard;
+}
+)";
+
+}  // namespace tb

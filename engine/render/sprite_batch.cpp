@@ -1,0 +1,115 @@
+#include "engine/render/sprite_batch.h"
+
+#include <cstddef>
+
+#include "engine/render/gl_program.h"
+#include "engine/render/glyph_atlas.h"
+
+namespace tb {
+
+SpriteBatch::SpriteBatch() {
+  program_ = BuildProgram(kUiVertexShader, kUiFragmentShader, &error_);
+  if (!program_) return;
+  u_scale_ = glGetUniformLocation(program_, "u_scale");
+  u_sprite_ = glGetUniformLocation(program_, "u_sprite");
+  u_glyphs_ = glGetUniformLocation(program_, "u_glyphs");
+  u_glyph_texel_ = glGetUniformLocation(program_, "u_glyph_texel");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+  auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(BatchVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, local_x)));
+  // amount (float) followed by method/origin/clockwise bytes: two attributes over one slot.
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, fill_amount)));
+  glEnableVertexAttribArray(8);
+  glVertexAttribPointer(8, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(BatchVertex, fill_method)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, box)));
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(BatchVertex, outline)));
+  glEnableVertexAttribArray(7);
+  glVertexAttribPointer(7, 2, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(BatchVertex, kind)));
+  glBindVertexArray(0);
+  vertices_.reserve(6 * 4096);
+}
+
+SpriteBatch::~SpriteBatch() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+}
+
+void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
+  draw_calls_ = 0;
+  vertices_drawn_ = 0;
+  vertices_.clear();
+  runs_.clear();
+  state_ = {};
+  canvas_ = canvas;
+  glyph_texture_ = glyph_texture;
+}
+
+void SpriteBatch::SetState(const BatchState& state) { state_ = state; }
+
+BatchVertex* SpriteBatch::Reserve(size_t count) {
+  if (runs_.empty() || !(runs_.back().state == state_)) runs_.push_back({state_, vertices_.size(), 0});
+  const size_t at = vertices_.size();
+  vertices_.resize(at + count);
+  runs_.back().count += count;
+  return &vertices_[at];
+}
+
+void SpriteBatch::End() {
+  if (vertices_.empty()) return;
+  glUseProgram(program_);
+  glUniform2f(u_scale_, 2.f / canvas_.x, 2.f / canvas_.y);
+  glUniform1i(u_sprite_, 0);
+  glUniform1i(u_glyphs_, 1);
+  glUniform2f(u_glyph_texel_, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  // Premultiplied colour, and alpha accumulated the same way, so an offscreen frame keeps its
+  // destination alpha (screenshots stay opaque where something opaque was drawn).
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // A fresh store each frame: the driver never waits for the last frame's draws to finish.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  GLuint bound = 0;
+  bool scissor = false;
+  for (const Run& run : runs_) {
+    if (run.count == 0) continue;
+    if (run.state.texture != bound) {
+      glBindTexture(GL_TEXTURE_2D, run.state.texture);
+      bound = run.state.texture;
+    }
+    if (run.state.clipped != scissor) {
+      if (run.state.clipped) glEnable(GL_SCISSOR_TEST);
+      else glDisable(GL_SCISSOR_TEST);
+      scissor = run.state.clipped;
+    }
+    if (scissor) glScissor(run.state.clip[0], run.state.clip[1], run.state.clip[2], run.state.clip[3]);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    ++draw_calls_;
+  }
+  vertices_drawn_ = vertices_.size();
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+}  // namespace tb

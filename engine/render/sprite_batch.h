@@ -1,0 +1,82 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace tb {
+
+// What the fragment shader does with a vertex.
+enum class DrawKind : uint8_t { kSprite = 0, kGlyph = 1, kSolid = 2, kOutlinedGlyph = 3 };
+
+// One vertex as the UI program reads it.
+struct BatchVertex {
+  float x, y;            // canvas units
+  float u, v;
+  uint8_t color[4];      // straight alpha; the shader premultiplies
+  float local_x, local_y;  // 0..1 across the image's rectangle, for fills
+  float fill_amount;
+  uint8_t fill_method, fill_origin, fill_clockwise, pad;
+  float box[4];          // glyph texture box (outlines)
+  uint8_t outline[4];
+  uint8_t kind, outline_width, pad2[2];
+};
+
+// Per-draw settings of a run of vertices; a change ends the batch.
+struct BatchState {
+  GLuint texture = 0;
+  bool clipped = false;
+  int clip[4] = {0, 0, 0, 0};  // scissor x, y (GL: from the bottom), w, h
+  friend bool operator==(const BatchState&, const BatchState&) = default;
+};
+
+// Collects a frame's triangles in runs of equal state and draws them all at End(), in order, with
+// one upload of the vertices: textures that change while the frame is being collected (glyphs
+// added by its texts) are uploaded before anything is drawn. Needs a current GL context for its
+// whole life.
+class SpriteBatch {
+ public:
+  SpriteBatch();
+  ~SpriteBatch();
+  SpriteBatch(const SpriteBatch&) = delete;
+  SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+  bool ok() const { return program_ != 0; }
+  const std::string& error() const { return error_; }
+
+  // Starts a frame drawn into a viewport showing `canvas` units across.
+  void Begin(Vec2 canvas, GLuint glyph_texture);
+  void SetState(const BatchState& state);
+  const BatchState& state() const { return state_; }
+  // Room for `count` more vertices in the current run; valid until the next Reserve.
+  BatchVertex* Reserve(size_t count);
+  // Draws everything collected since Begin.
+  void End();
+
+  int draw_calls() const { return draw_calls_; }
+  size_t vertices_drawn() const { return vertices_drawn_; }
+
+ private:
+  struct Run {
+    BatchState state;
+    size_t first = 0, count = 0;
+  };
+
+  GLuint program_ = 0;
+  GLuint vao_ = 0, vbo_ = 0;
+  GLint u_scale_ = -1, u_sprite_ = -1, u_glyphs_ = -1, u_glyph_texel_ = -1;
+  std::string error_;
+  std::vector<BatchVertex> vertices_;
+  std::vector<Run> runs_;
+  BatchState state_;
+  Vec2 canvas_{1, 1};
+  GLuint glyph_texture_ = 0;
+  int draw_calls_ = 0;
+  size_t vertices_drawn_ = 0;
+};
+
+}  // namespace tb

@@ -1,0 +1,83 @@
+#include "engine/render/sprite_registry.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/world.h"
+
+namespace tb {
+namespace {
+
+struct BuiltinCache {
+  std::mutex mutex;
+  SpriteRegistry::BuiltinSource source;
+  std::map<std::string, std::shared_ptr<const Sprite>> made;  // misses are cached as nullptr
+};
+
+BuiltinCache& Cache() {
+  static BuiltinCache cache;
+  return cache;
+}
+
+std::atomic<uint64_t> next_serial{1};
+
+}  // namespace
+
+std::shared_ptr<const Sprite> MakeSprite(std::string name, Bitmap bitmap, float border_left,
+                                         float border_bottom, float border_right,
+                                         float border_top) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = std::move(name);
+  sprite->bitmap = std::make_shared<const Bitmap>(std::move(bitmap));
+  sprite->border_left = border_left;
+  sprite->border_bottom = border_bottom;
+  sprite->border_right = border_right;
+  sprite->border_top = border_top;
+  sprite->serial = next_serial++;
+  return sprite;
+}
+
+void SpriteRegistry::SetBuiltinSource(BuiltinSource source) {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  cache.source = std::move(source);
+  cache.made.clear();
+}
+
+bool SpriteRegistry::HasBuiltinSource() {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  return static_cast<bool>(cache.source);
+}
+
+void SpriteRegistry::Add(std::shared_ptr<const Sprite> sprite) {
+  if (!sprite) return;
+  own_[sprite->name] = std::move(sprite);
+}
+
+void SpriteRegistry::Add(const std::string& name, Bitmap bitmap) {
+  Add(MakeSprite(name, std::move(bitmap)));
+}
+
+void SpriteRegistry::Remove(const std::string& name) { own_.erase(name); }
+
+std::shared_ptr<const Sprite> SpriteRegistry::Find(const std::string& name) const {
+  if (auto it = own_.find(name); it != own_.end()) return it->second;
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  if (auto it = cache.made.find(name); it != cache.made.end()) return it->second;
+  if (!cache.source) return nullptr;
+  auto made = cache.source(name);
+  cache.made.emplace(name, made);
+  return made;
+}
+
+std::optional<Vec2> SpriteRegistry::NativeSize(const std::string& name) const {
+  auto sprite = Find(name);
+  if (!sprite) return std::nullopt;
+  return sprite->native_size();
+}
+
+SpriteRegistry& Sprites(World& world) { return world.Global<SpriteRegistry>(); }
+
+}  // namespace tb

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/render/sprite.h"
+
+namespace tb {
+
+class World;
+
+// Where Image sprite names resolve. Two layers:
+//  - built-in pictures, made by the game's generator on first ask and kept for the whole process
+//    (they never change, so every world shares them);
+//  - pictures added while a world runs (downloaded icons), which live and die with that world.
+// A world's own picture hides a built-in one of the same name.
+class SpriteRegistry {
+ public:
+  using BuiltinSource = std::function<std::shared_ptr<const Sprite>(const std::string& name)>;
+
+  // Installed once by the art library at start-up; replacing it drops the built-in cache.
+  static void SetBuiltinSource(BuiltinSource source);
+  static bool HasBuiltinSource();
+
+  void Add(std::shared_ptr<const Sprite> sprite);
+  void Add(const std::string& name, Bitmap bitmap);
+  void Remove(const std::string& name);
+
+  // nullptr when no layer knows the name.
+  std::shared_ptr<const Sprite> Find(const std::string& name) const;
+  // Size in canvas units at scale 1 (one pixel of the picture per unit), for SetNativeSize.
+  std::optional<Vec2> NativeSize(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::shared_ptr<const Sprite>> own_;
+};
+
+// The registry of `world` (one per world, made on first use).
+SpriteRegistry& Sprites(World& world);
+
+}  // namespace tb

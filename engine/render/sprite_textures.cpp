@@ -1,0 +1,97 @@
+#include "engine/render/sprite_textures.h"
+
+#include <algorithm>
+
+namespace tb {
+namespace {
+
+constexpr int kGap = 2;  // extruded edge around each packed sprite: no bleeding when filtered
+
+GLuint NewTexture(int w, int h, const void* pixels) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return t;
+}
+
+// The sprite with its edge pixels repeated kGap times on every side.
+std::vector<uint8_t> Extruded(const Bitmap& b) {
+  const int w = b.width + 2 * kGap, h = b.height + 2 * kGap;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const int sy = std::clamp(y - kGap, 0, b.height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::clamp(x - kGap, 0, b.width - 1);
+      const uint8_t* s = b.at(sx, sy);
+      std::copy(s, s + 4, &out[(static_cast<size_t>(y) * w + x) * 4]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+SpriteTextures::SpriteTextures() {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = NewTexture(1, 1, white);
+}
+
+SpriteTextures::~SpriteTextures() {
+  for (const Page& p : pages_) glDeleteTextures(1, &p.texture);
+  if (!own_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(own_textures_.size()), own_textures_.data());
+  glDeleteTextures(1, &white_);
+}
+
+bool SpriteTextures::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
+  if (page.shelf_x + w > kPageSize) {
+    page.shelf_y += page.shelf_height;
+    page.shelf_x = 0;
+    page.shelf_height = 0;
+  }
+  if (page.shelf_y + h > kPageSize) return false;
+  x = page.shelf_x;
+  y = page.shelf_y;
+  page.shelf_x += w;
+  page.shelf_height = std::max(page.shelf_height, h);
+  return true;
+}
+
+const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
+  if (auto it = by_serial_.find(sprite.serial); it != by_serial_.end()) return it->second;
+  SpriteTexture out;
+  const Bitmap* b = sprite.bitmap.get();
+  if (!b || b->empty()) {
+    out.texture = white_;
+  } else if (b->width > kMaxPacked || b->height > kMaxPacked) {
+    out.texture = NewTexture(b->width, b->height, b->rgba.data());
+    own_textures_.push_back(out.texture);
+  } else {
+    const int w = b->width + 2 * kGap, h = b->height + 2 * kGap;
+    int x = 0, y = 0;
+    if (pages_.empty() || !PlaceOnPage(pages_.back(), w, h, x, y)) {
+      Page page;
+      page.texture = NewTexture(kPageSize, kPageSize, nullptr);
+      pages_.push_back(page);
+      PlaceOnPage(pages_.back(), w, h, x, y);
+    }
+    const std::vector<uint8_t> pixels = Extruded(*b);
+    glBindTexture(GL_TEXTURE_2D, pages_.back().texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    out.texture = pages_.back().texture;
+    const float inv = 1.f / kPageSize;
+    out.u0 = (x + kGap) * inv;
+    out.v0 = (y + kGap) * inv;
+    out.u1 = (x + kGap + b->width) * inv;
+    out.v1 = (y + kGap + b->height) * inv;
+  }
+  return by_serial_.emplace(sprite.serial, out).first->second;
+}
+
+}  // namespace tb

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/sprite.h"
+
+namespace tb {
+
+// Where a sprite lives on the GPU: a texture and the sprite's rectangle in it (u0,v0 top-left).
+struct SpriteTexture {
+  GLuint texture = 0;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+// Uploads sprites on first use. Small ones share atlas pages, so that a screen of icons, buttons
+// and panels draws in few batches; big ones get a texture of their own. Needs a current GL
+// context for its whole life.
+class SpriteTextures {
+ public:
+  static constexpr int kPageSize = 2048;
+  static constexpr int kMaxPacked = 384;  // larger sprites are not packed
+
+  SpriteTextures();
+  ~SpriteTextures();
+  SpriteTextures(const SpriteTextures&) = delete;
+  SpriteTextures& operator=(const SpriteTextures&) = delete;
+
+  const SpriteTexture& Get(const Sprite& sprite);
+  GLuint white() const { return white_; }
+
+ private:
+  struct Page {
+    GLuint texture = 0;
+    int shelf_x = 0, shelf_y = 0, shelf_height = 0;
+  };
+  bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
+
+  std::unordered_map<uint64_t, SpriteTexture> by_serial_;
+  std::vector<Page> pages_;
+  std::vector<GLuint> own_textures_;
+  GLuint white_ = 0;
+};
+
+}  // namespace tb

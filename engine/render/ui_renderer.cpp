@@ -1,0 +1,361 @@
+#include "engine/render/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_modifier.h"
+#include "engine/render/sprite_registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+
+namespace tb {
+namespace {
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+void SetColor(uint8_t out[4], Color c) {
+  out[0] = Byte(c.r);
+  out[1] = Byte(c.g);
+  out[2] = Byte(c.b);
+  out[3] = Byte(c.a);
+}
+
+uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+
+}  // namespace
+
+UiRenderer::Xform UiRenderer::Xform::Child(const Node& child) const {
+  Xform out;
+  const Vec3 p = child.local_position();
+  out.position = Apply({p.x, p.y});
+  out.rotation = rotation + child.local_rotation();
+  const Vec3 s = child.local_scale();
+  out.scale = {scale.x * s.x, scale.y * s.y};
+  out.cos_r = std::cos(Radians(out.rotation));
+  out.sin_r = std::sin(Radians(out.rotation));
+  return out;
+}
+
+UiRenderer::Xform UiRenderer::Xform::Of(const Node& node) {
+  Xform out;
+  const Vec3 p = node.world_position();
+  const Vec3 s = node.world_scale();
+  out.position = {p.x, p.y};
+  out.rotation = node.world_rotation();
+  out.scale = {s.x, s.y};
+  out.cos_r = std::cos(Radians(out.rotation));
+  out.sin_r = std::sin(Radians(out.rotation));
+  return out;
+}
+
+UiRenderer::UiRenderer() {
+  glGenTextures(1, &glyph_texture_);
+  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const auto& pixels = DefaultGlyphAtlas().pixels();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+               GL_UNSIGNED_BYTE, pixels.data());
+  glyph_generation_ = DefaultGlyphAtlas().generation();
+  int first, last;
+  DefaultGlyphAtlas().TakeDirtyRows(first, last);
+}
+
+UiRenderer::~UiRenderer() {
+  if (glyph_texture_) glDeleteTextures(1, &glyph_texture_);
+}
+
+void UiRenderer::UploadGlyphs() {
+  GlyphAtlas& atlas = DefaultGlyphAtlas();
+  int first, last;
+  if (!atlas.TakeDirtyRows(first, last)) return;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
+                  GL_UNSIGNED_BYTE, &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox) {
+  ++frame_;
+  mapping_ = mapping;
+  stats_ = {};
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
+  glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a, letterbox.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const int vx = static_cast<int>(std::lround(mapping.view_x));
+  const int vw = static_cast<int>(std::lround(mapping.view_width));
+  const int vh = static_cast<int>(std::lround(mapping.view_height));
+  const int vy = mapping.drawable_height - static_cast<int>(std::lround(mapping.view_y)) - vh;
+  if (vw <= 0 || vh <= 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(vx, vy, vw, vh);
+
+  // Everything is collected first, so the glyphs new in this frame are uploaded once, before
+  // the first draw.
+  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
+  for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
+  UploadGlyphs();
+  batch_.End();
+  stats_.draw_calls = batch_.draw_calls();
+  stats_.vertices = batch_.vertices_drawn();
+
+  // Texts not drawn for a while give their meshes back.
+  if (frame_ % 120 == 0)
+    std::erase_if(texts_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+}
+
+UiRenderer::Clip UiRenderer::MaskOf(const Node& node, const Xform& xf, Clip clip) const {
+  const Vec2 h = node.size() * 0.5f;
+  const Vec2 corners[4] = {xf.Apply({-h.x, -h.y}), xf.Apply({-h.x, h.y}), xf.Apply({h.x, h.y}),
+                           xf.Apply({h.x, -h.y})};
+  Clip mine{true, 1e30f, 1e30f, -1e30f, -1e30f};
+  for (Vec2 c : corners) {
+    mine.x0 = std::min(mine.x0, c.x);
+    mine.y0 = std::min(mine.y0, c.y);
+    mine.x1 = std::max(mine.x1, c.x);
+    mine.y1 = std::max(mine.y1, c.y);
+  }
+  if (clip.on) {
+    mine.x0 = std::max(mine.x0, clip.x0);
+    mine.y0 = std::max(mine.y0, clip.y0);
+    mine.x1 = std::min(mine.x1, clip.x1);
+    mine.y1 = std::min(mine.y1, clip.y1);
+  }
+  return mine;
+}
+
+void UiRenderer::DrawCanvas(World& world, Canvas& canvas) {
+  ++stats_.canvases;
+  Node& root = canvas.node();
+  // A nested canvas is its own layer but still sits inside its ancestors' masks.
+  Clip clip;
+  std::vector<const Node*> masked;
+  for (const Node* n = root.parent(); n; n = n->parent())
+    if (auto* mask = n->GetComponent<RectMask>(); mask && mask->enabled()) masked.push_back(n);
+  for (auto it = masked.rbegin(); it != masked.rend(); ++it) clip = MaskOf(**it, Xform::Of(**it), clip);
+  Walk(world, root, Xform::Of(root), clip, true);
+}
+
+void UiRenderer::UseState(GLuint texture) {
+  BatchState state;
+  state.texture = texture ? texture : batch_.state().texture ? batch_.state().texture : textures_.white();
+  if (clip_.on) {
+    const Vec2 a = mapping_.CanvasToPixel({clip_.x0, clip_.y1});  // top-left
+    const Vec2 b = mapping_.CanvasToPixel({clip_.x1, clip_.y0});  // bottom-right
+    const int x0 = static_cast<int>(std::floor(a.x)), x1 = static_cast<int>(std::ceil(b.x));
+    const int top = static_cast<int>(std::floor(a.y)), bottom = static_cast<int>(std::ceil(b.y));
+    state.clipped = true;
+    state.clip[0] = x0;
+    state.clip[1] = mapping_.drawable_height - bottom;
+    state.clip[2] = std::max(0, x1 - x0);
+    state.clip[3] = std::max(0, bottom - top);
+  }
+  batch_.SetState(state);
+}
+
+void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool canvas_root) {
+  if (!node.active_in_hierarchy()) return;
+  if (!canvas_root)
+    if (auto* canvas = node.GetComponent<Canvas>(); canvas && canvas->enabled()) return;
+  clip_ = clip;
+  for (const auto& component : node.components()) {
+    if (!component->enabled()) continue;
+    if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(world, *image, xf);
+    else if (auto* text = dynamic_cast<const Text*>(component.get())) DrawText(*text, xf);
+  }
+  if (auto* mask = node.GetComponent<RectMask>(); mask && mask->enabled()) {
+    clip = MaskOf(node, xf, clip);
+    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;  // nothing of the subtree shows
+  }
+  for (size_t i = 0; i < node.child_count(); ++i) {
+    Node& child = *node.child(i);
+    Walk(world, child, xf.Child(child), clip, false);
+  }
+}
+
+void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
+  const Node& node = image.node();
+  Vec2 size = node.size();
+  const Color color = image.color();
+  const bool filled = image.fill_method() != Image::FillMethod::kNone;
+  if (size.x == 0 || size.y == 0 || color.a <= 0) return;
+  if (filled && image.fill_amount() <= 0) return;
+
+  std::shared_ptr<const Sprite> sprite;
+  if (!image.sprite().empty()) {
+    sprite = Sprites(world).Find(image.sprite());
+    if (!sprite && missing_sprites_.insert(image.sprite()).second)
+      LogWarn("render: no sprite named \"" + image.sprite() + "\" (" + node.Path() +
+              "); drawn as a plain rectangle");
+  }
+  if (sprite && image.preserve_aspect()) {
+    const Vec2 native = sprite->native_size();
+    if (native.x > 0 && native.y > 0) {
+      const float k = std::min(std::abs(size.x) / native.x, std::abs(size.y) / native.y);
+      size = {std::copysign(native.x * k, size.x), std::copysign(native.y * k, size.y)};
+    }
+  }
+
+  SpriteTexture tex;
+  DrawKind kind = DrawKind::kSolid;
+  if (sprite && sprite->bitmap && !sprite->bitmap->empty()) {
+    tex = textures_.Get(*sprite);
+    kind = DrawKind::kSprite;
+  } else {
+    tex.texture = textures_.white();
+  }
+  UseState(tex.texture);
+
+  // Columns and rows of the picture: three each when sliced, one otherwise.
+  const float hw = size.x / 2, hh = size.y / 2;
+  float xs[4], ys[4], us[4], vs[4];
+  int cols = 1, rows = 1;
+  xs[0] = -hw;
+  ys[0] = -hh;
+  us[0] = tex.u0;
+  vs[0] = tex.v1;  // bottom row of the picture
+  if (kind == DrawKind::kSprite && sprite->sliced()) {
+    const Vec2 native = sprite->native_size();
+    float l = sprite->border_left, r = sprite->border_right;
+    float b = sprite->border_bottom, t = sprite->border_top;
+    // Borders shrink together when the rectangle is smaller than they are.
+    const float kx = std::min(1.f, std::abs(size.x) / std::max(l + r, 1e-3f));
+    const float ky = std::min(1.f, std::abs(size.y) / std::max(b + t, 1e-3f));
+    const float du = tex.u1 - tex.u0, dv = tex.v1 - tex.v0;
+    cols = rows = 3;
+    xs[1] = -hw + l * kx;
+    xs[2] = hw - r * kx;
+    xs[3] = hw;
+    ys[1] = -hh + b * ky;
+    ys[2] = hh - t * ky;
+    ys[3] = hh;
+    us[1] = tex.u0 + du * (l / native.x);
+    us[2] = tex.u1 - du * (r / native.x);
+    us[3] = tex.u1;
+    vs[1] = tex.v1 - dv * (b / native.y);
+    vs[2] = tex.v0 + dv * (t / native.y);
+    vs[3] = tex.v0;
+  } else {
+    xs[1] = hw;
+    ys[1] = hh;
+    us[1] = tex.u1;
+    vs[1] = tex.v0;
+  }
+
+  const auto method = static_cast<uint8_t>(
+      !filled || image.fill_amount() >= 1 ? 0 : static_cast<int>(image.fill_method()));
+  const uint8_t origin = static_cast<uint8_t>(image.fill_origin());
+  const uint8_t clockwise = image.fill_clockwise() ? 1 : 0;
+  BatchVertex proto{};
+  SetColor(proto.color, color);
+  proto.fill_amount = image.fill_amount();
+  proto.fill_method = method;
+  proto.fill_origin = origin;
+  proto.fill_clockwise = clockwise;
+  proto.kind = static_cast<uint8_t>(kind);
+
+  BatchVertex* out = batch_.Reserve(static_cast<size_t>(cols * rows * 6));
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col) {
+      const float x0 = xs[col], x1 = xs[col + 1], y0 = ys[row], y1 = ys[row + 1];
+      const float u0 = us[col], u1 = us[col + 1], v0 = vs[row], v1 = vs[row + 1];
+      const struct { float x, y, u, v; } c[4] = {
+          {x0, y0, u0, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}, {x1, y0, u1, v0}};
+      for (int k : {0, 1, 2, 2, 3, 0}) {
+        BatchVertex& v = *out++;
+        v = proto;
+        const Vec2 p = xf.Apply({c[k].x, c[k].y});
+        v.x = p.x;
+        v.y = p.y;
+        v.u = c[k].u;
+        v.v = c[k].v;
+        v.local_x = (c[k].x + hw) / size.x;
+        v.local_y = (c[k].y + hh) / size.y;
+      }
+    }
+}
+
+void UiRenderer::DrawText(const Text& text, const Xform& xf) {
+  if (text.text().empty() || text.color().a <= 0) return;
+  const Node& node = text.node();
+  TextStyle style;
+  style.font_size = text.font_size();
+  style.alignment = text.alignment();
+  style.wrap = text.wrap();
+  style.truncate = text.overflow() == Text::Overflow::kTruncate;
+  style.bold = text.bold();
+  style.color = text.color();
+
+  uint64_t modifiers = 0;
+  for (const auto& component : node.components())
+    if (auto* m = dynamic_cast<const MeshModifier*>(component.get()))
+      modifiers = modifiers * 1000003u + (m->enabled() ? m->version() * 2 + 1 : 0) + 7;
+
+  CachedText& cached = texts_[Key(text.id())];
+  const uint64_t generation = DefaultGlyphAtlas().generation();
+  const bool same_style = cached.style.font_size == style.font_size &&
+                          cached.style.alignment == style.alignment &&
+                          cached.style.wrap == style.wrap && cached.style.truncate == style.truncate &&
+                          cached.style.bold == style.bold && cached.style.color == style.color;
+  if (cached.frame == 0 || !same_style || cached.text != text.text() || !(cached.rect == node.size()) ||
+      cached.generation != generation || cached.modifiers != modifiers) {
+    cached.triangles = BuildTextVertices(text);
+    cached.text = text.text();
+    cached.style = style;
+    cached.rect = node.size();
+    cached.generation = DefaultGlyphAtlas().generation();
+    cached.modifiers = modifiers;
+  }
+  cached.frame = frame_;
+  if (cached.triangles.empty()) return;
+
+  DrawKind kind = DrawKind::kGlyph;
+  uint8_t outline[4] = {0, 0, 0, 0};
+  uint8_t width = 0;
+  if (auto* material = node.GetComponent<Material>(); material && material->enabled() &&
+                                                      material->shader() == "UI/Outline") {
+    kind = DrawKind::kOutlinedGlyph;
+    SetColor(outline, material->GetColor("_OutlineColor", {1, 1, 1, 1}));
+    width = static_cast<uint8_t>(std::clamp(material->GetFloat("_OutlineWidth"), 0.f, 64.f));
+  }
+  UseState(0);  // glyphs do not read the picture texture: keep whatever is bound
+  const size_t count = cached.triangles.size() / 3 * 3;
+  BatchVertex* out = batch_.Reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const UiVertex& in = cached.triangles[i];
+    BatchVertex& v = out[i];
+    v = {};
+    const Vec2 p = xf.Apply(in.position);
+    v.x = p.x;
+    v.y = p.y;
+    v.u = in.uv0.x;
+    v.v = in.uv0.y;
+    SetColor(v.color, in.color);
+    v.box[0] = in.uv1.x;
+    v.box[1] = in.uv1.y;
+    v.box[2] = in.uv2.x;
+    v.box[3] = in.uv2.y;
+    std::copy(outline, outline + 4, v.outline);
+    v.kind = static_cast<uint8_t>(kind);
+    v.outline_width = width;
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render/canvas_mapping.h"
+#include "engine/render/sprite_batch.h"
+#include "engine/render/sprite_textures.h"
+#include "engine/render/text_layout.h"
+
+namespace tb {
+
+class Canvas;
+class Image;
+class Node;
+class Text;
+class World;
+
+// Draws a world's UI: canvases by sorting order, each canvas's nodes in hierarchy order (a
+// parent before its children, siblings in order), images and texts batched together, RectMask
+// subtrees clipped by scissor. Needs a current GL context for its whole life.
+class UiRenderer {
+ public:
+  struct Stats {
+    int canvases = 0;
+    int draw_calls = 0;
+    size_t vertices = 0;
+  };
+
+  UiRenderer();
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool ok() const { return batch_.ok(); }
+  const std::string& error() const { return batch_.error(); }
+
+  // Clears the drawable to `letterbox`, the canvas area to `clear`, and draws the world.
+  void Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox);
+  const Stats& stats() const { return stats_; }
+
+ private:
+  // The node model's world transform: p ↦ position + rotate(p * scale).
+  struct Xform {
+    Vec2 position{};
+    float rotation = 0;
+    Vec2 scale{1, 1};
+    float cos_r = 1, sin_r = 0;
+    Vec2 Apply(Vec2 p) const {
+      const float x = p.x * scale.x, y = p.y * scale.y;
+      return {position.x + x * cos_r - y * sin_r, position.y + x * sin_r + y * cos_r};
+    }
+    Xform Child(const Node& child) const;
+    static Xform Of(const Node& node);
+  };
+  struct Clip {
+    bool on = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // canvas units
+  };
+  struct CachedText {
+    std::string text;
+    TextStyle style;
+    Vec2 rect;
+    uint64_t generation = 0;
+    uint64_t modifiers = 0;
+    uint64_t frame = 0;
+    std::vector<UiVertex> triangles;
+  };
+
+  void DrawCanvas(World& world, Canvas& canvas);
+  void Walk(World& world, Node& node, const Xform& xf, Clip clip, bool canvas_root);
+  void DrawImage(World& world, const Image& image, const Xform& xf);
+  void DrawText(const Text& text, const Xform& xf);
+  void UseState(GLuint texture);
+  Clip MaskOf(const Node& node, const Xform& xf, Clip clip) const;
+  void UploadGlyphs();
+
+  SpriteBatch batch_;
+  SpriteTextures textures_;
+  GLuint glyph_texture_ = 0;
+  uint64_t glyph_generation_ = 0;
+  CanvasMapping mapping_;
+  Clip clip_;
+  std::unordered_map<uint64_t, CachedText> texts_;
+  std::set<std::string> missing_sprites_;
+  uint64_t frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace tb
