@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "server/form.h"
 #include "server/json_out.h"
 #include "server/pages.h"
 #include "server/picture.h"
@@ -141,8 +142,19 @@ std::string GameServer::BaseUrl(const httplib::Request& req) const {
 
 void GameServer::Routes() {
   for (const auto& [path, def] : service_.table()) {
-    http_->Post(path, [this](const httplib::Request& req, httplib::Response& res) {
-      HandleMessage(req, res);
+    http_->Post(path, [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& content) {
+      std::string body;
+      const size_t limit = config_.max_param_bytes * 3 + 64 * 1024;  // room for %-escapes
+      bool complete = content([&](const char* data, size_t size) {
+        body.append(data, size);
+        return body.size() <= limit;
+      });
+      if (!complete) {
+        SendJson(res, Reply::Refuse("The request is larger than the server accepts.").Text());
+        return;
+      }
+      HandleMessage(req, ParseForm(body), res);
     });
   }
   http_->Get(
@@ -171,7 +183,9 @@ void GameServer::Routes() {
   }
 }
 
-void GameServer::HandleMessage(const httplib::Request& req, httplib::Response& res) {
+void GameServer::HandleMessage(const httplib::Request& req,
+                               const std::map<std::string, std::string>& form,
+                               httplib::Response& res) {
   const auto start = std::chrono::steady_clock::now();
   auto log = [&](int64_t uid, const std::string& code) {
     double ms =
@@ -209,8 +223,12 @@ void GameServer::HandleMessage(const httplib::Request& req, httplib::Response& r
 
   Incoming in;
   in.path = req.path;
-  in.param = req.get_param_value("param");
-  in.device = req.get_param_value("device");
+  auto field = [&](const char* name) {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+  };
+  in.param = field("param");
+  in.device = field("device");
   in.token = req.get_header_value("Token");
   in.app_version = req.get_header_value("appVersion");
   in.base_url = BaseUrl(req);

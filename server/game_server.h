@@ -43,7 +43,8 @@ class GameServer {
 
  private:
   void Routes();
-  void HandleMessage(const httplib::Request& req, httplib::Response& res);
+  void HandleMessage(const httplib::Request& req, const std::map<std::string, std::string>& form,
+                     httplib::Response& res);
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
   void HandleUpload(const httplib::Request& req, httplib::Response& res);

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "net/aes_encryption.h"
+#include "server/game_server.h"
+#include "server/server_config.h"
+
+namespace tb::server::testing {
+
+struct Session {
+  int64_t uid = 0;
+  std::string token;
+};
+
+// What a reply said: "code", "msg" and the whole document for "data".
+struct Answer {
+  int http_status = 0;
+  int code = -1;
+  std::string msg;
+  std::string body;
+  rapidjson::Document doc;
+  const rapidjson::Value& data() const { return doc["data"]; }
+  int64_t Int(const char* member) const { return data()[member].GetInt64(); }
+  int64_t UserInt(const char* member, const char* holder = "userInfo") const {
+    return data()[holder][member].GetInt64();
+  }
+};
+
+// A real server on an ephemeral loopback port with a fresh database, spoken to over HTTP the way
+// the client does: encrypted "param" form field and the four headers.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Tests that need other rules change them here before the server starts.
+  virtual void Adjust(ServerConfig& config) {}
+
+  Answer Post(const std::string& path, const std::string& json_body, const std::string& token,
+              const std::string& device = "", const std::string& app_version = "0.1.0");
+  Answer PostParam(const std::string& path, const std::string& param, const std::string& token);
+  Answer Send(const Session& s, const std::string& path, const std::string& json_body) {
+    return Post(path, json_body, s.token);
+  }
+  Session Start(const std::string& device = "device-1");
+  // Posts plain JSON to the admin interface; returns the HTTP status.
+  int Admin(const std::string& path, const std::string& json_body);
+  void SetPlayer(const Session& s, const std::string& fields_json);
+  Answer UserInfo(const Session& s);
+  std::string Uid(const Session& s) const { return std::to_string(s.uid); }
+
+  std::unique_ptr<httplib::Client> client_;
+  ServerConfig config_;
+  std::string dir_;
+  int port_ = 0;
+  std::unique_ptr<GameServer> server_;
+  std::thread runner_;
+};
+
+inline std::string Encrypt(const std::string& plain) {
+  return AESEncryption::Encrypt("TbDev2026Key0001", plain);
+}
+
+// A fresh request identifier per call.
+inline std::string NewUuid() {
+  static std::atomic<int> next{1};
+  char text[40];
+  std::snprintf(text, sizeof(text), "00000000-0000-4000-8000-%012d", next++);
+  return text;
+}
+
+inline void ServerTest::SetUp() {
+  char pattern[] = "/tmp/tb-server-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  config_ = ServerConfig::Load(ServerConfig::DefaultPath());
+  config_.http_threads = 8;
+  Adjust(config_);
+  server_ = std::make_unique<GameServer>(config_, dir_ + "/server.sqlite", true);
+  port_ = server_->Bind("127.0.0.1", 0);
+  runner_ = std::thread([this] { server_->Run(); });
+  server_->WaitUntilReady();
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+  client_->set_read_timeout(30, 0);
+}
+
+inline void ServerTest::TearDown() {
+  client_.reset();
+  if (server_) server_->Stop();
+  if (runner_.joinable()) runner_.join();
+  server_.reset();
+  std::filesystem::remove_all(dir_);
+}
+
+inline Answer ServerTest::PostParam(const std::string& path, const std::string& param,
+                                    const std::string& token) {
+  httplib::Headers headers = {
+      {"APP", "2"}, {"Token", token}, {"languageCode", "1"}, {"appVersion", "0.1.0"}};
+  httplib::Params form = {{"param", param}};
+  Answer a;
+  auto res = client_->Post(path.c_str(), headers, form);
+  if (!res) return a;
+  a.http_status = res->status;
+  a.body = res->body;
+  a.doc.Parse(a.body.c_str());
+  if (a.doc.IsObject() && a.doc.HasMember("code")) {
+    a.code = a.doc["code"].GetInt();
+    a.msg = a.doc["msg"].GetString();
+  }
+  return a;
+}
+
+inline Answer ServerTest::Post(const std::string& path, const std::string& json_body,
+                               const std::string& token, const std::string& device,
+                               const std::string& app_version) {
+  httplib::Headers headers = {
+      {"APP", "2"}, {"Token", token}, {"languageCode", "1"}, {"appVersion", app_version}};
+  httplib::Params form;
+  if (!device.empty()) form.emplace("device", device);
+  form.emplace("param", Encrypt(json_body));
+  Answer a;
+  auto res = client_->Post(path.c_str(), headers, form);
+  if (!res) return a;
+  a.http_status = res->status;
+  a.body = res->body;
+  a.doc.Parse(a.body.c_str());
+  if (a.doc.IsObject() && a.doc.HasMember("code") && a.doc["code"].IsInt()) {
+    a.code = a.doc["code"].GetInt();
+    a.msg = a.doc["msg"].GetString();
+  }
+  return a;
+}
+
+inline Session ServerTest::Start(const std::string& device) {
+  Answer a = Post("/comm/appstart", R"({"languageCode":0})", "", device);
+  EXPECT_EQ(a.code, 1) << a.body;
+  Session s;
+  if (a.code != 1) return s;
+  s.uid = a.UserInt("uid");
+  s.token = a.data()["userInfo"]["token"].GetString();
+  return s;
+}
+
+inline int ServerTest::Admin(const std::string& path, const std::string& json_body) {
+  auto res = client_->Post(path.c_str(), json_body, "application/json");
+  return res ? res->status : -1;
+}
+
+inline void ServerTest::SetPlayer(const Session& s, const std::string& fields_json) {
+  std::string body = "{\"uid\":" + Uid(s) + "," + fields_json.substr(1);
+  ASSERT_EQ(Admin("/admin/player", body), 200) << body;
+}
+
+inline Answer ServerTest::UserInfo(const Session& s) {
+  return Send(s, "/userCenter/userInfo", "{\"uid\":" + Uid(s) + ",\"languageCode\":0}");
+}
+
+}  // namespace tb::server::testing
