@@ -20,18 +20,13 @@ bool OwnerAllowsRunning(ObjectId owner) {
 
 }  // namespace
 
-// Hot path: runs once per due routine per frame.
-// Forced inline: the frame loop calls it for every due routine.
+// Hot path, forced inline: the frame loop calls it for every due routine. Always runs inside a
+// pass, so a routine stopped while it runs (it hid its own node) keeps its frame until the pass
+// ends.
 [[gnu::always_inline]] inline void RoutineScheduler::Resume(size_t index) {
   Routine::Handle handle = entries_[index].handle;
   Routine::promise_type& promise = handle.promise();
-  if (entries_[index].kind == RoutineWait::Kind::kCondition) promise.wait.condition = nullptr;
-  const uint64_t outer = executing_;
-  if (outer != 0) outer_.push_back(outer);
-  executing_ = entries_[index].id;
   handle.resume();  // every suspension sets promise.wait through await_transform
-  executing_ = outer;
-  if (outer != 0) outer_.pop_back();
   // The vector may have grown while the routine ran; find the entry again by position.
   Entry& entry = entries_[index];
   if (!entry.stopped && !handle.done()) {
@@ -49,12 +44,7 @@ bool OwnerAllowsRunning(ObjectId owner) {
 void RoutineScheduler::AfterEnded(size_t index, Routine::Handle handle) {
   Entry& entry = entries_[index];
   std::exception_ptr error = handle.promise().error;
-  if (!entry.stopped) {
-    Finish(entry);  // not on the call stack any more: destroys the frame
-  } else if (entry.handle) {
-    entry.handle.destroy();  // stopped while it ran
-    entry.handle = {};
-  }
+  if (!entry.stopped) Finish(entry);  // the frame goes when the pass ends
   if (error) std::rethrow_exception(error);
 }
 
@@ -74,7 +64,16 @@ RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
   entries_.push_back({handle, owner, id, false, RoutineWait::Kind::kNone, 0, 0});
   live_.insert(id);
   if (owner != ObjectId{}) ++owned_[OwnerKey(owner)];
-  Resume(entries_.size() - 1);
+  ++passes_;
+  try {
+    Resume(entries_.size() - 1);
+  } catch (...) {
+    --passes_;
+    Compact();
+    throw;
+  }
+  --passes_;
+  Compact();
   return RoutineHandle(id);
 }
 
@@ -113,7 +112,7 @@ void RoutineScheduler::Finish(Entry& entry) {
     auto it = owned_.find(OwnerKey(entry.owner));
     if (it != owned_.end() && --it->second == 0) owned_.erase(it);
   }
-  if (!Executing(entry.id)) {
+  if (passes_ == 0) {  // else a frame may be on the call stack: Compact frees it
     entry.handle.destroy();
     entry.handle = {};
   }
@@ -129,8 +128,10 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
     case RoutineWait::Kind::kRealSeconds:
       return time.real_time >= entry.until;
     case RoutineWait::Kind::kCondition: {
-      const RoutineWait& wait = entry.handle.promise().wait;
-      return !wait.condition || wait.condition();
+      RoutineWait& wait = entry.handle.promise().wait;
+      if (wait.condition && !wait.condition()) return false;
+      wait.condition = nullptr;  // met: free its captures before the routine goes on
+      return true;
     }
     case RoutineWait::Kind::kRoutine:
       return !Running(entry.handle.promise().wait.routine_id);
@@ -179,16 +180,13 @@ void RoutineScheduler::ResumeFixed(const FrameTime& time) {
   Compact();
 }
 
-bool RoutineScheduler::Executing(uint64_t id) const {
-  if (id == executing_) return true;
-  for (uint64_t running : outer_)
-    if (running == id) return true;
-  return false;
-}
-
 void RoutineScheduler::Compact() {
-  if (passes_ > 0 || executing_ != 0) return;
-  std::erase_if(entries_, [](const Entry& e) { return e.stopped; });
+  if (passes_ > 0 || live_.size() == entries_.size()) return;
+  std::erase_if(entries_, [](Entry& e) {
+    if (!e.stopped) return false;
+    if (e.handle) e.handle.destroy();
+    return true;
+  });
 }
 
 }  // namespace tb

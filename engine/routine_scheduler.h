@@ -62,14 +62,11 @@ class RoutineScheduler {
 
   std::vector<Entry> entries_;
   std::unordered_set<uint64_t> live_;
-  bool Executing(uint64_t id) const;
   static uint64_t OwnerKey(ObjectId owner) {
     return (uint64_t{owner.index} << 32) | owner.generation;
   }
 
   uint64_t next_id_ = 1;
-  uint64_t executing_ = 0;           // the routine running now (0: none)
-  std::vector<uint64_t> outer_;      // routines below it on the call stack, when nested
   std::unordered_map<uint64_t, uint32_t> owned_;  // owner → number of its live routines
   size_t passes_ = 0;
   size_t fixed_waiting_ = 0;  // routines waiting for the next fixed step  // nesting depth of resume passes; compaction waits for the outermost
