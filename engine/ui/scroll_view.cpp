@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/node.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/world.h"
 
@@ -103,6 +104,12 @@ void ScrollView::TrackVelocity() {
 }
 
 void ScrollView::OnUpdate() {
+  // The content's layout may fit its size later in this frame's updates; placing the content
+  // from last frame's size would show it one frame out of place.
+  if (Node* content = content_.get())
+    if (auto* layout = content->GetComponent<LayoutGroup>();
+        layout && layout->is_active_and_enabled())
+      layout->Rebuild();
   if (dragging_) {
     TrackVelocity();
   } else if (velocity_.x != 0 || velocity_.y != 0) {

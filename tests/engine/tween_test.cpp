@@ -139,7 +139,7 @@ TEST_F(TweenTest, CountsFromTheFrameItWasMadeIn) {
 }
 
 TEST_F(TweenTest, StartValuesAreReadWhenTheDelayEnds) {
-  node_->set_local_position({0, 5, 0});
+  node_->set_local_position({5, 5, 0});
   tweens().MoveLocalY(node_, 100, 1).SetDelay(0.5).SetEase(Ease::kLinear);
   tweens().MoveLocalX(node_, 10, 1).SetRelative().SetEase(Ease::kLinear);
   Run(0.25);
@@ -148,7 +148,7 @@ TEST_F(TweenTest, StartValuesAreReadWhenTheDelayEnds) {
   EXPECT_EQ(node_->local_position().y, 50);
   Run(0.5);
   EXPECT_NEAR(node_->local_position().y, 75, 1e-4);  // halfway from 50, not from 5
-  EXPECT_NEAR(node_->local_position().x, 10, 1e-4);  // the other axis ran alongside
+  EXPECT_NEAR(node_->local_position().x, 15, 1e-4);  // the other axis ran alongside, +10
 }
 
 TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
