@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/user_data.h"
+#include "engine/http_fake.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui/text.h"
+#include "net/aes_encryption.h"
+#include "net/communication_center.h"
+#include "net/retry_panel.h"
+#include "net/server_link_config.h"
+#include "sdk/device_helper.h"
+#include "tests/harness/game_fixture.h"
+
+namespace tb::testing {
+
+inline constexpr char kTestKey[] = "TbTestKey0123456";
+inline constexpr char kBase[] = "http://game.test";
+
+// A headless game with the request hub in place, a player record (uid 77, level 12) and the
+// boost catalogue (entry k has goods id k and gives 10k).
+class HubTest : public GameTest {
+ protected:
+  static constexpr char kRetryButton[] = "CommunicationCenter/RetryPanel/Panel/Button";
+
+  HubTest() {
+    SetLogToStderr(false);
+    ServerLinkConfig::Set(kBase, kTestKey);
+    InstallDeviceHelper(world_);
+    hub_ = CommunicationCenter::Build();
+    Frame();
+    userInfo record;
+    record.uid = 77;
+    record.gameNode = 12;
+    record.heartNum = 3;
+    record.heartContainer = 5;
+    UserData::userinfo() = record;
+    std::vector<PropInformation> catalogue;
+    for (int k = 1; k <= 9; ++k)
+      catalogue.push_back({k, "boost" + std::to_string(k), 5 * k, 10 * k});
+    UserData::propinformation() = catalogue;
+  }
+
+  CommunicationCenter& hub() { return *hub_; }
+
+ public:
+  // The decrypted JSON body of a request.
+  static rapidjson::Document BodyOf(const FakeHttpClient::Request& request) {
+    rapidjson::Document doc;
+    const auto param = request.Field("param");
+    EXPECT_TRUE(param.has_value()) << request.url;
+    const std::string text = AESEncryption::Decrypt(kTestKey, param.value_or(""));
+    doc.Parse(text.c_str());
+    EXPECT_TRUE(doc.IsObject()) << text;
+    return doc;
+  }
+  // Members of a body in order, each with its JSON type: n number, s text, o object.
+  static std::vector<std::pair<std::string, char>> KeysOf(const rapidjson::Value& body) {
+    std::vector<std::pair<std::string, char>> keys;
+    for (const auto& m : body.GetObject())
+      keys.emplace_back(m.name.GetString(), m.value.IsNumber()   ? 'n'
+                                            : m.value.IsString() ? 's'
+                                            : m.value.IsObject() ? 'o'
+                                                                 : '?');
+    return keys;
+  }
+
+ protected:
+  // Answers the oldest pending request of `path` with an HTTP 200 body, then runs a frame.
+  void Answer(std::string_view path, const std::string& body) {
+    http().RespondPending(path, 200, body);
+    Frame();
+  }
+  void Reply(std::string_view path, int code, const std::string& msg = "m",
+             const std::string& data = "") {
+    std::string body = "{\"code\":" + std::to_string(code) + ",\"msg\":\"" + msg + "\"";
+    if (!data.empty()) body += ",\"data\":" + data;
+    Answer(path, body + "}");
+  }
+  void FailPending(std::string_view path, const std::string& error = "Couldn't connect to server") {
+    const FakeHttpClient::Request* pending = http().Pending(path);
+    ASSERT_NE(pending, nullptr) << path;
+    http().Fail(pending->id, error);
+    Frame();
+  }
+  size_t SentTo(std::string_view path) const {
+    size_t n = 0;
+    for (const auto& r : const_cast<HubTest*>(this)->http().requests()) n += r.path() == path;
+    return n;
+  }
+
+  bool LoadingShown() { return hub().LoadingPanel->active_in_hierarchy(); }
+  bool NoticeShown() { return hub().ErrorPanel->active_in_hierarchy(); }
+  std::string NoticeText() { return hub().ErrorText(); }
+  RetryPanel& Retry() { return *RetryPanel::Instance(); }
+  bool RetryShown() { return Retry().IsShown(); }
+  std::string RetryText() { return Retry().text1->text(); }
+  std::string RetryButtonText() { return Retry().buttontext->text(); }
+
+  CommunicationCenter* hub_ = nullptr;
+};
+
+}  // namespace tb::testing
