@@ -1,0 +1,156 @@
+// Level attempts: lives, boosts spent, wins, rewards and continues.
+#include "tests/server/server_fixture.h"
+
+namespace tb::server::testing {
+namespace {
+
+class LevelTest : public ServerTest {
+ protected:
+  Answer StartLevel(const Session& s, int level, const std::string& prop = "7#0_8#0_9#0") {
+    return Send(s, "/game/gameStart",
+                "{\"uid\":" + Uid(s) + ",\"gamelevel\":" + std::to_string(level) + ",\"prop\":\"" +
+                    prop + "\"}");
+  }
+  Answer EndLevel(const Session& s, int level, int is_pass,
+                  const std::string& prop = "1#0_3#0_4#0_6#0_5#0") {
+    return Send(s, "/game/gameOver",
+                "{\"uid\":" + Uid(s) + ",\"gamelevel\":" + std::to_string(level) + ",\"prop\":\"" +
+                    prop + "\",\"isPass\":" + std::to_string(is_pass) + "}");
+  }
+  Answer Claim(const Session& s, int level, const std::string& uuid) {
+    return Send(s, "/game/gameReward",
+                "{\"uid\":" + Uid(s) + ",\"gamelevel\":" + std::to_string(level) + ",\"uuid\":\"" +
+                    uuid + "\"}");
+  }
+  Answer Continue(const Session& s, int type) {
+    return Send(s, "/game/gameDefeat",
+                "{\"uid\":" + Uid(s) + ",\"type\":" + std::to_string(type) + ",\"uuid\":\"" +
+                    NewUuid() + "\"}");
+  }
+};
+
+TEST_F(LevelTest, EachStartCostsALifeAndLivesComeBackWithTime) {
+  Session s = Start();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(StartLevel(s, 1).code, 1);
+    ASSERT_EQ(EndLevel(s, 1, 0).code, 1);
+  }
+  Answer info = UserInfo(s);
+  EXPECT_EQ(info.UserInt("heartNum"), 0);
+  EXPECT_GT(info.UserInt("tlCountDown"), 0);
+  EXPECT_LE(info.UserInt("tlCountDown"), 1800);
+
+  Answer none = StartLevel(s, 1, "7#0_8#1_9#0");
+  EXPECT_EQ(none.code, 2) << none.body;
+  EXPECT_EQ(UserInfo(s).UserInt("stripes"), 1) << "a refused start spends no boost";
+
+  ASSERT_EQ(Admin("/admin/clock", R"({"advanceSeconds":1800})"), 200);
+  EXPECT_EQ(UserInfo(s).UserInt("heartNum"), 1);
+  ASSERT_EQ(Admin("/admin/clock", R"({"advanceSeconds":36000})"), 200);
+  info = UserInfo(s);
+  EXPECT_EQ(info.UserInt("heartNum"), 5);
+  EXPECT_EQ(info.UserInt("tlCountDown"), 0);
+}
+
+TEST_F(LevelTest, StartIsRefusedForLockedLevelsAndBoostsNotOwned) {
+  Session s = Start();
+  struct Case {
+    int level;
+    std::string prop;
+  };
+  const std::vector<Case> refused = {
+      {2, "7#0_8#0_9#0"},                                            // not reached yet
+      {0, "7#0_8#0_9#0"}, {501, "7#0_8#0_9#0"}, {1, "7#2_8#0_9#0"},  // owns one
+      {1, "12#1"},        {1, "7#x"},           {1, "7#0__8#0"},
+  };
+  for (const Case& c : refused) {
+    Answer a = StartLevel(s, c.level, c.prop);
+    EXPECT_EQ(a.code, 0) << c.level << " " << c.prop << ": " << a.body;
+  }
+  EXPECT_EQ(UserInfo(s).UserInt("heartNum"), 5) << "no refused start costs a life";
+
+  Answer ok = StartLevel(s, 1, "7#1_8#1_9#0");
+  ASSERT_EQ(ok.code, 1);
+  EXPECT_EQ(ok.UserInt("multicolorCandy"), 0);
+  EXPECT_EQ(ok.UserInt("stripes"), 0);
+  EXPECT_EQ(ok.UserInt("marmalade"), 1);
+  EXPECT_EQ(ok.UserInt("heartNum"), 4);
+  EXPECT_EQ(ok.Int("videoUnlockCount"), 3);
+  EXPECT_EQ(ok.Int("unlockCoin"), 50);
+  EXPECT_EQ(ok.Int("bullion"), 10);
+  EXPECT_EQ(ok.Int("hasRedPack"), 1);
+}
+
+TEST_F(LevelTest, BoostsSpentInTheLevelLeaveTheStockButNeverBelowZero) {
+  Session s = Start();
+  ASSERT_EQ(StartLevel(s, 1).code, 1);
+  ASSERT_EQ(EndLevel(s, 1, 0, "1#3_3#0_4#1_6#0_5#0").code, 1);
+  Answer info = UserInfo(s);
+  EXPECT_EQ(info.UserInt("extraMoves"), 0);
+  EXPECT_EQ(info.UserInt("bomb"), 0);
+  EXPECT_EQ(info.UserInt("extraTime"), 1);
+  EXPECT_EQ(EndLevel(s, 1, 0).code, 0) << "the attempt has ended already";
+}
+
+TEST_F(LevelTest, AWonLevelOpensTheNextAndItsRewardIsPaidOnce) {
+  Session s = Start();
+  EXPECT_EQ(Send(s, "/game/gameNext", "{\"uid\":" + Uid(s) + "}").code, 0);
+  EXPECT_EQ(Claim(s, 1, NewUuid()).code, 0) << "nothing won yet";
+  ASSERT_EQ(StartLevel(s, 1).code, 1);
+  ASSERT_EQ(EndLevel(s, 1, 1).code, 1);
+  EXPECT_EQ(UserInfo(s).UserInt("heartNum"), 5) << "a win gives its life back";
+
+  Answer ladder = Send(s, "/game/gameLevelRewadView", "{\"uid\":" + Uid(s) + "}");
+  ASSERT_EQ(ladder.data()["userGameLevelReward"].Size(), 1u);
+  const auto& step = ladder.data()["userGameLevelReward"][0];
+  EXPECT_EQ(step["gameLevle"].GetInt(), 1);
+  EXPECT_EQ(step["isvodeo"].GetInt(), 0);
+  EXPECT_EQ(step["rewardNum"].GetInt(), 10);
+
+  const std::string uuid = NewUuid();
+  Answer claim = Claim(s, 1, uuid);
+  ASSERT_EQ(claim.code, 1) << claim.body;
+  EXPECT_EQ(claim.UserInt("balance"), 10);
+  EXPECT_NE(claim.msg.find("10"), std::string::npos);
+  Answer repeated = Claim(s, 1, uuid);
+  EXPECT_EQ(repeated.body, claim.body) << "a repeated uuid gets the first answer";
+  EXPECT_EQ(Claim(s, 1, NewUuid()).code, 0) << "a second claim is refused";
+  EXPECT_EQ(UserInfo(s).UserInt("balance"), 10);
+  EXPECT_EQ(Send(s, "/game/gameLevelRewadView", "{\"uid\":" + Uid(s) + "}")
+                .data()["userGameLevelReward"]
+                .Size(),
+            0u);
+
+  Answer next = Send(s, "/game/gameNext", "{\"uid\":" + Uid(s) + "}");
+  ASSERT_EQ(next.code, 1);
+  EXPECT_EQ(next.Int("UserGameLevel"), 2);
+  EXPECT_EQ(StartLevel(s, 1).Int("hasRedPack"), 0) << "level 1's reward is claimed";
+}
+
+TEST_F(LevelTest, ContinuesAreLimitedPerAttemptAndVideosPerDay) {
+  Session s = Start();
+  EXPECT_EQ(Continue(s, 1).code, 0) << "no attempt runs";
+  SetPlayer(s, R"({"coin":60})");
+  ASSERT_EQ(StartLevel(s, 1).code, 1);
+  EXPECT_EQ(Continue(s, 2).code, 1);
+  EXPECT_EQ(UserInfo(s).UserInt("coin"), 10);
+  EXPECT_EQ(Continue(s, 1).code, 1);
+  EXPECT_EQ(Continue(s, 1).code, 0) << "two continues per attempt";
+  EXPECT_EQ(Continue(s, 3).code, 0);
+  ASSERT_EQ(EndLevel(s, 1, 0).code, 1);
+
+  ASSERT_EQ(StartLevel(s, 1).code, 1);
+  EXPECT_EQ(Continue(s, 2).code, 0) << "10 coins do not pay 50";
+  EXPECT_EQ(Continue(s, 1).code, 1);
+  EXPECT_EQ(Continue(s, 1).code, 1);
+  ASSERT_EQ(EndLevel(s, 1, 0).code, 1);
+  Answer third = StartLevel(s, 1);
+  EXPECT_EQ(third.Int("videoUnlock"), 3);
+  EXPECT_EQ(Continue(s, 1).code, 0) << "three videos a day";
+
+  ASSERT_EQ(Admin("/admin/clock", R"({"advanceSeconds":86400})"), 200);
+  EXPECT_EQ(Continue(s, 1).code, 1) << "a new day brings the videos back";
+}
+
+}  // namespace
+}  // namespace tb::server::testing
