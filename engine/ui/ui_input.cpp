@@ -37,8 +37,11 @@ bool ClipsOut(const Node& node, Vec2 point) {
 // after earlier ones, so the search goes backwards.
 Node* TopmostIn(Node& node, Vec2 point, bool layer_root) {
   if (!node.active_in_hierarchy()) return nullptr;
-  // A canvas below the layer's root is a layer of its own (or hidden when disabled).
-  if (!layer_root && node.GetComponent<Canvas>()) return nullptr;
+  // An enabled canvas below the layer's root is a layer of its own; a disabled one is just part
+  // of this layer (as the renderer draws it).
+  if (!layer_root)
+    if (const auto* canvas = node.GetComponent<Canvas>(); canvas && canvas->enabled())
+      return nullptr;
   if (ClipsOut(node, point)) return nullptr;
   for (size_t i = node.child_count(); i-- > 0;)
     if (Node* hit = TopmostIn(*node.child(i), point, false)) return hit;
@@ -58,8 +61,15 @@ T* NearestLive(Node* node) {
 
 Node* RaycastTopmost(World& world, Vec2 point) {
   const std::vector<Canvas*> canvases = CanvasesInDrawOrder(world);
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-    if (Node* hit = TopmostIn((*it)->node(), point, true)) return hit;
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Node& root = (*it)->node();
+    // A nested layer still lies inside the masks around it.
+    bool clipped = false;
+    for (const Node* n = root.parent(); n && !clipped; n = n->parent())
+      clipped = ClipsOut(*n, point);
+    if (clipped) continue;
+    if (Node* hit = TopmostIn(root, point, true)) return hit;
+  }
   return nullptr;
 }
 
@@ -95,7 +105,10 @@ void UiInput::Handle(World& world, const InputEvent& event) {
 }
 
 void UiInput::PointerDown(World& world, Vec2 point) {
-  ReleasePress();  // a down without its up (a lost release) must not click later
+  // A down without its up (a lost release) must neither click later nor leave a drag running.
+  ReleasePress();
+  if (dragging_)
+    if (ScrollView* scroll = drag_target_.get()) scroll->EndDrag();
   pointer_down_ = true;
   dragging_ = false;
   down_point_ = last_point_ = point;

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui_fixture.h"
 
@@ -150,7 +151,7 @@ TEST_F(UiInputTest, NestedCanvasIsALayerOfItsOwn) {
   popup_layer->set_size({1080, 1920});
   auto* popup_canvas = popup_layer->AddComponent<Canvas>();
   popup_canvas->set_sorting_order(5);
-  AddButton(popup_layer, "Popup", {0, 0});
+  AddButton(popup_layer, "Popup", {0, 0}, {200, 300});
   AddButton(canvas_, "Later", {0, 0});  // later in the tree, but in the lower layer
 
   Tap({0, 0});
@@ -161,11 +162,23 @@ TEST_F(UiInputTest, NestedCanvasIsALayerOfItsOwn) {
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{"Later"});
 
-  popup_canvas->set_enabled(false);  // a disabled canvas is not drawn, so not hit either
+  // Disabled, it is part of the layer around it again, where "Later" lies on top of it.
+  popup_canvas->set_enabled(false);
   popup_canvas->set_sorting_order(5);
   clicks_.clear();
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{"Later"});
+  clicks_.clear();
+  Tap({0, 100});  // only the popup's button reaches here
+  EXPECT_EQ(clicks_, Clicks{"Popup"});
+
+  // An enabled nested layer still lies inside a mask around it.
+  popup_canvas->set_enabled(true);
+  canvas_->AddComponent<RectMask>();
+  canvas_->set_size({100, 100});
+  clicks_.clear();
+  Tap({0, 80});
+  EXPECT_EQ(clicks_, Clicks{});
 }
 
 TEST_F(UiInputTest, HitAreasFollowRotationAndScale) {
