@@ -1,0 +1,100 @@
+// What the server answered survives the server being killed right after the answer.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/server/server_fixture.h"
+
+namespace tb::server::testing {
+namespace {
+
+// The real program, started with --port 0; the first line it prints names its address.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& db) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      execl(TB_SERVER_BINARY, TB_SERVER_BINARY, "--port", "0", "--db", db.c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    close(out[0]);
+    size_t colon = line.rfind(':');
+    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+  }
+  ~ServerProcess() { Kill(); }
+  int port() const { return port_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+struct Call {
+  int code = -1;
+  rapidjson::Document doc;
+};
+
+Call PostTo(int port, const std::string& path, const std::string& body, const std::string& token,
+            const std::string& device = "") {
+  httplib::Client client("127.0.0.1", port);
+  httplib::Params form;
+  if (!device.empty()) form.emplace("device", device);
+  form.emplace("param", Encrypt(body));
+  Call call;
+  auto res = client.Post(path.c_str(), {{"Token", token}, {"appVersion", "0.1.0"}}, form);
+  if (!res) return call;
+  call.doc.Parse(res->body.c_str());
+  if (call.doc.IsObject()) call.code = call.doc["code"].GetInt();
+  return call;
+}
+
+TEST(Durability, AGrantSurvivesKillNine) {
+  char pattern[] = "/tmp/tb-server-kill-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern, db = dir + "/server.sqlite";
+  const std::string start = R"({"languageCode":0})";
+  int64_t uid = 0;
+  {
+    ServerProcess server(db);
+    ASSERT_GT(server.port(), 0);
+    Call started = PostTo(server.port(), "/comm/appstart", start, "", "kill-device");
+    ASSERT_EQ(started.code, 1);
+    uid = started.doc["data"]["userInfo"]["uid"].GetInt64();
+    std::string token = started.doc["data"]["userInfo"]["token"].GetString();
+    Call bought = PostTo(
+        server.port(), "/props/buyProp",
+        "{\"uid\":" + std::to_string(uid) + R"(,"goodsId":4,"goodsNum":2,"uuid":"kill-1"})", token);
+    ASSERT_EQ(bought.code, 1);
+    server.Kill();  // at once, with no chance to flush anything
+  }
+  ServerProcess again(db);
+  ASSERT_GT(again.port(), 0);
+  Call restarted = PostTo(again.port(), "/comm/appstart", start, "", "kill-device");
+  ASSERT_EQ(restarted.code, 1);
+  const auto& info = restarted.doc["data"]["userInfo"];
+  EXPECT_EQ(info["uid"].GetInt64(), uid);
+  EXPECT_EQ(info["bomb"].GetInt(), 3);
+  EXPECT_EQ(info["coin"].GetInt(), 500 - 150);
+  again.Kill();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tb::server::testing
