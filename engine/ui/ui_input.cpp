@@ -21,8 +21,10 @@ bool IsTarget(const Node& node) {
   for (const auto& c : node.components()) {
     if (const auto* g = dynamic_cast<const Graphic*>(c.get())) {
       if (g->IsRaycastable()) return true;
-    } else if (const auto* s = dynamic_cast<const ScrollView*>(c.get())) {
-      if (s->is_active_and_enabled()) return true;
+    } else if (dynamic_cast<const ScrollView*>(c.get()) ||
+               dynamic_cast<const Selectable*>(c.get())) {
+      // A widget's own rectangle catches taps even when nothing is drawn there.
+      if (c->is_active_and_enabled()) return true;
     }
   }
   return false;

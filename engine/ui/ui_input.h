@@ -14,9 +14,10 @@ class World;
 
 // The node of the topmost hit target under a canvas point, nullptr when none. Layers go by
 // canvas sorting order; within a canvas a node drawn later (later in tree order, children after
-// their parent) lies on top. Targets are raycast-target graphics and scroll views; a target
-// that is not a button still catches the tap (a full-screen loading overlay blocks everything
-// below it). A RectMask clips its subtree. Walks the canvases' trees: for taps, not per frame.
+// their parent) lies on top. Targets are raycast-target graphics and the rectangles of enabled
+// widgets (buttons, toggles, fields, scroll views), drawn or not; a target that is not a button
+// still catches the tap (a full-screen loading overlay blocks everything below it). A RectMask
+// clips its subtree. Walks the canvases' trees: for taps, not per frame.
 Node* RaycastTopmost(World& world, Vec2 point);
 
 // How player input reaches the widgets of a world (one per world, see InstallUiInput):

@@ -28,7 +28,10 @@ TEST_F(UiInputTest, TapGoesToTheTopmostButtonUnderIt) {
   AddPicture(&c->node(), "Icon", {-50, 0}, {60, 60});  // a picture on a button is part of it
   Node* label = c->node().AddChild("Label");
   label->set_size({200, 100});
-  label->AddComponent<Text>();  // texts let taps through by default
+  label->AddComponent<Text>();             // texts let taps through by default
+  Node* bare = canvas_->AddChild("Bare");  // a button with nothing drawn still has its area
+  bare->set_local_position({0, -600, 0});
+  bare->AddComponent<Button>()->on_click().AddListener([this] { clicks_.push_back("Bare"); });
 
   struct Case {
     const char* name;
@@ -38,7 +41,7 @@ TEST_F(UiInputTest, TapGoesToTheTopmostButtonUnderIt) {
       {"only A", {-80, 0}, {"A"}},        {"overlap of A and B", {80, 0}, {"B"}},
       {"only B", {220, 0}, {"B"}},        {"icon on C", {-50, 400}, {"C"}},
       {"label over C", {60, 400}, {"C"}}, {"edge of A", {-100, 50}, {"A"}},
-      {"nothing", {0, -300}, {}},
+      {"nothing", {0, -300}, {}},         {"button without a picture", {30, -620}, {"Bare"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
