@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 #include "server/secrets.h"
@@ -31,21 +32,18 @@ std::string ShareContent(const ServerConfig& c, const std::string& code) {
 
 Reply InviteView(Ctx& ctx) {
   const Player& p = *ctx.player;
+  tb::Invitation info;
+  info.inviteReward = ctx.config.inviter_reward;
+  info.inviteNumber = static_cast<int>(InvitedCount(ctx.conn, p.uid));
+  info.disabled = p.invited_by.has_value();
+  info.inviteCode = p.invite_code;
+  info.shareTitle = ctx.config.share_title;
+  info.shareUrl = ctx.config.share_url;
+  info.inviteImage = Link(ctx, "/img/invite_" + p.invite_code + ".png");
+  info.inviteImage1 = Link(ctx, "/img/invite_banner.png");
+  info.shareContent = ShareContent(ctx.config, p.invite_code);
   JsonOut data;
-  data.Begin()
-      .Key("inviteInfo")
-      .Begin()
-      .Field("inviteReward", ctx.config.inviter_reward)
-      .Field("inviteNumber", InvitedCount(ctx.conn, p.uid))
-      .Flag("disabled", p.invited_by.has_value())
-      .Field("inviteCode", p.invite_code)
-      .Field("shareTitle", ctx.config.share_title)
-      .Field("shareUrl", ctx.config.share_url)
-      .Field("inviteImage", Link(ctx, "/img/invite_" + p.invite_code + ".png"))
-      .Field("inviteImage1", Link(ctx, "/img/invite_banner.png"))
-      .Field("shareContent", ShareContent(ctx.config, p.invite_code))
-      .End()
-      .End();
+  data.Begin().Key("inviteInfo").Record(info).End();
   return Reply::Ok(data.Text());
 }
 
@@ -86,7 +84,7 @@ Reply ContactUs(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("contactUs").BeginArray();
   for (const ContactWay& w : ctx.config.contact_ways) {
-    data.Begin().Field("url", w.url).Field("icon", Link(ctx, w.icon)).Field("name", w.name).End();
+    data.Record(tb::contactUsWays{w.url, Link(ctx, w.icon), w.name});
   }
   data.EndArray()
       .Field("privacyPolicyUrl", "/page/privacy")

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/json_fields.h"
+
 namespace tb::server {
 
 // A compact JSON writer for reply bodies: members are written in the order the code names them.
@@ -54,6 +56,15 @@ class JsonOut {
   JsonOut& Flag(std::string_view name, bool value) { return Key(name).Bool(value); }
   // Inserts an already written JSON value.
   JsonOut& Raw(std::string_view json) {
+    writer_.RawValue(json.data(), json.size(), rapidjson::kObjectType);
+    return *this;
+  }
+
+  // A record of the client's data model, written through its field table so that every member
+  // name is defined once for client and server.
+  template <class T>
+  JsonOut& Record(const T& record) {
+    const std::string json = tb::json::ToJson(record);
     writer_.RawValue(json.data(), json.size(), rapidjson::kObjectType);
     return *this;
   }

@@ -1,6 +1,7 @@
 // Daily rewards: tasks, the seven-day sign-in and the lucky wheel.
 #include <algorithm>
 
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 #include "server/secrets.h"
@@ -62,16 +63,11 @@ Reply TaskView(Ctx& ctx) {
   data.Begin().Key("dailyTaskList").BeginArray();
   for (const DailyTaskRule& task : ctx.config.tasks) {
     TaskState s = StateOf(ctx, task);
-    data.Begin()
-        .Field("taskId", task.task_id)
-        .Field("taskTitle", task.title + " (" + std::to_string(s.progress) + "/" +
-                                std::to_string(task.target) + ")")
-        .Field("jumpType", task.jump_type)
-        .Field("rewardIcon", Link(ctx, task.reward_icon))
-        .Field("rewardNum", task.reward_num)
-        .Field("finished", s.finished ? 1 : 0)
-        .Field("received", s.received ? 1 : 0)
-        .End();
+    data.Record(tb::DailyTask{
+        task.task_id,
+        task.title + " (" + std::to_string(s.progress) + "/" + std::to_string(task.target) + ")",
+        task.jump_type, Link(ctx, task.reward_icon), task.reward_num, s.finished ? 1 : 0,
+        s.received ? 1 : 0});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -123,12 +119,8 @@ Reply SignView(Ctx& ctx) {
   for (size_t i = 0; i < ctx.config.sign_days.size(); ++i) {
     const SignDayRule& rule = ctx.config.sign_days[i];
     int64_t day = static_cast<int64_t>(i) + 1;
-    data.Begin()
-        .Field("signDay", day)
-        .Field("signReward", rule.reward)
-        .Field("signStatus", day <= s.signed_days ? 1 : 0)
-        .Field("signRewardType", rule.reward_type)
-        .End();
+    data.Record(tb::DailySignIn{static_cast<int>(day), rule.reward, day <= s.signed_days ? 1 : 0,
+                                rule.reward_type});
   }
   data.EndArray().Flag("sign", s.may_sign).Field("signDay", s.day).End();
   return Reply::Ok(data.Text());
@@ -155,20 +147,16 @@ Reply Sign(Ctx& ctx) {
 
 // --- lucky wheel ---------------------------------------------------------------------------
 
+// A sector and the prize drawn share their members; each is written as its own record.
+template <class Record>
 void WriteSector(JsonOut& out, const Ctx& ctx, const WheelSector& s) {
-  out.Begin()
-      .Field("id", s.id)
-      .Field("rewardNum", s.reward_num)
-      .Field("rewardType", s.reward_type)
-      .Field("rewardName", s.name)
-      .Field("image", Link(ctx, s.image))
-      .End();
+  out.Record(Record{s.id, s.reward_num, s.reward_type, s.name, Link(ctx, s.image)});
 }
 
 Reply WheelView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("luckRoundInfo").Begin().Key("truntable").BeginArray();
-  for (const WheelSector& s : ctx.config.wheel) WriteSector(data, ctx, s);
+  for (const WheelSector& s : ctx.config.wheel) WriteSector<tb::truntable>(data, ctx, s);
   data.EndArray()
       .Field("luckyCount", DailyCount(ctx.conn, ctx.player->uid, ctx.today, kDailyWheelSpins))
       .Field("luckyRoundDiskCount", ctx.config.wheel_spins_per_day)
@@ -197,7 +185,7 @@ Reply WheelSpin(Ctx& ctx) {
   GrantReward(ctx.conn, p, won->reward_type, won->reward_num, "Lucky wheel", kCashWheel, ctx.now);
   JsonOut data;
   data.Begin().Key("item");
-  WriteSector(data, ctx, *won);
+  WriteSector<tb::RotaryReward>(data, ctx, *won);
   data.Field("luckyCount", spins + 1).Field("luckyRoundDiskCount", ctx.config.wheel_spins_per_day);
   data.End();
   std::string msg = won->reward_type == kRewardNothing || won->reward_num <= 0

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 #include "server/secrets.h"
@@ -34,11 +35,10 @@ Reply BuyProp(Ctx& ctx) {
 
 Reply LifeShopView(Ctx& ctx) {
   JsonOut data;
-  data.Begin()
-      .Field("recoverTlCoin", ctx.config.life_coin_price)
-      .Field("recoverTlNum", DailyCount(ctx.conn, ctx.player->uid, ctx.today, kDailyLifeVideos))
-      .Field("recoverTlCount", ctx.config.life_videos_per_day)
-      .End();
+  data.Record(tb::NewLifeShop{
+      ctx.config.life_coin_price,
+      static_cast<int>(DailyCount(ctx.conn, ctx.player->uid, ctx.today, kDailyLifeVideos)),
+      ctx.config.life_videos_per_day});
   return Reply::Ok(data.Text());
 }
 
@@ -68,27 +68,14 @@ Reply ShopView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("shopVideoInfo").BeginArray();
   for (const ShopVideoOffer& v : ctx.config.shop_videos) {
-    data.Begin()
-        .Field("videoNum", v.per_day)
-        .Field("videoCount", DailyCount(ctx.conn, ctx.player->uid, ctx.today, VideoKey(v.type)))
-        .Field("reward", v.reward)
-        .Field("type", v.type)
-        .Field("rewardType", v.reward_type)
-        .Field("rewardName", v.name)
-        .End();
+    int watched =
+        static_cast<int>(DailyCount(ctx.conn, ctx.player->uid, ctx.today, VideoKey(v.type)));
+    data.Record(tb::Commodity{v.per_day, watched, v.reward, v.type, v.reward_type, v.name});
   }
-  data.EndArray()
-      .Key("shopGoodsInfo")
-      .Begin()
-      .Field("goodsId", offer.goods_id)
-      .Field("goodsName", offer.name)
-      .Field("goodsPrice", offer.price_gold_bars)
-      .Field("priceType", offer.price_type)
-      .Field("reward", offer.reward_coins)
-      .Field("rewardType", offer.reward_type)
-      .Field("type", offer.type)
-      .End()
-      .End();
+  data.EndArray().Key("shopGoodsInfo");
+  data.Record(tb::shopGoodsInfo{offer.goods_id, offer.name, offer.price_gold_bars, offer.price_type,
+                                offer.reward_coins, offer.reward_type, offer.type});
+  data.End();
   return Reply::Ok(data.Text());
 }
 

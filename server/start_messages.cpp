@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 #include "server/secrets.h"
@@ -90,12 +91,7 @@ Reply GoodsView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("Props").BeginArray();
   for (const BoostGoods& g : ctx.config.boosts) {
-    data.Begin()
-        .Field("goodsId", g.goods_id)
-        .Field("goodsName", g.name)
-        .Field("goodsPrice", g.price)
-        .Field("gooodsNum", g.pack)
-        .End();
+    data.Record(tb::PropInformation{g.goods_id, g.name, g.price, g.pack});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -109,12 +105,12 @@ Reply LevelRewardView(Ctx& ctx) {
   s.Bind(1, ctx.player->uid);
   while (s.Step()) {
     int64_t level = s.Int(0);
-    data.Begin()
-        .Field("rewardName", "Level " + std::to_string(level) + " reward")
-        .Field("isvodeo", LevelRewardNeedsVideo(ctx.config, level) ? 1 : 0)
-        .Field("gameLevle", level)
-        .Field("rewardNum", LevelBullion(ctx.config, level))
-        .End();
+    tb::UserGameLevelReward step;
+    step.rewardName = "Level " + std::to_string(level) + " reward";
+    step.isvodeo = LevelRewardNeedsVideo(ctx.config, level) ? 1 : 0;
+    step.gameLevle = static_cast<int>(level);
+    step.rewardNum = static_cast<int>(LevelBullion(ctx.config, level));
+    data.Record(step);
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -124,14 +120,8 @@ Reply StoreGoods(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("goods").BeginArray();
   for (const StoreProduct& p : ctx.config.store_products) {
-    data.Begin()
-        .Field("id", p.id)
-        .Field("goodsId", p.product_id)
-        .Field("goodsName", p.name)
-        .Field("goodsPrice", p.price_text)
-        .Field("priceType", p.price_type)
-        .Field("goodsImage", Link(ctx, p.image))
-        .End();
+    data.Record(tb::GoogleGoods{p.id, p.product_id, p.name, p.price_text, p.price_type,
+                                Link(ctx, p.image)});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -141,17 +131,9 @@ Reply Activities(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("activities").BeginArray();
   for (const Activity& a : ctx.config.activities) {
-    data.Begin()
-        .Field("id", a.id)
-        .Field("imageUrl", Link(ctx, a.image_url))
-        .Field("type", a.type)
-        .Field("status", a.status)
-        .Field("jumpUrl", Link(ctx, a.jump_url))
-        .Field("createTime", a.create_time)
-        .Field("area", a.area)
-        .Field("popType", a.pop_type)
-        .Field("platform", a.platform)
-        .End();
+    data.Record(tb::Activities{a.id, Link(ctx, a.image_url), a.type, a.status,
+                               Link(ctx, a.jump_url), a.create_time, a.area, a.pop_type,
+                               a.platform});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());

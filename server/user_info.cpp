@@ -1,3 +1,4 @@
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 
@@ -5,32 +6,32 @@ namespace tb::server {
 
 void WriteUserInfo(JsonOut& out, const Ctx& ctx, const Player& p) {
   const ServerConfig& c = ctx.config;
-  out.Begin();
-  out.Field("uid", p.uid);
-  out.Field("tpid", p.tpid.value_or(""));
-  out.Field("tpicon", p.tpicon);
-  out.Field("tpname", p.tpname);
-  out.Field("inviteCode", p.invite_code);
-  out.Field("heartNum", p.heart_num);
-  out.Field("heartContainer", c.heart_capacity);
-  out.Field("balance", p.balance);
-  out.Field("coin", p.coin);
-  out.Field("tlCountDown", p.CountDown(c, ctx.now));
-  out.Field("extraMoves", p.extra_moves);
-  out.Field("multicolorCandy", p.multicolor_candy);
-  out.Field("extraTime", p.extra_time);
-  out.Field("bomb", p.bomb);
-  out.Field("freeMove", p.free_move);
-  out.Field("explodeArea", p.explode_area);
-  out.Field("stripes", p.stripes);
-  out.Field("marmalade", p.marmalade);
-  out.Field("weChatQrCode",
-            p.wechat_qr.empty() ? std::string() : Link(ctx, "/upload/" + p.wechat_qr));
-  out.Field("loginState", p.login_state);
-  out.Field("token", ctx.reply_token);
-  out.Field("gameNode", p.game_node);
-  out.Field("recoverTime", c.recover_seconds);
-  out.End();
+  auto n = [](int64_t v) { return static_cast<int>(v); };
+  tb::userInfo r;
+  r.uid = n(p.uid);
+  r.tpid = p.tpid.value_or("");
+  r.tpicon = p.tpicon;
+  r.tpname = p.tpname;
+  r.inviteCode = p.invite_code;
+  r.heartNum = n(p.heart_num);
+  r.heartContainer = c.heart_capacity;
+  r.balance = n(p.balance);
+  r.coin = n(p.coin);
+  r.tlCountDown = n(p.CountDown(c, ctx.now));
+  r.extraMoves = n(p.extra_moves);
+  r.multicolorCandy = n(p.multicolor_candy);
+  r.extraTime = n(p.extra_time);
+  r.bomb = n(p.bomb);
+  r.freeMove = n(p.free_move);
+  r.explodeArea = n(p.explode_area);
+  r.stripes = n(p.stripes);
+  r.marmalade = n(p.marmalade);
+  r.weChatQrCode = p.wechat_qr.empty() ? std::string() : Link(ctx, "/upload/" + p.wechat_qr);
+  r.loginState = p.login_state;
+  r.token = ctx.reply_token;
+  r.gameNode = n(p.game_node);
+  r.recoverTime = c.recover_seconds;
+  out.Record(r);
 }
 
 }  // namespace tb::server

@@ -1,6 +1,7 @@
 // The cash-out side: wallet totals, the cash log, payout ways and exchange requests.
 #include <algorithm>
 
+#include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
 #include "server/secrets.h"
@@ -39,11 +40,8 @@ Reply Wallet(Ctx& ctx) {
   s.Bind(1, DayStart(ctx)).Bind(2, ctx.player->uid);
   s.Step();
   JsonOut data;
-  data.Begin()
-      .Field("rewardCount", s.Int(0))
-      .Field("rewardCountToday", s.Int(1))
-      .Field("userBullion", ctx.player->balance)
-      .End();
+  data.Record(tb::Wallet{static_cast<int>(s.Int(0)), static_cast<int>(s.Int(1)),
+                         static_cast<int>(ctx.player->balance)});
   return Reply::Ok(data.Text());
 }
 
@@ -55,14 +53,8 @@ Reply CashLog(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("cashList").BeginArray();
   while (s.Step()) {
-    data.Begin()
-        .Field("id", s.Int(0))
-        .Field("rewardNum", s.Int(1))
-        .Field("rewardName", s.Text(2))
-        .Field("remark", s.Text(3))
-        .Field("time", FormatTime(s.Int(4)))
-        .Field("type", s.Int(5))
-        .End();
+    data.Record(tb::UserWallet{static_cast<int>(s.Int(0)), static_cast<int>(s.Int(1)), s.Text(2),
+                               s.Text(3), FormatTime(s.Int(4)), static_cast<int>(s.Int(5))});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -72,32 +64,22 @@ Reply ExchangeView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("allCards").BeginArray();
   for (const PayoutWay& w : ctx.config.ways) {
-    data.Begin()
-        .Field("id", w.id)
-        .Field("cardId", w.card_id)
-        .Field("icon", Link(ctx, w.icon))
-        .Field("detitle", w.detitle)
-        .Field("describe", w.describe)
-        .Field("title", w.title)
-        .Field("lang", w.lang)
-        .Field("detitleEn", w.detitle_en)
-        .Field("describeEn", w.describe_en)
-        .Field("currencys", w.currencys)
-        .Key("cardItems")
-        .BeginArray();
+    tb::WaysToConvert way{w.id,
+                          w.card_id,
+                          Link(ctx, w.icon),
+                          w.detitle,
+                          w.describe,
+                          w.title,
+                          w.lang,
+                          w.detitle_en,
+                          w.describe_en,
+                          w.currencys,
+                          std::vector<tb::cardItems>()};
     for (const Voucher& v : w.vouchers) {
-      data.Begin()
-          .Field("id", v.id)
-          .Field("point", v.point)
-          .Field("price", v.price)
-          .Field("description", v.description)
-          .Field("itemSwitch", v.item_switch)
-          .Field("createTime", v.create_time)
-          .Field("newUserNum", v.new_user_num)
-          .Field("oldUserNum", v.old_user_num)
-          .End();
+      way.cardItems->push_back(tb::cardItems{v.id, v.point, v.price, v.description, v.item_switch,
+                                             v.create_time, v.new_user_num, v.old_user_num});
     }
-    data.EndArray().End();
+    data.Record(way);
   }
   data.EndArray()
       .Field("uploadwechat", "/page/wechatUpload?uid=" + std::to_string(ctx.player->uid) +
@@ -183,19 +165,19 @@ Reply ExchangeLog(Ctx& ctx) {
     const PayoutWay* way = WayById(ctx.config, s.Int(0));
     int status = static_cast<int>(s.Int(4));
     std::string account = s.Text(5);
-    data.Begin()
-        .Field("cardId", s.Int(1))
-        .Field("cardName", way ? way->title : std::string("Payout"))
-        .Field("cardPoint", std::to_string(s.Int(2)))
-        .Field("cardPrice", s.Text(3))
-        .Field("exchangeStatus", status)
-        .Field("description", account.empty() ? std::string() : "Account: " + account)
-        .Field("createTime", FormatTime(s.Int(6)))
-        .Field("exchangeIcon", way ? Link(ctx, way->icon) : std::string())
-        .Field("type", s.Int(0))
-        .Field("gameType", 0)
-        .Field("exchangeStatusInfo", StatusInfo(status))
-        .End();
+    tb::ForRecord row;
+    row.cardId = static_cast<int>(s.Int(1));
+    row.cardName = way ? way->title : std::string("Payout");
+    row.cardPoint = std::to_string(s.Int(2));
+    row.cardPrice = s.Text(3);
+    row.exchangeStatus = status;
+    row.description = account.empty() ? std::string() : "Account: " + account;
+    row.createTime = FormatTime(s.Int(6));
+    row.exchangeIcon = way ? Link(ctx, way->icon) : std::string();
+    row.type = static_cast<int>(s.Int(0));
+    row.gameType = 0;
+    row.exchangeStatusInfo = StatusInfo(status);
+    data.Record(row);
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
