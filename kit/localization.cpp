@@ -1,10 +1,10 @@
 #include "kit/localization.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/world.h"
@@ -52,13 +52,7 @@ std::string StoredLanguage() {
 
 }  // namespace
 
-std::string Localization::Directory() {
-  if (const char* dir = std::getenv("TILEBLOOM_ASSETS"); dir && *dir)
-    return std::string(dir) + "/localization";
-  if (const char* src = std::getenv("TB_SOURCE_DIR"); src && *src)
-    return std::string(src) + "/assets/localization";
-  return std::string(TB_SOURCE_DIR) + "/assets/localization";
-}
+std::string Localization::Directory() { return AssetPath("localization"); }
 
 std::map<int, std::string> Localization::Parse(std::string_view text, std::string_view source) {
   std::map<int, std::string> texts;

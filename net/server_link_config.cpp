@@ -1,7 +1,6 @@
 #include "net/server_link_config.h"
 
-#include <cstdlib>
-
+#include "engine/config.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
@@ -13,23 +12,26 @@ std::string WithoutTrailingSlash(std::string url) {
   return url;
 }
 
-std::string FromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 }  // namespace
 
 ServerLinkConfig& ServerLinkConfig::Current() {
   ServerLinkConfig& config = World::Current().Global<ServerLinkConfig>();
   if (!config.loaded) {
-    config.loaded = true;
-    config.base_url = WithoutTrailingSlash(FromEnvironment("TILEBLOOM_SERVER_BASE_URL"));
-    config.aes_key = FromEnvironment("TILEBLOOM_AES_KEY");
-    if (config.base_url.empty()) LogError("server base address is not configured");
-    if (config.aes_key.empty()) LogError("AES key is not configured");
+    try {
+      UseConfig(Config::FromProcess(""));
+    } catch (const ConfigError& e) {
+      config.loaded = true;
+      LogError(std::string("server link configuration: ") + e.what());
+    }
   }
   return config;
+}
+
+void ServerLinkConfig::UseConfig(const Config& source) {
+  Set(source.Get("server_base_url"), source.Get("aes_key"));
+  const ServerLinkConfig& config = World::Current().Global<ServerLinkConfig>();
+  if (config.base_url.empty()) LogError("server base address (server_base_url) is not configured");
+  if (config.aes_key.empty()) LogError("AES key (aes_key) is not configured");
 }
 
 void ServerLinkConfig::Set(std::string base_url, std::string aes_key) {

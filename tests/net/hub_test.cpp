@@ -3,9 +3,11 @@
 #include <regex>
 #include <set>
 
+#include "engine/config.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "net/communication_center.h"
+#include "net/network_communication_url.h"
 #include "tests/net/hub_fixture.h"
 
 namespace tb::testing {
@@ -301,6 +303,21 @@ TEST_F(Hub, ActivityPicturesThatFailOrDoNotExistLeaveTheFlagDown) {
   http().RespondPending("/b.png", 404, "");
   Frame();
   EXPECT_FALSE(hub().Isreday());
+}
+
+}  // namespace
+}  // namespace tb::testing
+
+namespace tb::testing {
+namespace {
+
+TEST_F(Hub, BaseAddressAndKeyComeFromTheConfiguration) {
+  ServerLinkConfig::UseConfig(
+      Config({{"server_base_url", "http://10.0.0.5:9000/"}, {"aes_key", "Another16CharKey"}}));
+  EXPECT_EQ(NetworkCommunicationURL::DOMAIN_NAME(), "http://10.0.0.5:9000");
+  hub().SendDailyQuest();
+  EXPECT_EQ(http().last().url, "http://10.0.0.5:9000/dailyTask/taskView");
+  EXPECT_NO_THROW(AESEncryption::Decrypt("Another16CharKey", *http().last().Field("param")));
 }
 
 }  // namespace
