@@ -121,16 +121,32 @@ struct TweenCore {
 
 namespace {
 
-bool TargetAlive(const TweenCore& c) {
+// A tween's target, looked up once per step.
+struct Target {
+  Node* node = nullptr;
+  Graphic* graphic = nullptr;
+  Image* image = nullptr;
+};
+
+// False when the target is gone.
+bool Resolve(const TweenCore& c, Target& target) {
   if (!c.has_target) return true;
   switch (c.kind) {
     case Kind::kColor:
-      return c.graphic.get() != nullptr;
+      target.graphic = c.graphic.get();
+      return target.graphic != nullptr;
     case Kind::kFill:
-      return c.image.get() != nullptr;
+      target.image = c.image.get();
+      return target.image != nullptr;
     default:
-      return c.node.get() != nullptr;
+      target.node = c.node.get();
+      return target.node != nullptr;
   }
+}
+
+bool TargetAlive(const TweenCore& c) {
+  Target target;
+  return Resolve(c, target);
 }
 
 bool SequenceTargetsAlive(const TweenCore& sequence) {
@@ -174,30 +190,30 @@ void Load(float out[4], Color c) {
   out[3] = c.a;
 }
 
-void Capture(TweenCore& c) {
+void Capture(TweenCore& c, const Target& target) {
   switch (c.kind) {
     case Kind::kMoveLocal:
-      Load(c.from, c.node->local_position());
+      Load(c.from, target.node->local_position());
       break;
     case Kind::kMoveWorld:
-      Load(c.from, c.node->world_position());
+      Load(c.from, target.node->world_position());
       break;
     case Kind::kRotate: {
       // The present orientation, read as 0 <= angle < 360 the way angles read back from a
       // transform: a wheel stopped at -2160 starts its next spin from 0, so every spin to an
       // absolute angle of -1836..-2160 takes five to seven whole turns.
-      const float angle = std::fmod(c.node->local_rotation(), 360.f);
+      const float angle = std::fmod(target.node->local_rotation(), 360.f);
       c.from[0] = angle < 0 ? angle + 360.f : angle;
       break;
     }
     case Kind::kScale:
-      Load(c.from, c.node->local_scale());
+      Load(c.from, target.node->local_scale());
       break;
     case Kind::kColor:
-      Load(c.from, c.graphic->color());
+      Load(c.from, target.graphic->color());
       break;
     case Kind::kFill:
-      c.from[0] = c.image->fill_amount();
+      c.from[0] = target.image->fill_amount();
       break;
     default:
       break;  // values start where they were told to
@@ -215,28 +231,28 @@ Vec3 MixVec(const TweenCore& c, Vec3 current, float t) {
   return {Axis(c, 0, current.x, t), Axis(c, 1, current.y, t), Axis(c, 2, current.z, t)};
 }
 
-void Write(TweenCore& c, float t) {
+void Write(TweenCore& c, const Target& target, float t) {
   switch (c.kind) {
     case Kind::kMoveLocal:
-      c.node->set_local_position(MixVec(c, c.node->local_position(), t));
+      target.node->set_local_position(MixVec(c, target.node->local_position(), t));
       break;
     case Kind::kMoveWorld:
-      c.node->set_world_position(MixVec(c, c.node->world_position(), t));
+      target.node->set_world_position(MixVec(c, target.node->world_position(), t));
       break;
     case Kind::kRotate:
-      c.node->set_local_rotation(Mix(c.from[0], c.to[0], t));
+      target.node->set_local_rotation(Mix(c.from[0], c.to[0], t));
       break;
     case Kind::kScale:
-      c.node->set_local_scale(MixVec(c, c.node->local_scale(), t));
+      target.node->set_local_scale(MixVec(c, target.node->local_scale(), t));
       break;
     case Kind::kColor: {
-      const Color now = c.graphic->color();
-      c.graphic->set_color(
+      const Color now = target.graphic->color();
+      target.graphic->set_color(
           {Axis(c, 0, now.r, t), Axis(c, 1, now.g, t), Axis(c, 2, now.b, t), Axis(c, 3, now.a, t)});
       break;
     }
     case Kind::kFill:
-      c.image->set_fill_amount(Mix(c.from[0], c.to[0], t));
+      target.image->set_fill_amount(Mix(c.from[0], c.to[0], t));
       break;
     case Kind::kValue:
       if (c.setter) c.setter(Mix(c.from[0], c.to[0], t));
@@ -546,30 +562,42 @@ void TweenManager::Step(TweenCore& c) {
     StepSequence(c, Now(c) - c.delay);
     return;
   }
-  if (!TargetAlive(c)) return Die(c);
-  if (StepTween(c, Now(c))) Finish(c);
+  switch (StepTween(c, Now(c))) {
+    case StepResult::kRunning:
+      break;
+    case StepResult::kDone:
+      Finish(c);
+      break;
+    case StepResult::kGone:
+      Die(c);
+      break;
+  }
 }
 
-bool TweenManager::StepTween(TweenCore& c, double local) {
+TweenManager::StepResult TweenManager::StepTween(TweenCore& c, double local) {
+  Target target;
+  if (!Resolve(c, target)) return StepResult::kGone;
   const double t = local - c.delay;
-  if (t < 0) return false;
-  if (!c.captured) Capture(c);
+  if (t < 0) return StepResult::kRunning;
+  if (!c.captured) Capture(c, target);
   const int loops = EffectiveLoops(c);
   if (loops < 0 && (c.duration <= 0 || std::isinf(t))) {
-    Write(c, 1);
-    return std::isinf(t);  // only a kill with completion ends an endless tween
+    Write(c, target, 1);
+    // Only a kill with completion ends an endless tween.
+    return std::isinf(t) ? StepResult::kDone : StepResult::kRunning;
   }
   if (loops >= 0 && t >= c.duration * loops) {
     const bool back_home = c.loop_type == LoopType::kYoyo && loops % 2 == 0;
-    Write(c, back_home ? 0.f : 1.f);
-    return true;
+    Write(c, target, back_home ? 0.f : 1.f);
+    return StepResult::kDone;
   }
-  const double cycle = std::floor(t / c.duration);
-  double progress = t / c.duration - cycle;
+  const double cycles = t / c.duration;
+  const double cycle = std::floor(cycles);
+  double progress = cycles - cycle;
   if (c.loop_type == LoopType::kYoyo && static_cast<int64_t>(cycle) % 2 == 1)
     progress = 1 - progress;
-  Write(c, Evaluate(c.ease, static_cast<float>(progress)));
-  return false;
+  Write(c, target, Evaluate(c.ease, static_cast<float>(progress)));
+  return StepResult::kRunning;
 }
 
 void TweenManager::StepSequence(TweenCore& s, double local) {
@@ -596,9 +624,15 @@ void TweenManager::StepSequence(TweenCore& s, double local) {
         child.finished = true;
         break;
       default:
-        if (StepTween(child, at - entry.start)) {
-          child.finished = true;
-          RunCallback(child.on_complete);
+        switch (StepTween(child, at - entry.start)) {
+          case StepResult::kRunning:
+            break;
+          case StepResult::kDone:
+            child.finished = true;
+            RunCallback(child.on_complete);
+            break;
+          case StepResult::kGone:
+            return Die(s);
         }
         break;
     }
@@ -616,7 +650,7 @@ void TweenManager::Kill(TweenCore& c, bool complete) {
   if (c.dead || c.finished) return;
   if (c.parent) {
     // An entry of a sequence stops on its own; the sequence goes on without it.
-    if (complete && TargetAlive(c) && StepTween(c, kForever)) RunCallback(c.on_complete);
+    if (complete && StepTween(c, kForever) == StepResult::kDone) RunCallback(c.on_complete);
     c.finished = true;
     return;
   }
@@ -626,8 +660,7 @@ void TweenManager::Kill(TweenCore& c, bool complete) {
     StepSequence(c, kForever);
     return;
   }
-  if (!TargetAlive(c)) return Die(c);
-  StepTween(c, kForever);
+  if (StepTween(c, kForever) == StepResult::kGone) return Die(c);
   Finish(c);
 }
 

@@ -151,8 +151,9 @@ class TweenManager {
   double Now(const TweenCore& core) const;
   void Step(TweenCore& core);
   void StepSequence(TweenCore& sequence, double local);
-  // Runs a tween to its local time `local` (delay included); true when it reached its end.
-  bool StepTween(TweenCore& core, double local);
+  enum class StepResult { kRunning, kDone, kGone };
+  // Runs a tween to its local time `local` (delay included).
+  StepResult StepTween(TweenCore& core, double local);
   void Finish(TweenCore& core);
   void Kill(TweenCore& core, bool complete);
   void Die(TweenCore& core);
