@@ -13,7 +13,8 @@ namespace tb {
 // scrolling axes; a layout group with fitting on the content gives it its size.
 class ScrollView : public Component {
  public:
-  // Defaults to this node. Setting it clips hits (and drawing) to its rectangle.
+  // Defaults to this node (then nothing is clipped). Setting one clips hits and drawing to its
+  // rectangle (it gets a RectMask).
   Node* viewport() const;
   void set_viewport(Node* viewport);
   Node* content() const { return content_.get(); }

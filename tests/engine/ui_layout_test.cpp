@@ -215,5 +215,28 @@ TEST_F(ScrollViewTest, InertiaGlidesOnAndStopsAtTheEnd) {
   EXPECT_LE(rest, 400);
 }
 
+TEST_F(UiLayoutTest, HorizontalScrollRunsFromTheLeftEnd) {
+  Node* strip = AddBox(canvas_, "Strip", {400, 200});
+  auto* scroll = strip->AddComponent<ScrollView>();
+  scroll->set_vertical(false);
+  scroll->set_horizontal(true);
+  scroll->set_inertia(false);
+  Node* content = AddBox(strip, "Content", {1000, 200});
+  scroll->set_content(content);
+  Frame();
+  auto left_edge = [&] { return content->local_position().x - 500; };
+  EXPECT_EQ(left_edge(), -200);
+
+  DragPointer({0, 0}, {-300, 40});  // leftwards; the vertical part is ignored
+  EXPECT_EQ(scroll->offset().x, 300);
+  EXPECT_FLOAT_EQ(scroll->normalized_position().x, 0.5f);
+  EXPECT_EQ(left_edge(), -500);
+  EXPECT_EQ(content->local_position().y, 0);
+
+  DragPointer({0, 0}, {-900, 0});
+  EXPECT_EQ(scroll->offset().x, 600);
+  EXPECT_EQ(left_edge() + 1000, 200);  // the right end on the viewport's right edge
+}
+
 }  // namespace
 }  // namespace tb
