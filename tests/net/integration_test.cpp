@@ -1,0 +1,119 @@
+// The server link over real HTTP against a loopback game server.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <thread>
+
+#include "data/user_data.h"
+#include "engine/http_curl.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "net/communication_center.h"
+#include "net/retry_panel.h"
+#include "net/server_link_config.h"
+#include "sdk/device_helper.h"
+#include "tests/harness/world_fixture.h"
+#include "tests/net/test_game_server.h"
+
+namespace tb::testing {
+namespace {
+
+constexpr char kKey[] = "IntegrationKey16";
+
+class OverHttp : public WorldTest {
+ protected:
+  OverHttp() {
+    world_.set_http(MakeCurlHttpClient());
+    world_.set_settings(MakeMemorySettings());
+    world_.set_platform(MakePlatform(/*headless=*/true));
+    InstallDeviceHelper(world_);
+    hub_ = CommunicationCenter::Build();
+    Frame();  // the hub starts the device helper
+  }
+  // The client's kept-alive connections are closed first, so the server stops at once.
+  ~OverHttp() override { world_.set_http(nullptr); }
+
+  void UseServerAt(int port) {
+    ServerLinkConfig::Set("http://127.0.0.1:" + std::to_string(port), kKey);
+  }
+  // Frames until `done` holds; the network runs in real time, so this waits on the wall clock.
+  bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Frame(0.001);
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  CommunicationCenter* hub_ = nullptr;
+  TestGameServer server_{kKey};
+};
+
+TEST_F(OverHttp, AppStartStoresTheTokenAndTheNextMessageCarriesIt) {
+  world_.settings().SetString("languageCode", "1");
+  const int port = server_.Start();
+  ASSERT_GT(port, 0);
+  UseServerAt(port);
+  ASSERT_TRUE(UserData::AndroidDeviceInfo().has_value());
+
+  hub_->SendAppStartEventToServer();
+  ASSERT_TRUE(
+      Until([&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
+  EXPECT_EQ(UserData::userinfo()->uid, 501);
+  EXPECT_EQ(UserData::SessionToken(), "tok-int-1");
+
+  hub_->GetUserInfo();
+  ASSERT_TRUE(Until([&] { return hub_->GetUserInfoState == CommunicateState::Passed; }));
+  EXPECT_EQ(UserData::userinfo()->coin, 33);
+  EXPECT_TRUE(UserData::invite());
+
+  const auto seen = server_.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].path, "/comm/appstart");
+  // The parsing server drops the empty "Token" of the first request; the client's own tests see
+  // it on the wire.
+  EXPECT_EQ(seen[0].headers.count("Token") ? seen[0].headers.at("Token") : "", "");
+  EXPECT_EQ(seen[0].headers.at("APP"), "2");
+  EXPECT_EQ(seen[0].headers.at("languageCode"), "1");
+  EXPECT_EQ(seen[0].headers.at("appVersion"), TB_VERSION);
+  EXPECT_EQ(seen[0].device, *UserData::AndroidDeviceInfo());
+  rapidjson::Document body;
+  body.Parse(seen[0].body.c_str());
+  ASSERT_TRUE(body.IsObject()) << seen[0].body;
+  EXPECT_EQ(body["languageCode"].GetInt(), 0);
+  EXPECT_EQ(seen[1].headers.at("Token"), "tok-int-1");
+  body.Parse(seen[1].body.c_str());
+  EXPECT_EQ(body["uid"].GetInt(), 501);
+}
+
+TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
+  // A port that nothing listens on (yet).
+  const int port = server_.Start();
+  ASSERT_GT(port, 0);
+  server_.Stop();
+  UseServerAt(port);
+
+  hub_->SendAppStartEventToServer();
+  RetryPanel* panel = RetryPanel::Instance();
+  ASSERT_TRUE(Until([&] { return panel->IsShown(); }));
+  EXPECT_FALSE(panel->text1->text().empty()) << "the transport's error text";
+  EXPECT_EQ(panel->buttontext->text(), "Click to retry");
+  EXPECT_EQ(hub_->SendAppStartEventToServerState, CommunicateState::Communicating);
+  EXPECT_FALSE(hub_->LoadingPanel->active_in_hierarchy());
+
+  ASSERT_EQ(server_.Start(port), port);
+  panel->button->Click();
+  EXPECT_FALSE(panel->IsShown());
+  ASSERT_TRUE(
+      Until([&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
+  EXPECT_EQ(UserData::SessionToken(), "tok-int-1");
+}
+
+}  // namespace
+}  // namespace tb::testing
