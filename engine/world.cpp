@@ -20,7 +20,7 @@ World::World(Clock& clock) : clock_(clock), previous_(current_) {
   previous_time_ = detail::g_frame_time;
   detail::g_frame_time = &time_;
   slots_.resize(1);  // index 0 names nothing
-  tweens_ = std::make_unique<TweenManager>();
+  tweens_ = std::make_unique<TweenManager>(&time_);
   routines_.set_time(&time_);
   last_now_ = clock_.Now();
 }
