@@ -81,7 +81,7 @@ Made Bar(bool fill) {
     p.Fill(bar, Darker(theme::kPanelInset, 0.35f));
     p.Fill(Round(bar, -3), Darker(theme::kPanelInset, 0.12f));
   }
-  return {p.Finish(), 24, 24, 24, 24};
+  return {p.Finish(), 22, 22, 22, 22};
 }
 
 Made CloseButton() {
@@ -125,6 +125,20 @@ Made Pitch(bool on) {
     p.Fill(Circle(c, 34), kWhite);
     p.Stroke(Circle(c, 34), 5, theme::kGrayBottom);
   }
+  return {p.Finish()};
+}
+
+Made PlusButton() {
+  const int s = 84;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f - 2};
+  p.Shadow(Circle(c, 32), kShadow, 4, {0, 3});
+  p.Fill(Circle({c.x, c.y + 4}, 32), Darker(theme::kGreenBottom, 0.3f));
+  GlossyBody(p, Circle(c, 32), theme::kGreenTop, theme::kGreenBottom, 2, 0);
+  p.Stroke(Circle(c, 32), 3, kWhite);
+  Shape plus = Union(Capsule({c.x - 15, c.y}, {c.x + 15, c.y}, 5.5f), Capsule({c.x, c.y - 15}, {c.x, c.y + 15}, 5.5f));
+  p.Fill(Offset(plus, {0, 2}), WithAlpha(Darker(theme::kGreenBottom, 0.4f), 0.6f));
+  p.Fill(plus, kWhite);
   return {p.Finish()};
 }
 
@@ -236,6 +250,7 @@ void AddUiPictures(std::map<std::string, Maker>& t) {
   t["bar_fill"] = [] { return Bar(true); };
   t["pitch"] = [] { return Pitch(true); };
   t["nopitch"] = [] { return Pitch(false); };
+  t["button_plus"] = PlusButton;
   t["background"] = Background;
   t["white"] = WhiteSquare;
   t["circle"] = [] { return Disc(0); };

@@ -21,13 +21,18 @@ Font::~Font() {
 }
 
 std::string Font::Find(const std::string& pattern_text) {
-  if (!FcInit()) return {};
+  // A configuration of our own, released after the look-up: the font is found once per run.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
-  if (!pattern) return {};
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  if (!pattern) {
+    FcConfigDestroy(config);
+    return {};
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   std::string path;
   if (match) {
     FcChar8* file = nullptr;
@@ -36,6 +41,7 @@ std::string Font::Find(const std::string& pattern_text) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return path;
 }
 

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <chrono>
+#include <set>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -19,35 +23,30 @@
 namespace tb {
 namespace {
 
-class GlPresenter final : public Presenter {
- public:
-  explicit GlPresenter(const PresenterOptions& options) : options_(options) {}
-  ~GlPresenter() override;
+std::set<std::string> LoadedLibraries() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
 
-  // Empty on success, otherwise why no GL context could be had.
-  std::string Open();
+// The GL driver libraries that opening the context loaded stay loaded for the rest of the
+// process: a driver keeps process-wide state that does not survive being unloaded and loaded
+// again cleanly (and leak checkers lose track of it), and the next context opens faster.
+void PinLibrariesLoadedSince(const std::set<std::string>& before) {
+  for (const std::string& name : LoadedLibraries())
+    if (!before.contains(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
-  bool PumpEvents(World& world) override;
-  void Render(World& world) override;
-  bool Screenshot(World& world, const std::string& path) override;
+}  // namespace
 
- private:
-  void UpdateGeometry();
-  void Draw(World& world);
-  void HoldFrameRate();
+GlPresenter::GlPresenter(const PresenterOptions& options) : options_(options) {}
 
-  PresenterOptions options_;
-  bool video_started_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<UiRenderer> renderer_;
-  CanvasMapping mapping_;
-  InputMapper input_;
-  std::chrono::steady_clock::time_point last_present_{};
-  std::vector<std::future<void>> writes_;
-};
-
-std::string GlPresenter::Open() {
+std::string GlPresenter::Start() {
   if (options_.headless) {
     // Left to itself SDL tries Wayland and X11 first; headless runs must never need a display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -69,6 +68,7 @@ std::string GlPresenter::Open() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+  const std::set<std::string> libraries_before = LoadedLibraries();
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!options_.headless) {
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -80,7 +80,8 @@ std::string GlPresenter::Open() {
   if (!window_) return std::string("cannot open a GL window: ") + SDL_GetError();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
-  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  PinLibrariesLoadedSince(libraries_before);
   SDL_GL_SetSwapInterval(options_.vsync && !options_.headless ? 1 : 0);
 
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -99,9 +100,9 @@ std::string GlPresenter::Open() {
 GlPresenter::~GlPresenter() {
   for (auto& w : writes_) w.wait();
   if (context_) {
-    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     renderer_.reset();
-    SDL_GL_DeleteContext(context_);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
   if (window_) SDL_DestroyWindow(window_);
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -138,7 +139,7 @@ bool GlPresenter::PumpEvents(World& world) {
 }
 
 void GlPresenter::Draw(World& world) {
-  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   UpdateGeometry();
   renderer_->Render(world, mapping_, options_.clear_color, options_.letterbox_color);
 }
@@ -171,18 +172,11 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
     LogError("screenshot: cannot write " + path);
     return false;
   }
-  Draw(world);
-  Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);
+  Bitmap frame = Capture(world);
   if (frame.empty()) {
     LogError("screenshot: the surface has no pixels");
     return false;
   }
-  std::vector<uint8_t> rows(frame.rgba.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  const size_t stride = static_cast<size_t>(frame.width) * 4;
-  for (int y = 0; y < frame.height; ++y)  // GL rows go bottom up
-    std::copy_n(&rows[(frame.height - 1 - y) * stride], stride, frame.at(0, y));
   std::erase_if(writes_, [](auto& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   writes_.push_back(std::async(std::launch::async, [frame = std::move(frame), path] {
     std::string error;
@@ -192,16 +186,31 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
   return true;
 }
 
-}  // namespace
+Bitmap GlPresenter::Capture(World& world) {
+  Draw(world);
+  Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);
+  if (frame.empty()) return frame;
+  std::vector<uint8_t> rows(frame.rgba.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const size_t stride = static_cast<size_t>(frame.width) * 4;
+  for (int y = 0; y < frame.height; ++y)  // GL rows go bottom up
+    std::copy_n(&rows[(frame.height - 1 - y) * stride], stride, frame.at(0, y));
+  return frame;
+}
 
-std::unique_ptr<Presenter> MakeGlPresenter(const PresenterOptions& options) {
-  auto presenter = std::make_unique<GlPresenter>(options);
-  const std::string why = presenter->Open();
+std::unique_ptr<GlPresenter> GlPresenter::Open(const PresenterOptions& options) {
+  std::unique_ptr<GlPresenter> presenter(new GlPresenter(options));
+  const std::string why = presenter->Start();
   if (!why.empty()) {
     LogWarn("render: no GL context (" + why + "); running on without drawing");
     return nullptr;
   }
   return presenter;
+}
+
+std::unique_ptr<Presenter> MakeGlPresenter(const PresenterOptions& options) {
+  return GlPresenter::Open(options);
 }
 
 }  // namespace tb

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/presenter.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/canvas_mapping.h"
+#include "engine/render/input_mapper.h"
+
+struct SDL_Window;
 
 namespace tb {
 
@@ -25,9 +33,47 @@ struct PresenterOptions {
   Color letterbox_color = Color::Rgba(24, 20, 48);
 };
 
+class UiRenderer;
+
 // The SDL2 window (or offscreen surface) with an OpenGL ES 3.0 context, drawing the world's UI
-// and turning mouse, touch and keys into the world's input. nullptr, with a log line saying why,
-// when no GL context can be had: the game then runs on without drawing.
+// and turning mouse, touch and keys into the world's input.
+class GlPresenter final : public Presenter {
+ public:
+  // nullptr, with a log line saying why, when no GL context can be had.
+  static std::unique_ptr<GlPresenter> Open(const PresenterOptions& options);
+  ~GlPresenter() override;
+
+  bool PumpEvents(World& world) override;
+  void Render(World& world) override;
+  // Draws the world again, reads it back and writes the PNG off the frame (the file is claimed
+  // at once, so a bad path fails here).
+  bool Screenshot(World& world, const std::string& path) override;
+
+  // Draws the world and returns the pixels (premultiplied, rows top down).
+  Bitmap Capture(World& world);
+  const CanvasMapping& mapping() const { return mapping_; }
+  UiRenderer& renderer() { return *renderer_; }
+
+ private:
+  explicit GlPresenter(const PresenterOptions& options);
+  std::string Start();
+  void UpdateGeometry();
+  void Draw(World& world);
+  void HoldFrameRate();
+
+  PresenterOptions options_;
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<UiRenderer> renderer_;
+  CanvasMapping mapping_;
+  InputMapper input_;
+  std::chrono::steady_clock::time_point last_present_{};
+  std::vector<std::future<void>> writes_;
+};
+
+// The same as a Presenter, for the frame loop: nullptr when there is no GL, and the game runs
+// on without drawing.
 std::unique_ptr<Presenter> MakeGlPresenter(const PresenterOptions& options);
 
 }  // namespace tb

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/ui/sprite_sizes.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -79,5 +80,10 @@ std::optional<Vec2> SpriteRegistry::NativeSize(const std::string& name) const {
 }
 
 SpriteRegistry& Sprites(World& world) { return world.Global<SpriteRegistry>(); }
+
+void InstallSpriteSizes(World& world) {
+  SpriteSizesOf(world).set_lookup(
+      [&world](const std::string& sprite) { return Sprites(world).NativeSize(sprite); });
+}
 
 }  // namespace tb

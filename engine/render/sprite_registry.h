@@ -42,4 +42,7 @@ class SpriteRegistry {
 // The registry of `world` (one per world, made on first use).
 SpriteRegistry& Sprites(World& world);
 
+// Makes Image::SetNativeSize in `world` answer from the world's sprite registry.
+void InstallSpriteSizes(World& world);
+
 }  // namespace tb

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 
@@ -193,7 +194,16 @@ void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool
 void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
   const Node& node = image.node();
   Vec2 size = node.size();
-  const Color color = image.color();
+  Color color = image.color();
+  // A widget's state shows on its picture: darker while held down, greyed when not usable.
+  if (auto* selectable = node.GetComponent<Selectable>()) {
+    if (selectable->pressed()) {
+      color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
+    } else if (!selectable->interactable()) {
+      const float grey = (color.r + color.g + color.b) / 3 * 0.7f;
+      color = {grey, grey, grey, color.a};
+    }
+  }
   const bool filled = image.fill_method() != Image::FillMethod::kNone;
   if (size.x == 0 || size.y == 0 || color.a <= 0) return;
   if (filled && image.fill_amount() <= 0) return;
