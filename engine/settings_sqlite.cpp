@@ -143,7 +143,7 @@ class Opener {
 
   std::optional<OpenResult> CheckIntegrity() {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &stmt, nullptr);
     std::string verdict;
     if (rc == SQLITE_OK) {
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -243,28 +243,25 @@ std::string MoveAside(const std::string& path, std::string& why) {
   return {};
 }
 
-class SqliteSettings : public Settings {
- public:
-  explicit SqliteSettings(sqlite3* db, std::string path)
-      : db_(db),
-        path_(std::move(path)),
-        select_(db, "SELECT type, value FROM settings WHERE key = ?1"),
-        upsert_(db,
-                "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
-                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-        has_(db, "SELECT 1 FROM settings WHERE key = ?1"),
-        delete_(db, "DELETE FROM settings WHERE key = ?1"),
-        delete_all_(db, "DELETE FROM settings"),
-        checkpoint_(db, "PRAGMA wal_checkpoint(PASSIVE)") {}
-
-  ~SqliteSettings() override {
-    // Statements are finalised by their members first; close_v2 waits for them.
-    sqlite3_close_v2(db_);
-  }
+// One open file with its prepared statements.
+struct Connection {
+  explicit Connection(sqlite3* handle)
+      : db(handle),
+        select(db, "SELECT type, value FROM settings WHERE key = ?1"),
+        upsert(db,
+               "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+               "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
+        has(db, "SELECT 1 FROM settings WHERE key = ?1"),
+        erase(db, "DELETE FROM settings WHERE key = ?1"),
+        erase_all(db, "DELETE FROM settings"),
+        checkpoint(db, "PRAGMA wal_checkpoint(PASSIVE)") {}
+  // close_v2 lets the statements, finalised right after, release the file.
+  ~Connection() { sqlite3_close_v2(db); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   bool Prepared(std::string& why) const {
-    for (const Statement* statement :
-         {&select_, &upsert_, &has_, &delete_, &delete_all_, &checkpoint_}) {
+    for (const Statement* statement : {&select, &upsert, &has, &erase, &erase_all, &checkpoint}) {
       if (!statement->ok()) {
         why = statement->error();
         return false;
@@ -273,137 +270,209 @@ class SqliteSettings : public Settings {
     return true;
   }
 
+  sqlite3* db;
+  Statement select;
+  Statement upsert;
+  Statement has;
+  Statement erase;
+  Statement erase_all;
+  Statement checkpoint;
+};
+
+std::unique_ptr<Connection> OpenOnce(const std::string& path, OpenResult& result) {
+  result = Opener(path).Open();
+  if (result.kind != OpenResult::Kind::kOk) return nullptr;
+  auto connection = std::make_unique<Connection>(result.db);
+  if (!connection->Prepared(result.why)) {
+    result.kind = OpenResult::Kind::kFailed;
+    return nullptr;
+  }
+  return connection;
+}
+
+void LogUnusable(const std::string& path, const std::string& why) {
+  LogError("Settings: cannot use " + path + " (" + why +
+           "); this run keeps its settings in memory only");
+}
+
+// Moves the damaged file aside and opens an empty store in its place; null (logged) when either
+// step fails, and then the damaged file is still where it was or kept aside, never overwritten.
+std::unique_ptr<Connection> ReplaceDamaged(const std::string& path, const std::string& damage) {
+  std::string why;
+  const std::string aside = MoveAside(path, why);
+  if (aside.empty()) {
+    LogUnusable(path, "it is damaged (" + damage + ") and " + why);
+    return nullptr;
+  }
+  LogError("Settings: " + path + " is damaged (" + damage + "); kept as " + aside +
+           ", starting with empty settings");
+  OpenResult result;
+  auto connection = OpenOnce(path, result);
+  if (!connection) LogUnusable(path, result.why);
+  return connection;
+}
+
+struct Row {
+  int type = -1;
+  int integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+class SqliteSettings : public Settings {
+ public:
+  SqliteSettings(std::unique_ptr<Connection> connection, std::string path)
+      : connection_(std::move(connection)), path_(std::move(path)) {}
+
   int GetInt(const std::string& key, int fallback) const override {
-    Statement::Use use(select_);
-    if (!Find(use, key, ValueType::kInt)) return fallback;
-    return sqlite3_column_int(use.get(), 1);
+    if (memory_) return memory_->GetInt(key, fallback);
+    Row row;
+    return Lookup(key, row) && row.type == static_cast<int>(ValueType::kInt) ? row.integer
+                                                                             : fallback;
   }
 
   float GetFloat(const std::string& key, float fallback) const override {
-    Statement::Use use(select_);
-    if (!Find(use, key, ValueType::kFloat)) return fallback;
-    return static_cast<float>(sqlite3_column_double(use.get(), 1));
+    if (memory_) return memory_->GetFloat(key, fallback);
+    Row row;
+    return Lookup(key, row) && row.type == static_cast<int>(ValueType::kFloat)
+               ? static_cast<float>(row.real)
+               : fallback;
   }
 
   std::string GetString(const std::string& key, const std::string& fallback) const override {
-    Statement::Use use(select_);
-    if (!Find(use, key, ValueType::kText)) return fallback;
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(use.get(), 1));
-    const int size = sqlite3_column_bytes(use.get(), 1);
-    return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+    if (memory_) return memory_->GetString(key, fallback);
+    Row row;
+    return Lookup(key, row) && row.type == static_cast<int>(ValueType::kText) ? row.text : fallback;
   }
 
   void SetInt(const std::string& key, int value) override {
-    Statement::Use use(upsert_);
-    BindText(use.get(), 1, key);
-    sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::kInt));
-    sqlite3_bind_int(use.get(), 3, value);
-    Finish(use, "write", key);
+    Write(key, ValueType::kInt, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
+    if (memory_) memory_->SetInt(key, value);
   }
 
   void SetFloat(const std::string& key, float value) override {
-    Statement::Use use(upsert_);
-    BindText(use.get(), 1, key);
-    sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::kFloat));
-    sqlite3_bind_double(use.get(), 3, value);
-    Finish(use, "write", key);
+    Write(key, ValueType::kFloat,
+          [value](sqlite3_stmt* stmt) { sqlite3_bind_double(stmt, 3, value); });
+    if (memory_) memory_->SetFloat(key, value);
   }
 
   void SetString(const std::string& key, const std::string& value) override {
-    Statement::Use use(upsert_);
-    BindText(use.get(), 1, key);
-    sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::kText));
-    BindText(use.get(), 3, value);
-    Finish(use, "write", key);
+    Write(key, ValueType::kText, [&value](sqlite3_stmt* stmt) { BindText(stmt, 3, value); });
+    if (memory_) memory_->SetString(key, value);
   }
 
   bool HasKey(const std::string& key) const override {
-    Statement::Use use(has_);
-    BindText(use.get(), 1, key);
-    const int rc = sqlite3_step(use.get());
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Report("read", key);
-    return false;
+    if (memory_) return memory_->HasKey(key);
+    return Run("read", key, [&key](Connection& c) {
+             Statement::Use use(c.has);
+             BindText(use.get(), 1, key);
+             return sqlite3_step(use.get());
+           }) == SQLITE_ROW;
   }
 
   void DeleteKey(const std::string& key) override {
-    Statement::Use use(delete_);
-    BindText(use.get(), 1, key);
-    Finish(use, "delete", key);
+    if (!memory_) {
+      Run("delete", key, [&key](Connection& c) {
+        Statement::Use use(c.erase);
+        BindText(use.get(), 1, key);
+        return sqlite3_step(use.get());
+      });
+    }
+    if (memory_) memory_->DeleteKey(key);
   }
 
   void DeleteAll() override {
-    Statement::Use use(delete_all_);
-    Finish(use, "delete all keys", "");
+    if (!memory_) {
+      Run("delete all keys", "", [](Connection& c) {
+        Statement::Use use(c.erase_all);
+        return sqlite3_step(use.get());
+      });
+    }
+    if (memory_) memory_->DeleteAll();
   }
 
   // Every write is already committed; this folds the write-ahead log into the main file.
   void Save() override {
-    Statement::Use use(checkpoint_);
-    while (sqlite3_step(use.get()) == SQLITE_ROW) {
-    }
+    if (memory_) return;
+    Run("save", "", [](Connection& c) {
+      Statement::Use use(c.checkpoint);
+      int rc;
+      while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+      }
+      return rc;
+    });
   }
 
  private:
-  bool Find(const Statement::Use& use, const std::string& key, ValueType type) const {
-    BindText(use.get(), 1, key);
-    const int rc = sqlite3_step(use.get());
-    if (rc == SQLITE_ROW) return sqlite3_column_int(use.get(), 0) == static_cast<int>(type);
-    if (rc != SQLITE_DONE) Report("read", key);
-    return false;
+  // Runs one statement; the result code of its step. Damage found now (not at opening) is
+  // handled like damage found then, and the call is tried once more on the fresh store.
+  template <typename Step>
+  int Run(const char* what, const std::string& key, const Step& step) const {
+    for (int attempt = 0;; ++attempt) {
+      if (!connection_) return SQLITE_CANTOPEN;
+      const int rc = step(*connection_);
+      if (rc == SQLITE_DONE || rc == SQLITE_ROW) return rc;
+      const std::string why = sqlite3_errmsg(connection_->db);
+      LogError(std::string("Settings: cannot ") + what + (key.empty() ? "" : " \"" + key + "\"") +
+               " in " + path_ + ": " + why);
+      if (!IsDamageCode(rc) || attempt > 0) return rc;
+      connection_.reset();  // the file must be closed before it moves
+      connection_ = ReplaceDamaged(path_, why);
+      if (!connection_) memory_ = MakeMemorySettings();
+    }
   }
 
-  void Finish(const Statement::Use& use, const char* what, const std::string& key) {
-    if (sqlite3_step(use.get()) != SQLITE_DONE) Report(what, key);
+  bool Lookup(const std::string& key, Row& row) const {
+    return Run("read", key, [&key, &row](Connection& c) {
+             Statement::Use use(c.select);
+             BindText(use.get(), 1, key);
+             const int rc = sqlite3_step(use.get());
+             if (rc != SQLITE_ROW) return rc;
+             row.type = sqlite3_column_int(use.get(), 0);
+             row.integer = sqlite3_column_int(use.get(), 1);
+             row.real = sqlite3_column_double(use.get(), 1);
+             const auto* text = static_cast<const char*>(sqlite3_column_blob(use.get(), 1));
+             const int size = sqlite3_column_bytes(use.get(), 1);
+             row.text = text ? std::string(text, static_cast<size_t>(size)) : std::string();
+             return rc;
+           }) == SQLITE_ROW;
   }
 
-  void Report(const char* what, const std::string& key) const {
-    LogError(std::string("Settings: cannot ") + what + (key.empty() ? "" : " \"" + key + "\"") +
-             " in " + path_ + ": " + sqlite3_errmsg(db_));
+  template <typename Bind>
+  void Write(const std::string& key, ValueType type, const Bind& bind) {
+    if (memory_) return;
+    Run("write", key, [&](Connection& c) {
+      Statement::Use use(c.upsert);
+      BindText(use.get(), 1, key);
+      sqlite3_bind_int(use.get(), 2, static_cast<int>(type));
+      bind(use.get());
+      return sqlite3_step(use.get());
+    });
   }
 
-  sqlite3* db_;
+  mutable std::unique_ptr<Connection> connection_;
+  // Takes over when the file became unusable while running, so the game keeps its values.
+  mutable std::unique_ptr<Settings> memory_;
   std::string path_;
-  Statement select_;
-  Statement upsert_;
-  Statement has_;
-  Statement delete_;
-  Statement delete_all_;
-  Statement checkpoint_;
 };
-
-std::unique_ptr<Settings> OpenOnce(const std::string& path, OpenResult& result) {
-  result = Opener(path).Open();
-  if (result.kind != OpenResult::Kind::kOk) return nullptr;
-  auto settings = std::make_unique<SqliteSettings>(result.db, path);
-  if (!settings->Prepared(result.why)) {
-    result.kind = OpenResult::Kind::kFailed;
-    return nullptr;
-  }
-  return settings;
-}
-
-std::unique_ptr<Settings> Unusable(const std::string& path, const std::string& why) {
-  LogError("Settings: cannot use " + path + " (" + why +
-           "); this run keeps its settings in memory only");
-  return MakeMemorySettings();
-}
 
 }  // namespace
 
 std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
   std::string why;
-  if (!MakeParentDirectories(path, &why)) return Unusable(path, why);
+  if (!MakeParentDirectories(path, &why)) {
+    LogUnusable(path, why);
+    return MakeMemorySettings();
+  }
   OpenResult result;
-  if (auto settings = OpenOnce(path, result)) return settings;
-  if (result.kind == OpenResult::Kind::kFailed) return Unusable(path, result.why);
-
-  const std::string aside = MoveAside(path, why);
-  if (aside.empty()) return Unusable(path, "it is damaged (" + result.why + ") and " + why);
-  LogError("Settings: " + path + " is damaged (" + result.why + "); kept as " + aside +
-           ", starting with empty settings");
-  if (auto settings = OpenOnce(path, result)) return settings;
-  return Unusable(path, result.why);
+  auto connection = OpenOnce(path, result);
+  if (!connection && result.kind == OpenResult::Kind::kDamaged) {
+    connection = ReplaceDamaged(path, result.why);
+  } else if (!connection) {
+    LogUnusable(path, result.why);
+  }
+  if (!connection) return MakeMemorySettings();
+  return std::make_unique<SqliteSettings>(std::move(connection), path);
 }
 
 }  // namespace tb

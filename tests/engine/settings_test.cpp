@@ -217,6 +217,38 @@ TEST_F(SettingsFile, DatabaseOfAnotherProgramIsNotTakenOver) {
   EXPECT_EQ(store->GetString("Language"), "English");
 }
 
+// Damage that shows only while the game runs is handled as at opening, and the write that found
+// it lands in the fresh store.
+TEST_F(SettingsFile, DamageFoundWhileRunningIsKeptAsideAndTheWriteIsKept) {
+  auto store = OpenSettingsFile(path_);
+  store->SetInt("Sound", 1);
+  {
+    // Another connection changes the file and folds its log back, so our store's cached pages
+    // are dropped; then the table's pages are overwritten.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO settings VALUES('other', 0, 2);"
+                           "PRAGMA wal_checkpoint(TRUNCATE);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    const std::string garbage(8192, '\xff');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+
+  LogCapture log;
+  store->SetInt("Music", 3);
+  EXPECT_TRUE(log.Contains("is damaged"));
+  EXPECT_EQ(FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged-").size(), 1u);
+  EXPECT_EQ(store->GetInt("Music"), 3);
+  EXPECT_FALSE(store->HasKey("Sound"));
+  store.reset();
+  EXPECT_EQ(OpenSettingsFile(path_)->GetInt("Music"), 3);
+}
+
 // A path the store cannot use is not damage: nothing is renamed and the game still runs.
 TEST_F(SettingsFile, UnusablePathKeepsEverythingAndFallsBackToMemory) {
   fs::create_directories(path_);  // a folder where the file should be

@@ -13,18 +13,35 @@
 
 namespace {
 
+// On tmpfs when there is one: every write syncs, and a disk would make each run slow.
+std::string TempRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path().string();
+}
+
 const std::string& WorkDir() {
   static const std::string dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tilebloom-settings-fuzz-XXXXXX").string();
+    std::string pattern = TempRoot() + "/tilebloom-settings-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
-    tb::SetLogToStderr(false);
+    tb::SetLogToStderr(std::getenv("TB_FUZZ_LOG") != nullptr);  // quiet unless asked
     return pattern;
   }();
   return dir;
 }
 
+void RemoveWorkDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(WorkDir(), ec);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  WorkDir();
+  std::atexit(RemoveWorkDir);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = WorkDir();
@@ -35,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     auto store = tb::OpenSettingsFile(path);
-    const std::string key(reinterpret_cast<const char*>(data), size < 8 ? size : 8);
+    const std::string key =
+        "k:" + std::string(reinterpret_cast<const char*>(data), size < 8 ? size : 8);
     store->GetInt("Sound");
     store->GetFloat("Music");
     store->GetString("payLoad");
