@@ -44,6 +44,7 @@ struct StoreKind {
   const char* name;
   std::function<std::unique_ptr<Settings>(const std::string& dir)> open;
 };
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
 
 class SettingsContract : public ::testing::TestWithParam<StoreKind> {
  protected:
