@@ -160,15 +160,15 @@ void CommunicationCenter::Send(Message message, RequestArgs args) {
   NetworkCommunication::Instance()->SendPost(
       url, form,
       [hub, request](const WWWPostResult& result) {
-        if (hub) hub->OnReply(request, result.Data);
+        if (hub) hub->OnReply(request, result.Data, result.Parsed.get());
       },
       [hub, request](const WWWPostResult& result) {
         if (hub) hub->OnError(request, result.Data);
       });
 }
 
-void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request,
-                                  const std::string& body) {
+void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const std::string& body,
+                                  const rapidjson::Document* parsed) {
   const MessageDef& def = request->def();
   if (!request->Live()) {
     LogDebug(std::string(def.name) + ": reply after the time-out, ignored");
@@ -177,8 +177,12 @@ void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request,
   HideLoading();
   request->EndTimer();
 
-  rapidjson::Document doc;
-  doc.Parse(body.data(), body.size());
+  rapidjson::Document own;
+  if (!parsed) {
+    own.Parse(body.data(), body.size());
+    parsed = &own;
+  }
+  const rapidjson::Document& doc = *parsed;
   LogDebug(std::string(def.name) + " reply: " + ReplyForLog(doc, body));
   if (doc.HasParseError() || !doc.IsObject()) {
     LogError(std::string(def.name) + ": reply is not a JSON object");

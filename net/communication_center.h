@@ -1,5 +1,7 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,7 +153,8 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter> {
 
  private:
   struct Request;
-  void OnReply(const std::shared_ptr<Request>& request, const std::string& body);
+  void OnReply(const std::shared_ptr<Request>& request, const std::string& body,
+               const rapidjson::Document* parsed);
   void OnError(const std::shared_ptr<Request>& request, const std::string& error);
   Routine NoticeRoutine();
   void BuildPanels();

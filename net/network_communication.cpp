@@ -58,12 +58,15 @@ void NetworkCommunication::SendPost(const std::string& url, const HttpFields& fo
        on_error = std::move(on_error)](const HttpResponse& response) {
         if (!response.ok() || response.status >= 400) {
           if (on_error)
-            on_error({url, response.error.empty() ? "HTTP " + std::to_string(response.status)
-                                                  : response.error});
+            on_error({url,
+                      response.error.empty() ? "HTTP " + std::to_string(response.status)
+                                             : response.error,
+                      nullptr});
           return;
         }
         if (!on_success) return;
-        rapidjson::Document doc;
+        auto parsed = std::make_shared<rapidjson::Document>();
+        rapidjson::Document& doc = *parsed;
         doc.Parse(response.body.data(), response.body.size());
         const bool object = !doc.HasParseError() && doc.IsObject();
         const auto code = object ? doc.FindMember("code") : rapidjson::Value::ConstMemberIterator();
@@ -78,7 +81,7 @@ void NetworkCommunication::SendPost(const std::string& url, const HttpFields& fo
           StopClient(std::string(msg->value.GetString(), msg->value.GetStringLength()));
           return;
         }
-        on_success({url, response.body});
+        on_success({url, response.body, std::move(parsed)});
       });
 }
 

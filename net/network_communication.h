@@ -1,6 +1,9 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/http_client.h"
@@ -12,6 +15,9 @@ namespace tb {
 struct WWWPostResult {
   std::string Url;   // the request's URL
   std::string Data;  // the reply body on success; the transport's error text on failure
+  // On success, the body as the transport already parsed it (a JSON object), so that the
+  // receiver need not parse it again.
+  std::shared_ptr<const rapidjson::Document> Parsed;
 };
 
 using PostCallback = std::function<void(const WWWPostResult&)>;

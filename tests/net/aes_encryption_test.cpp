@@ -44,6 +44,14 @@ TEST(AESEncryption, RoundTripsAndIsDeterministic) {
   }
   for (const std::string& key : {std::string(24, 'k'), std::string(32, 'k')})
     EXPECT_EQ(AESEncryption::Decrypt(key, AESEncryption::Encrypt(key, "abc")), "abc");
+  // Switching keys back and forth never mixes their schedules.
+  const std::string other = "fedcba9876543210";
+  const std::string under_key = AESEncryption::Encrypt(kKey, "same text");
+  const std::string under_other = AESEncryption::Encrypt(other, "same text");
+  EXPECT_NE(under_key, under_other);
+  EXPECT_EQ(AESEncryption::Encrypt(kKey, "same text"), under_key);
+  EXPECT_EQ(AESEncryption::Decrypt(other, under_other), "same text");
+  EXPECT_EQ(AESEncryption::Decrypt(kKey, under_key), "same text");
 }
 
 TEST(AESEncryption, HexConversions) {
