@@ -1,6 +1,7 @@
 #include "server/database.h"
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
@@ -91,6 +92,11 @@ Stmt& Stmt::Bind(int index, std::string_view value) {
   return *this;
 }
 
+Stmt& Stmt::BindKept(int index, const std::string& value) {
+  sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  return *this;
+}
+
 Stmt& Stmt::BindBlob(int index, const void* data, size_t size) {
   sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
   return *this;
@@ -145,6 +151,8 @@ Conn::Conn(const std::string& path, bool create_schema) {
   // last ones, which a development server accepts for its speed.
   Exec("PRAGMA synchronous=NORMAL");
   Exec("PRAGMA foreign_keys=OFF");
+  // Fewer, larger checkpoints: the write path commits often and each checkpoint stalls it.
+  Exec("PRAGMA wal_autocheckpoint=4000");
   if (create_schema) Exec(kSchema);
 }
 
@@ -178,9 +186,16 @@ Database::Database(std::string path) : path_(std::move(path)), id_(next_database
   Stmt s = schema.Prepare("INSERT OR IGNORE INTO meta(key, value) VALUES('page_secret', ?)");
   s.Bind(1, ToHex(RandomBytes(32)));
   s.Run();
+  writer_ = std::thread([this] { WriterLoop(); });
 }
 
 Database::~Database() {
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  writer_.join();
   ConnRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   registry.by_db.erase(id_);
@@ -196,20 +211,66 @@ Conn& Database::Reader() {
   return *slot;
 }
 
+struct Database::Job {
+  const std::function<void(Conn&)>* fn;
+  std::promise<void> finished;
+};
+
 void Database::Write(const std::function<void(Conn&)>& fn) {
+  Job job{&fn, {}};
+  std::future<void> finished = job.finished.get_future();
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    queue_.push_back(&job);
+  }
+  work_.notify_one();
+  finished.get();  // rethrows what the job threw, or the COMMIT's failure
+}
+
+void Database::WriterLoop() {
+  std::unique_lock<std::mutex> lock(queue_mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, with nothing left to write
+    std::vector<Job*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    RunBatch(batch);
+    lock.lock();
+  }
+}
+
+void Database::RunBatch(const std::vector<Job*>& batch) {
   Conn& conn = Reader();
-  std::lock_guard<std::mutex> lock(write_mutex_);
-  conn.Exec("BEGIN IMMEDIATE");
-  try {
-    fn(conn);
-    conn.Exec("COMMIT");
-  } catch (...) {
+  auto commit_each = [&](const std::vector<Job*>& jobs) -> std::exception_ptr {
     try {
-      conn.Exec("ROLLBACK");
-    } catch (const DbError&) {
-      // The transaction is already gone; the original error is the one worth reporting.
+      conn.Exec("BEGIN IMMEDIATE");
+      for (Job* j : jobs) (*j->fn)(conn);
+      conn.Exec("COMMIT");
+      return nullptr;
+    } catch (...) {
+      std::exception_ptr failed = std::current_exception();
+      try {
+        conn.Exec("ROLLBACK");
+      } catch (const DbError&) {
+        // The failure already ended the transaction.
+      }
+      return failed;
     }
-    throw;
+  };
+  // The whole batch in one transaction; if any job fails, every job runs again in a
+  // transaction of its own, so only the failing one is refused. A job only reads and writes the
+  // database and its own result, so running it again gives the answer it would have given.
+  if (!commit_each(batch)) {
+    for (Job* j : batch) j->finished.set_value();
+    return;
+  }
+  for (Job* j : batch) {
+    if (std::exception_ptr failed = commit_each({j})) {
+      j->finished.set_exception(failed);
+    } else {
+      j->finished.set_value();
+    }
   }
 }
 

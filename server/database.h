@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tb::server {
 
@@ -29,6 +32,8 @@ class Stmt {
 
   Stmt& Bind(int index, int64_t value);
   Stmt& Bind(int index, std::string_view value);
+  // For text that outlives the statement's step (no copy is made).
+  Stmt& BindKept(int index, const std::string& value);
   Stmt& BindBlob(int index, const void* data, size_t size);
   Stmt& BindNull(int index);
 
@@ -65,9 +70,10 @@ class Conn {
   std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
-// The server's store: WAL mode, one connection per thread, one writer at a time. A write
-// transaction is committed before its function's result reaches the caller, so an answer built
-// from it is never sent for data that a crash could lose.
+// The server's store: WAL mode, one connection per thread. All writes run on one writer thread,
+// and writes that arrive together are committed together (group commit); when one of them fails,
+// the others are committed one by one without it. Write() returns only after the
+// COMMIT, so an answer built from it is never sent for data that a crash could lose.
 class Database {
  public:
   explicit Database(std::string path);
@@ -77,13 +83,22 @@ class Database {
 
   // This thread's connection, for reads outside a write transaction.
   Conn& Reader();
-  // Runs fn inside BEGIN IMMEDIATE ... COMMIT; any exception rolls back and propagates.
+  // Runs fn in a write transaction; an exception undoes fn's changes and propagates. fn may run
+  // more than once (see RunBatch), so it must act only through the connection and its own result.
   void Write(const std::function<void(Conn&)>& fn);
 
  private:
+  struct Job;
+  void WriterLoop();
+  void RunBatch(const std::vector<Job*>& batch);
+
   std::string path_;
   uint64_t id_;
-  std::mutex write_mutex_;
+  std::mutex queue_mutex_;
+  std::condition_variable work_;
+  std::vector<Job*> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace tb::server

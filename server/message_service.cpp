@@ -49,6 +49,7 @@ std::optional<std::string> DecodeBody(const ServerConfig& config, const std::str
 
 // Replies kept for a repeated "uuid" hold no token; the current one goes back in on the way out.
 std::string WithToken(const std::string& reply_text, const std::string& token) {
+  if (reply_text.find("\"token\"") == std::string::npos) return reply_text;
   rapidjson::Document doc;
   doc.Parse(reply_text.c_str(), reply_text.size());
   if (doc.HasParseError() || !doc.IsObject()) return reply_text;
@@ -188,9 +189,12 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
   }
 
   const Reply stop = Reply::Refuse(kStopMessage, kCodeStop);
+  const std::string token_hash = in.token.empty() ? std::string() : HashToken(in.token);
   auto authenticate = [&](Conn& conn) -> std::optional<Player> {
     std::optional<Player> player = Player::Load(conn, *uid);
-    if (!player || !TokenMatches(player->token_hash, in.token)) return std::nullopt;
+    if (!player || token_hash.empty() || !ConstantTimeEqual(player->token_hash, token_hash)) {
+      return std::nullopt;
+    }
     player->Refill(config_, now);
     return player;
   };

@@ -108,7 +108,11 @@ void Player::Save(Conn& conn) const {
   } else {
     s.BindNull(2);
   }
-  s.Bind(3, tpname).Bind(4, tpicon).Bind(5, login_state).Bind(6, heart_num).Bind(7, heart_since);
+  s.BindKept(3, tpname)
+      .BindKept(4, tpicon)
+      .Bind(5, login_state)
+      .Bind(6, heart_num)
+      .Bind(7, heart_since);
   s.Bind(8, coin).Bind(9, balance).Bind(10, extra_moves).Bind(11, packages).Bind(12, extra_time);
   s.Bind(13, bomb).Bind(14, free_move).Bind(15, explode_area).Bind(16, multicolor_candy);
   s.Bind(17, stripes).Bind(18, marmalade).Bind(19, game_node).Bind(20, wechat_qr);
@@ -117,7 +121,7 @@ void Player::Save(Conn& conn) const {
   } else {
     s.BindNull(21);
   }
-  s.Bind(22, last_device).Bind(23, sign_streak).Bind(24, sign_last_day).Bind(25, review_due_at);
+  s.BindKept(22, last_device).Bind(23, sign_streak).Bind(24, sign_last_day).Bind(25, review_due_at);
   s.Bind(26, uid);
   s.Run();
 }
