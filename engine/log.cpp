@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@ struct LogState {
   std::mutex mutex;
   std::vector<std::string> secrets;  // longest first, so a secret containing another goes whole
   int file = -1;
+  std::string file_path;
+  size_t file_bytes = 0;
+  size_t file_limit = kDefaultLogFileLimit;
   bool to_stderr = true;
   LogLevel min_level = LogLevel::kDebug;
   std::vector<LogCapture*> captures;
@@ -70,6 +74,23 @@ std::string Timestamp() {
   return buffer;
 }
 
+int OpenLogFile(const std::string& path, size_t& size) {
+  // The log may hold player details: readable by the owner only.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  struct stat info {};
+  size = fd >= 0 && ::fstat(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+  return fd;
+}
+
+// A full file becomes "<path>.1" (replacing the one before) and a new one starts, so debug
+// lines with reply texts cannot fill the device over many sessions.
+void RotateIfFull(LogState& state) {
+  if (state.file < 0 || state.file_bytes < state.file_limit) return;
+  ::close(state.file);
+  ::rename(state.file_path.c_str(), (state.file_path + ".1").c_str());
+  state.file = OpenLogFile(state.file_path, state.file_bytes);
+}
+
 // One write per line, so lines of several processes sharing the file do not interleave.
 void WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -91,7 +112,11 @@ void LogLine(LogLevel level, std::string_view message) {
   if (level < state.min_level || (!state.to_stderr && state.file < 0)) return;
   const std::string line = Timestamp() + " " + LevelName(level) + ": " + text + "\n";
   if (state.to_stderr) WriteAll(STDERR_FILENO, line);
-  if (state.file >= 0) WriteAll(state.file, line);
+  if (state.file >= 0) {
+    RotateIfFull(state);
+    WriteAll(state.file, line);
+    state.file_bytes += line.size();
+  }
 }
 
 void LogDebug(std::string_view message) { LogLine(LogLevel::kDebug, message); }
@@ -119,10 +144,10 @@ void SetLogFile(const std::string& path) {
   LogState& state = State();
   std::string error;
   int fd = -1;
+  size_t size = 0;
   if (!path.empty()) {
     if (MakeParentDirectories(path, &error)) {
-      // The log may hold player details: readable by the owner only.
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      fd = OpenLogFile(path, size);
       if (fd < 0) error = "cannot open log file " + path + ": " + std::strerror(errno);
     }
   }
@@ -130,8 +155,17 @@ void SetLogFile(const std::string& path) {
     std::lock_guard lock(state.mutex);
     if (state.file >= 0) ::close(state.file);
     state.file = fd;
+    state.file_path = fd >= 0 ? path : std::string();
+    state.file_bytes = size;
+    RotateIfFull(state);
   }
   if (!error.empty()) LogError(error);
+}
+
+void SetLogFileLimit(size_t bytes) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.file_limit = bytes;
 }
 
 void SetLogToStderr(bool enabled) {

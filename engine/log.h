@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ void ClearLogSecrets();
 
 // Where lines go besides stderr. An empty path turns the file off.
 void SetLogFile(const std::string& path);
+// Once the file reaches `bytes` it is renamed to "<path>.1" (replacing the previous one) and a
+// new file starts.
+inline constexpr size_t kDefaultLogFileLimit = 4 * 1024 * 1024;
+void SetLogFileLimit(size_t bytes);
 void SetLogToStderr(bool enabled);
 // Lines below `level` reach neither stderr nor the file; a LogCapture still sees every line.
 void SetMinLogLevel(LogLevel level);

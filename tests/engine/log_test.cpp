@@ -53,6 +53,7 @@ class LogTest : public ::testing::Test {
     SetLogFile("");
     SetLogToStderr(true);
     SetMinLogLevel(LogLevel::kDebug);
+    SetLogFileLimit(kDefaultLogFileLimit);
   }
   testing::TempDir dir_;
 };
@@ -144,6 +145,31 @@ TEST_F(LogTest, LinesFromManyThreadsArriveWholeAndRedacted) {
   const std::string file_text = ReadText(path);
   EXPECT_EQ(CountLines(file_text), static_cast<size_t>(kThreads * kLines));
   EXPECT_EQ(file_text.find("s3cret"), std::string::npos);
+}
+
+TEST_F(LogTest, FullFileMovesToDotOneAndANewOneStarts) {
+  const std::string path = dir_ / "tilebloom.log";
+  SetLogToStderr(false);
+  SetLogFileLimit(2000);
+  SetLogFile(path);
+  const std::string filler(60, 'x');
+  for (int i = 0; i < 30; ++i) LogInfo("first " + std::to_string(i) + " " + filler);
+  // 30 lines of about 100 bytes: one move, no line lost.
+  const std::string older = ReadText(path + ".1");
+  const std::string newer = ReadText(path);
+  EXPECT_GE(older.size(), 2000u);
+  EXPECT_LT(newer.size(), 2000u);
+  EXPECT_EQ(CountLines(older) + CountLines(newer), 30u);
+  EXPECT_NE(older.find("first 0 "), std::string::npos);
+  EXPECT_NE(newer.find("first 29 "), std::string::npos);
+
+  // A file already full at start-up is moved before the first line.
+  SetLogFile("");
+  SetLogFileLimit(100);
+  SetLogFile(path);
+  LogInfo("after restart");
+  EXPECT_EQ(ReadText(path + ".1"), newer);
+  EXPECT_EQ(CountLines(ReadText(path)), 1u);
 }
 
 TEST_F(LogTest, UnopenableFileIsReportedAndStderrKeepsWorking) {
