@@ -196,9 +196,10 @@ void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const
     const auto data = doc.FindMember("data");
     if (data != doc.MemberEnd() && !data->value.IsNull()) reply.data = &data->value;
     def.handle(*this, reply, request->args);
-  } catch (const JsonFieldError& e) {
-    // The reply does not have the shape of this message: nothing was stored. The player gets the
-    // same way out as for a transport error instead of a screen that waits for ever.
+  } catch (const std::exception& e) {
+    // The reply does not have the shape of this message (JsonFieldError): nothing was stored.
+    // The player gets the same way out as for a transport error instead of a screen that waits
+    // for ever.
     LogError(std::string(def.name) + " (" + std::string(def.path) + "): " + e.what());
     ShowRetry(Localization::Get(180, "The server sent data the game cannot read"),
               Localization::Get(137, "Click to retry"),

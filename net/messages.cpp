@@ -171,8 +171,8 @@ void HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
       return;
     }
     hub.ShowRetry(reply.msg, "立即前往", [url] {
-      World& world = World::Current();
-      if (!world.platform().OpenUrl(url)) LogError("update address refused: " + url);
+      // OpenUrl takes only http and https addresses, so a reply cannot start anything else.
+      if (!World::Current().platform().OpenUrl(url)) LogError("update address refused: " + url);
     });
     return;
   }

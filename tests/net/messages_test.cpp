@@ -520,11 +520,14 @@ TEST_P(Messages, SendsItsKeysInOrderWithTheirTypes) {
   const auto body = BodyOf(request);
   EXPECT_EQ(KeysOf(body), c().keys);
   if (c().body_check) c().body_check(body);
-  if (c().uuid == Uuid::kArg) EXPECT_EQ(UuidOf(request), kArgUuid);
-  if (c().uuid == Uuid::kNew)
+  if (c().uuid == Uuid::kArg) {
+    EXPECT_EQ(UuidOf(request), kArgUuid);
+  }
+  if (c().uuid == Uuid::kNew) {
     EXPECT_TRUE(std::regex_match(
         UuidOf(request), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
                                     "[0-9a-f]{12}")));
+  }
   EXPECT_EQ(request.Field("device").has_value(), c().path == "/comm/appstart");
   EXPECT_EQ(LoadingShown(), c().loading);
   EXPECT_EQ(StateNow(), State::Communicating);
@@ -544,7 +547,9 @@ TEST_P(Messages, RefusedReply) {
   Reply(c().path, c().refused_code, "nope", "{}");
   EXPECT_EQ(StateNow(), c().refused_passes ? State::Passed : State::Communicating);
   EXPECT_EQ(NoticeShown(), c().refused_notice);
-  if (c().refused_notice) EXPECT_EQ(NoticeText(), "nope");
+  if (c().refused_notice) {
+    EXPECT_EQ(NoticeText(), "nope");
+  }
   EXPECT_FALSE(LoadingShown());
   Advance(1.6);
   EXPECT_FALSE(NoticeShown()) << "the notice lasts 1.5 seconds";
@@ -596,10 +601,15 @@ TEST_P(Messages, LateReplyIsIgnoredAndTheRetrySendsAgain) {
   ASSERT_EQ(SentTo(c().path), 2u);
   const auto& again = http().last();
   EXPECT_EQ(KeysOf(BodyOf(again)), c().keys);
-  if (c().uuid == Uuid::kArg) EXPECT_EQ(UuidOf(again), kArgUuid);
-  if (c().uuid == Uuid::kNew) EXPECT_NE(UuidOf(again), UuidOf(http().request(first_id)));
-  if (c().uuid == Uuid::kNone && c().path != "/comm/appstart")
+  if (c().uuid == Uuid::kArg) {
+    EXPECT_EQ(UuidOf(again), kArgUuid);
+  }
+  if (c().uuid == Uuid::kNew) {
+    EXPECT_NE(UuidOf(again), UuidOf(http().request(first_id)));
+  }
+  if (c().uuid == Uuid::kNone && c().path != "/comm/appstart") {
     EXPECT_EQ(again.Field("param"), first_body) << "same message, same body";
+  }
   Reply(c().path, 1, "ok", c().accepted_data);
   EXPECT_EQ(StateNow(), State::Passed);
 }
