@@ -30,8 +30,8 @@ Node* Place(Node* node, Vec2 at, Vec2 size) {
   return node;
 }
 
-Image* AddImage(Node* parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size,
-                Color color = {}) {
+Image* AddImage(Node* parent, const std::string& name, const std::string& sprite, Vec2 at,
+                Vec2 size, Color color = {}) {
   Node* node = Place(parent->AddChild(name), at, size);
   auto* image = node->AddComponent<Image>();
   image->set_sprite(sprite);
@@ -40,9 +40,9 @@ Image* AddImage(Node* parent, const std::string& name, const std::string& sprite
 }
 
 // A label with a soft drop shadow under it, the way casual games letter their buttons.
-Text* AddLabel(Node* parent, const std::string& name, const std::string& content, int size, Color color,
-               Vec2 at, Vec2 rect, bool bold = false, Alignment alignment = Alignment::kMiddleCenter,
-               Color shadow = {0, 0, 0, 0}) {
+Text* AddLabel(Node* parent, const std::string& name, const std::string& content, int size,
+               Color color, Vec2 at, Vec2 rect, bool bold = false,
+               Alignment alignment = Alignment::kMiddleCenter, Color shadow = {0, 0, 0, 0}) {
   Node* node = Place(parent->AddChild(name), at, rect);
   if (shadow.a > 0) {
     Node* under = Place(node->AddChild("Shadow"), {0, -size * 0.07f}, rect);
@@ -64,8 +64,8 @@ Text* AddLabel(Node* parent, const std::string& name, const std::string& content
   return text;
 }
 
-Button* AddButton(Node* parent, const std::string& name, const std::string& sprite, const std::string& label,
-                  Vec2 at, Vec2 size, int font_size) {
+Button* AddButton(Node* parent, const std::string& name, const std::string& sprite,
+                  const std::string& label, Vec2 at, Vec2 size, int font_size) {
   Image* image = AddImage(parent, name, sprite, at, size);
   auto* button = image->node().AddComponent<Button>();
   AddLabel(&image->node(), "Text", label, font_size, theme::kTextLight, {0, 4}, size, true,
@@ -114,7 +114,9 @@ class DemoScreen : public Component {
     if (Node* n = go.get()) {
       world().tweens().KillAll(n);
       n->set_local_scale({1, 1, 1});
-      world().tweens().NewSequence()
+      world()
+          .tweens()
+          .NewSequence()
           .Append(world().tweens().Scale(n, 1.12f, 0.08))
           .Append(world().tweens().Scale(n, 1.0f, 0.25).SetEase(Ease::kOutBack));
     }
@@ -161,10 +163,11 @@ void BuildTopBar(Node* canvas, DemoScreen& screen) {
                         {"Gold", "goldbar", {124, 93}, "36", 355}};
   Node* bar = Place(canvas->AddChild("TopBar"), {0, 860}, {1080, 120});
   for (const Chip& chip : chips) {
-    Image* back = AddImage(bar, chip.name, "panel_inset", {chip.x, 0}, {260, 80}, {0.1f, 0.05f, 0.3f, 0.45f});
+    Image* back =
+        AddImage(bar, chip.name, "panel_inset", {chip.x, 0}, {260, 80}, {0.1f, 0.05f, 0.3f, 0.45f});
     AddImage(&back->node(), "Icon", chip.icon, {-118, 4}, chip.icon_size);
-    Text* value = AddLabel(&back->node(), "Value", chip.value, theme::kFontBody, theme::kTextLight, {10, 0},
-                           {160, 80}, true);
+    Text* value = AddLabel(&back->node(), "Value", chip.value, theme::kFontBody, theme::kTextLight,
+                           {10, 0}, {160, 80}, true);
     AddImage(&back->node(), "Plus", "button_plus", {122, 0}, {66, 66});
     if (std::string(chip.name) == "Gold") screen.gold = value;
   }
@@ -191,7 +194,8 @@ void BuildList(Node* panel, DemoScreen& screen) {
     AddImage(r, "Glow", "glow", {-320, 0}, {150, 150}, Alpha(theme::kGoldLight, 0.7f));
     Image* icon = AddImage(r, "Icon", offer.icon, {-320, 0}, {110, 110});
     icon->set_preserve_aspect(true);
-    AddLabel(r, "Title", offer.title, 42, theme::kTextDark, {-30, 26}, {420, 56}, true, Alignment::kMiddleLeft);
+    AddLabel(r, "Title", offer.title, 42, theme::kTextDark, {-30, 26}, {420, 56}, true,
+             Alignment::kMiddleLeft);
     AddLabel(r, "Detail", offer.detail, 30, theme::kTextMuted, {-30, -30}, {420, 44}, false,
              Alignment::kMiddleLeft);
     Button* buy = AddButton(r, "Buy", "button_green", offer.price, {290, 0}, {190, 104}, 44);
@@ -203,16 +207,18 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   Image* panel = AddImage(canvas, "Panel", "panel", {0, -110}, {960, 1240});
   Node* p = &panel->node();
   AddImage(p, "Header", "panel_header", {0, 590}, {640, 136});
-  AddLabel(p, "Title", "Daily Shop 每日商店", theme::kFontTitle - 8, theme::kTextLight, {0, 598}, {620, 100},
-           true, Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
+  AddLabel(p, "Title", "Daily Shop 每日商店", theme::kFontTitle - 8, theme::kTextLight, {0, 598},
+           {620, 100}, true, Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
   Button* close = AddButton(p, "Close", "button_close", "", {430, 560}, {104, 104}, 10);
   close->on_click().AddListener([&screen] { screen.ToggleDialog(); });
-  AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", 36, theme::kTextDark,
-           {0, 470}, {820, 100}, false);
+  AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", 36,
+           theme::kTextDark, {0, 470}, {820, 100}, false);
   BuildList(p, screen);
-  Text* status = AddLabel(p, "Status", "Tap 立即前往 to start", 38, theme::kRibbonDark, {0, -400}, {860, 60}, true);
+  Text* status = AddLabel(p, "Status", "Tap 立即前往 to start", 38, theme::kRibbonDark, {0, -400},
+                          {860, 60}, true);
   screen.status = status;
-  Button* go = AddButton(p, "Go", "button_yellow", "立即前往", {0, -520}, {560, 150}, theme::kFontButton + 6);
+  Button* go = AddButton(p, "Go", "button_yellow", "立即前往", {0, -520}, {560, 150},
+                         theme::kFontButton + 6);
   screen.go = &go->node();
   go->on_click().AddListener([&screen] { screen.Go(); });
 }
@@ -225,8 +231,8 @@ void BuildEnergy(Node* canvas, World& world) {
   fill->set_fill_amount(0.15f);
   world.tweens().Fill(fill, 1.f, 2.5).SetEase(Ease::kInOutSine).SetLoops(-1, LoopType::kYoyo);
   AddImage(energy, "Heart", "heart", {-350, 4}, {112, 112});
-  AddLabel(energy, "Label", "體力已滿  Energy full", 34, theme::kTextLight, {20, 0}, {600, 56}, true,
-           Alignment::kMiddleCenter, {0.2f, 0.1f, 0.3f, 0.6f});
+  AddLabel(energy, "Label", "體力已滿  Energy full", 34, theme::kTextLight, {20, 0}, {600, 56},
+           true, Alignment::kMiddleCenter, {0.2f, 0.1f, 0.3f, 0.6f});
   // A radial timer: the sand clock inside a ring that empties.
   Node* timer = Place(canvas->AddChild("Timer"), {430, 640}, {120, 120});
   AddImage(timer, "Back", "circle", {0, 0}, {120, 120}, {0.1f, 0.05f, 0.3f, 0.5f});
@@ -240,11 +246,14 @@ void BuildEnergy(Node* canvas, World& world) {
 }
 
 void BuildBoosts(Node* canvas) {
-  const char* boosts[] = {"boost_Bomb", "boost_ExtraMoves", "boost_Stripes", "boost_ExtraTime", "boost_FreeMove"};
+  const char* boosts[] = {"boost_Bomb", "boost_ExtraMoves", "boost_Stripes", "boost_ExtraTime",
+                          "boost_FreeMove"};
   Node* row = Place(canvas->AddChild("Boosts"), {0, -850}, {1000, 150});
   for (int i = 0; i < 5; ++i) {
-    Image* b = AddImage(row, std::string(boosts[i]), boosts[i], {-380.f + i * 190.f, 0}, {140, 140});
-    Node* badge = &AddImage(&b->node(), "Count", "circle", {48, -44}, {52, 52}, theme::kRedBottom)->node();
+    Image* b =
+        AddImage(row, std::string(boosts[i]), boosts[i], {-380.f + i * 190.f, 0}, {140, 140});
+    Node* badge =
+        &AddImage(&b->node(), "Count", "circle", {48, -44}, {52, 52}, theme::kRedBottom)->node();
     AddLabel(badge, "N", std::to_string(i + 1), 30, theme::kTextLight, {0, 1}, {52, 52}, true);
   }
 }
@@ -256,14 +265,16 @@ void BuildDialog(World& world, DemoScreen& screen) {
   Image* box = AddImage(root, "Box", "panel", {0, 40}, {820, 640});
   Node* b = &box->node();
   AddImage(b, "Header", "panel_header", {0, 290}, {560, 130});
-  AddLabel(b, "Title", "Leave? 要离开吗?", theme::kFontTitle - 10, theme::kTextLight, {0, 298}, {540, 100}, true,
-           Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
+  AddLabel(b, "Title", "Leave? 要离开吗?", theme::kFontTitle - 10, theme::kTextLight, {0, 298},
+           {540, 100}, true, Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
   AddImage(b, "Heart", "heart", {0, 120}, {150, 150});
   AddLabel(b, "Body", "Your lives refill while you are away.\n體力已滿 when you come back!", 38,
            theme::kTextDark, {0, -40}, {720, 130});
-  Button* stay = AddButton(b, "Stay", "button_green", "Stay 留下", {-180, -200}, {320, 130}, theme::kFontButton - 6);
+  Button* stay = AddButton(b, "Stay", "button_green", "Stay 留下", {-180, -200}, {320, 130},
+                           theme::kFontButton - 6);
   stay->on_click().AddListener([&screen] { screen.ToggleDialog(); });
-  Button* leave = AddButton(b, "Leave", "button_red", "Quit 退出", {180, -200}, {320, 130}, theme::kFontButton - 6);
+  Button* leave = AddButton(b, "Leave", "button_red", "Quit 退出", {180, -200}, {320, 130},
+                            theme::kFontButton - 6);
   leave->on_click().AddListener([&world] { world.Quit(0); });
   root->SetActive(false);
   screen.dialog = root;
@@ -281,8 +292,8 @@ void BuildDemoScene(World& world) {
   Image* rays = AddImage(canvas, "Rays", "rays", {0, 620}, {1300, 1300}, {1, 1, 1, 0.35f});
   world.tweens().Rotate(&rays->node(), -360, 24).SetEase(Ease::kLinear).SetLoops(-1);
   BuildTopBar(canvas, *screen);
-  AddLabel(canvas, "Title", "Tile Bloom", theme::kFontHuge + 20, theme::kTextLight, {0, 748}, {1000, 140}, true,
-           Alignment::kMiddleCenter, {0.25f, 0.1f, 0.45f, 0.7f});
+  AddLabel(canvas, "Title", "Tile Bloom", theme::kFontHuge + 20, theme::kTextLight, {0, 748},
+           {1000, 140}, true, Alignment::kMiddleCenter, {0.25f, 0.1f, 0.45f, 0.7f});
   BuildEnergy(canvas, world);
   BuildPanel(canvas, *screen);
   BuildBoosts(canvas);

@@ -102,7 +102,8 @@ Made ExtraMoves() {
   Shape ring = Subtract(Ring(c, 30, 11), Sector(c, 40, 300, 360));
   p.Fill(Offset(ring, {0, 2}), WithAlpha(kShadow, 0.3f));
   p.Fill(ring, kWhite);
-  p.Fill(Round(Polygon({{c.x - 4, c.y - 46}, {c.x + 16, c.y - 30}, {c.x - 4, c.y - 16}}), 2), kWhite);
+  p.Fill(Round(Polygon({{c.x - 4, c.y - 46}, {c.x + 16, c.y - 30}, {c.x - 4, c.y - 16}}), 2),
+         kWhite);
   Plus(p, {96, 96}, 20);
   return {p.Finish()};
 }
@@ -142,8 +143,10 @@ Made Burst(int size, bool badge) {
   const float k = size / 128.f;
   const Vec2 c{64 * k, 62 * k};
   if (badge) Badge(p, theme::kRedTop, theme::kRedBottom);
-  p.Fill(Round(Star(c, 50 * k, 30 * k, 12), 2 * k), Linear({0, 12 * k}, {0, 112 * k}, theme::kGoldLight, theme::kRibbon));
-  p.Fill(Round(Star(c, 32 * k, 18 * k, 10, 18), 2 * k), Radial(c, 30 * k, kWhite, theme::kYellowBottom));
+  p.Fill(Round(Star(c, 50 * k, 30 * k, 12), 2 * k),
+         Linear({0, 12 * k}, {0, 112 * k}, theme::kGoldLight, theme::kRibbon));
+  p.Fill(Round(Star(c, 32 * k, 18 * k, 10, 18), 2 * k),
+         Radial(c, 30 * k, kWhite, theme::kYellowBottom));
   return {p.Finish()};
 }
 
@@ -220,8 +223,10 @@ Made SandClock() {
   p.Shadow(Union(upper, lower), {0, 0, 0, 0.3f}, 6, {0, 5});
   p.Fill(upper, glass);
   p.Fill(lower, glass);
-  p.FillClipped(RoundRect({60, 64}, {40, 22}, 0), upper, Linear({0, 48}, {0, 84}, theme::kGoldLight, theme::kGold));
-  p.FillClipped(RoundRect({60, 130}, {40, 16}, 0), lower, Linear({0, 116}, {0, 146}, theme::kGold, theme::kGoldDark));
+  p.FillClipped(RoundRect({60, 64}, {40, 22}, 0), upper,
+                Linear({0, 48}, {0, 84}, theme::kGoldLight, theme::kGold));
+  p.FillClipped(RoundRect({60, 130}, {40, 16}, 0), lower,
+                Linear({0, 116}, {0, 146}, theme::kGold, theme::kGoldDark));
   p.Fill(Capsule({60, 84}, {60, 128}, 2), theme::kGold);
   p.Stroke(upper, 3, WithAlpha(kWhite, 0.9f));
   p.Stroke(lower, 3, WithAlpha(kWhite, 0.9f));
@@ -265,15 +270,22 @@ void AddItemPictures(std::map<std::string, Maker>& t) {
   // The nine boosts, named after the kit's boost kinds.
   t["boost_ExtraMoves"] = ExtraMoves;
   t["boost_Packages"] = [] {
-    return Around(Gift(Color::Rgba(90, 200, 255), theme::kRedTop), theme::kYellowTop, theme::kYellowBottom);
+    return Around(Gift(Color::Rgba(90, 200, 255), theme::kRedTop), theme::kYellowTop,
+                  theme::kYellowBottom);
   };
-  t["boost_Stripes"] = [] { return Around(MakeNamed("piece_blue_striped_h"), theme::kYellowTop, theme::kYellowBottom); };
+  t["boost_Stripes"] = [] {
+    return Around(MakeNamed("piece_blue_striped_h"), theme::kYellowTop, theme::kYellowBottom);
+  };
   t["boost_ExtraTime"] = ExtraTime;
   t["boost_Bomb"] = [] { return Around(MakeNamed("bomb"), theme::kBlueTop, theme::kBlueBottom); };
-  t["boost_MulticolorCandy"] = [] { return Around(MakeNamed("piece_multicolor"), theme::kPurpleTop, theme::kPurpleBottom); };
+  t["boost_MulticolorCandy"] = [] {
+    return Around(MakeNamed("piece_multicolor"), theme::kPurpleTop, theme::kPurpleBottom);
+  };
   t["boost_FreeMove"] = FreeMove;
   t["boost_ExplodeArea"] = [] { return Burst(128, true); };
-  t["boost_Marmalade"] = [] { return Around(MakeNamed("piece_green_marmalade"), theme::kRedTop, theme::kRedBottom); };
+  t["boost_Marmalade"] = [] {
+    return Around(MakeNamed("piece_green_marmalade"), theme::kRedTop, theme::kRedBottom);
+  };
 }
 
 }  // namespace tb::art

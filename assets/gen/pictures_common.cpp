@@ -10,9 +10,9 @@ void GlossyBody(Painter& p, const Shape& shape, Color top, Color bottom, float r
   // The highlight: a light band over the top ~45% that fades downwards.
   const float h = b.y1 - b.y0, w = b.x1 - b.x0;
   Shape shine = Ellipse({(b.x0 + b.x1) / 2, b.y0 + h * 0.24f}, w * 0.42f, h * 0.22f);
-  p.FillClipped(shine, Round(shape, -rim - 1),
-                Linear({0, b.y0}, {0, b.y0 + h * 0.46f}, WithAlpha(kWhite, 0.55f),
-                       WithAlpha(kWhite, 0.05f)));
+  p.FillClipped(
+      shine, Round(shape, -rim - 1),
+      Linear({0, b.y0}, {0, b.y0 + h * 0.46f}, WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0.05f)));
   if (rim > 0) p.Stroke(shape, rim, Darker(bottom, 0.18f));
 }
 

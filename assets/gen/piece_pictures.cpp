@@ -15,19 +15,29 @@ constexpr Vec2 kCentre{kSize / 2.f, kSize / 2.f - 2};
 Shape PieceShape(int colour) {
   const Vec2 c = kCentre;
   switch (colour) {
-    case 0: return Heart({c.x, c.y + 4}, 104);
-    case 1: return Round(RegularPolygon(c, 44, 6, 30), 8);
-    case 2: return Round(Star(c, 52, 28, 5), 7);
-    case 3: return Round(RoundRect(c, {36, 36}, 10), 6);
-    case 4: return Round(Union(Circle({c.x, c.y + 10}, 38), Polygon({{c.x, c.y - 50}, {c.x - 33, c.y - 8}, {c.x + 33, c.y - 8}})), 3);
-    default: return Round(Polygon({{c.x, c.y - 50}, {c.x + 44, c.y}, {c.x, c.y + 50}, {c.x - 44, c.y}}), 7);
+    case 0:
+      return Heart({c.x, c.y + 4}, 104);
+    case 1:
+      return Round(RegularPolygon(c, 44, 6, 30), 8);
+    case 2:
+      return Round(Star(c, 52, 28, 5), 7);
+    case 3:
+      return Round(RoundRect(c, {36, 36}, 10), 6);
+    case 4:
+      return Round(Union(Circle({c.x, c.y + 10}, 38),
+                         Polygon({{c.x, c.y - 50}, {c.x - 33, c.y - 8}, {c.x + 33, c.y - 8}})),
+                   3);
+    default:
+      return Round(Polygon({{c.x, c.y - 50}, {c.x + 44, c.y}, {c.x, c.y + 50}, {c.x - 44, c.y}}),
+                   7);
   }
 }
 
 void PieceBody(Painter& p, int colour, const Shape& shape) {
   const Color base = theme::kPieceColors[colour];
   p.Shadow(shape, {0, 0, 0, 0.35f}, 5, {0, 5});
-  p.Fill(shape, Radial({kCentre.x - 14, kCentre.y - 18}, 72, Lighter(base, 0.45f), Darker(base, 0.22f)));
+  p.Fill(shape,
+         Radial({kCentre.x - 14, kCentre.y - 18}, 72, Lighter(base, 0.45f), Darker(base, 0.22f)));
   p.Stroke(shape, 3.5f, Darker(base, 0.4f));
   // Glassy highlight and a twinkle.
   p.FillClipped(Ellipse({kCentre.x - 10, kCentre.y - 20}, 22, 12), Round(shape, -5),
@@ -74,7 +84,8 @@ Made Marmalade(int colour) {
   // A spiral of lighter swirls on the body.
   for (int i = 0; i < 3; ++i) {
     const float a = i * 120.f;
-    p.FillClipped(Rotated(Ellipse({c.x, c.y - 16}, 7, 18), c, a), body, WithAlpha(Lighter(base, 0.6f), 0.7f));
+    p.FillClipped(Rotated(Ellipse({c.x, c.y - 16}, 7, 18), c, a), body,
+                  WithAlpha(Lighter(base, 0.6f), 0.7f));
   }
   p.Stroke(body, 3.5f, Darker(base, 0.4f));
   p.Fill(Ellipse({c.x - 10, c.y - 18}, 12, 6), WithAlpha(kWhite, 0.7f));
@@ -105,9 +116,11 @@ Made Bomb() {
   const Vec2 c{s / 2.f - 4, s / 2.f + 10};
   Shape ball = Circle(c, 54);
   p.Fill(Capsule({c.x + 34, c.y - 44}, {c.x + 48, c.y - 60}, 6), Color::Rgba(150, 110, 70));
-  p.Fill(Rotated(RoundRect({c.x + 32, c.y - 42}, {14, 10}, 3), {c.x + 32, c.y - 42}, 40), Color::Rgba(70, 74, 96));
+  p.Fill(Rotated(RoundRect({c.x + 32, c.y - 42}, {14, 10}, 3), {c.x + 32, c.y - 42}, 40),
+         Color::Rgba(70, 74, 96));
   p.Shadow(ball, {0, 0, 0, 0.4f}, 6, {0, 5});
-  p.Fill(ball, Radial({c.x - 18, c.y - 20}, 76, Color::Rgba(110, 118, 150), Color::Rgba(22, 24, 36)));
+  p.Fill(ball,
+         Radial({c.x - 18, c.y - 20}, 76, Color::Rgba(110, 118, 150), Color::Rgba(22, 24, 36)));
   p.Fill(Ellipse({c.x - 20, c.y - 26}, 16, 10), WithAlpha(kWhite, 0.4f));
   // The timer's plate: the kit writes the remaining moves on it.
   p.Fill(Circle({c.x, c.y + 4}, 30), Color::Rgba(255, 250, 236));

@@ -63,7 +63,7 @@ Shape Polygon(std::vector<Vec2> v) {
               const float t = Clamp01(Dot(w, e) / Dot(e, e));
               const Vec2 b = w - e * t;
               d = std::min(d, Dot(b, b));
-              const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+              const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
             }
             return s * std::sqrt(d);
@@ -101,12 +101,13 @@ Shape Heart(Vec2 c, float s) {
 }
 
 Shape Capsule(Vec2 a, Vec2 b, float r) {
-  return {[=](Vec2 p) {
-            const Vec2 pa = p - a, ba = b - a;
-            const float h = Clamp01(Dot(pa, ba) / Dot(ba, ba));
-            return Len(pa - ba * h) - r;
-          },
-          Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.Grow(r)};
+  return {
+      [=](Vec2 p) {
+        const Vec2 pa = p - a, ba = b - a;
+        const float h = Clamp01(Dot(pa, ba) / Dot(ba, ba));
+        return Len(pa - ba * h) - r;
+      },
+      Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.Grow(r)};
 }
 
 Shape Ring(Vec2 c, float r, float t) {
@@ -152,11 +153,13 @@ Shape Offset(Shape a, Vec2 by) {
 
 Shape Rotated(Shape a, Vec2 pivot, float degrees) {
   // Rotating a box: take the box's circumscribed square around the pivot.
-  const float reach = std::max({Len(Vec2{a.box.x0, a.box.y0} - pivot), Len(Vec2{a.box.x1, a.box.y0} - pivot),
-                                Len(Vec2{a.box.x0, a.box.y1} - pivot), Len(Vec2{a.box.x1, a.box.y1} - pivot)});
+  const float reach =
+      std::max({Len(Vec2{a.box.x0, a.box.y0} - pivot), Len(Vec2{a.box.x1, a.box.y0} - pivot),
+                Len(Vec2{a.box.x0, a.box.y1} - pivot), Len(Vec2{a.box.x1, a.box.y1} - pivot)});
   const Box box{pivot.x - reach, pivot.y - reach, pivot.x + reach, pivot.y + reach};
-  return {[a = std::move(a), pivot, degrees](Vec2 p) { return a(pivot + Rotate(p - pivot, -degrees)); },
-          box};
+  return {
+      [a = std::move(a), pivot, degrees](Vec2 p) { return a(pivot + Rotate(p - pivot, -degrees)); },
+      box};
 }
 
 Paint Solid(Color c) {
@@ -199,12 +202,18 @@ Color Hsv(float h, float s, float v, float a) {
   const int i = static_cast<int>(h);
   const float f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
-    case 0: return {v, t, p, a};
-    case 1: return {q, v, p, a};
-    case 2: return {p, v, t, a};
-    case 3: return {p, q, v, a};
-    case 4: return {t, p, v, a};
-    default: return {v, p, q, a};
+    case 0:
+      return {v, t, p, a};
+    case 1:
+      return {q, v, p, a};
+    case 2:
+      return {p, v, t, a};
+    case 3:
+      return {p, q, v, a};
+    case 4:
+      return {t, p, v, a};
+    default:
+      return {v, p, q, a};
   }
 }
 
@@ -236,7 +245,8 @@ void Painter::Paint(const Box& box, const Coverage& coverage, const tb::art::Pai
 }
 
 void Painter::Fill(const Shape& shape, const tb::art::Paint& paint) {
-  Paint(shape.box.Grow(1), [&](Vec2 p) { return Clamp01(0.5f - shape(p)); }, paint);
+  Paint(
+      shape.box.Grow(1), [&](Vec2 p) { return Clamp01(0.5f - shape(p)); }, paint);
 }
 
 void Painter::FillClipped(const Shape& shape, const Shape& clip, const tb::art::Paint& paint) {
@@ -245,21 +255,23 @@ void Painter::FillClipped(const Shape& shape, const Shape& clip, const tb::art::
 
 void Painter::Shadow(const Shape& shape, Color c, float blur, Vec2 offset) {
   const Shape moved = Offset(shape, offset);
-  Paint(moved.box.Grow(blur + 1),
-        [&](Vec2 p) {
-          const float t = Clamp01((moved(p) + blur) / (2 * blur));
-          return 1 - t * t * (3 - 2 * t);
-        },
-        Solid(c));
+  Paint(
+      moved.box.Grow(blur + 1),
+      [&](Vec2 p) {
+        const float t = Clamp01((moved(p) + blur) / (2 * blur));
+        return 1 - t * t * (3 - 2 * t);
+      },
+      Solid(c));
 }
 
 void Painter::Stroke(const Shape& shape, float width, const tb::art::Paint& paint) {
-  Paint(shape.box.Grow(1),
-        [&](Vec2 p) {
-          const float d = shape(p);
-          return Clamp01(0.5f - d) * Clamp01(0.5f + d + width);
-        },
-        paint);
+  Paint(
+      shape.box.Grow(1),
+      [&](Vec2 p) {
+        const float d = shape(p);
+        return Clamp01(0.5f - d) * Clamp01(0.5f + d + width);
+      },
+      paint);
 }
 
 Bitmap Painter::Finish() const {

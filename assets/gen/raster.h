@@ -71,7 +71,9 @@ class Painter {
   void Fill(const Shape& shape, Color c) { Fill(shape, Solid(c)); }
   // Only the part of `shape` inside `clip`.
   void FillClipped(const Shape& shape, const Shape& clip, const Paint& paint);
-  void FillClipped(const Shape& shape, const Shape& clip, Color c) { FillClipped(shape, clip, Solid(c)); }
+  void FillClipped(const Shape& shape, const Shape& clip, Color c) {
+    FillClipped(shape, clip, Solid(c));
+  }
   // A soft shadow: the shape's coverage blurred over `blur` pixels, moved by `offset`.
   void Shadow(const Shape& shape, Color c, float blur, Vec2 offset = {});
   // A band of `width` pixels inside the shape's edge.

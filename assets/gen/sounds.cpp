@@ -125,7 +125,8 @@ const std::map<std::string, std::function<Track()>>& Recipes() {
        [] {
          Track t(1.6f);
          const int melody[] = {3, 7, 10, 15};
-         for (int i = 0; i < 4; ++i) t.Tone(i * 0.12f, 0.25f, Note(melody[i]), Note(melody[i]), 0.4f, 0.005f, 0.25f);
+         for (int i = 0; i < 4; ++i)
+           t.Tone(i * 0.12f, 0.25f, Note(melody[i]), Note(melody[i]), 0.4f, 0.005f, 0.25f);
          for (int n : {3, 7, 10, 15}) t.Tone(0.5f, 1.05f, Note(n), Note(n), 0.22f, 0.01f, 0.15f);
          return t;
        }},

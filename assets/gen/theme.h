@@ -47,14 +47,15 @@ inline constexpr Color kHeart = Color::Rgba(255, 68, 96);
 
 // The six piece colours of the board.
 inline constexpr Color kPieceColors[6] = {
-    Color::Rgba(240, 50, 60),    // red
-    Color::Rgba(255, 140, 30),   // orange
-    Color::Rgba(255, 214, 40),   // yellow
-    Color::Rgba(70, 200, 70),    // green
-    Color::Rgba(40, 150, 250),   // blue
-    Color::Rgba(170, 80, 230),   // purple
+    Color::Rgba(240, 50, 60),   // red
+    Color::Rgba(255, 140, 30),  // orange
+    Color::Rgba(255, 214, 40),  // yellow
+    Color::Rgba(70, 200, 70),   // green
+    Color::Rgba(40, 150, 250),  // blue
+    Color::Rgba(170, 80, 230),  // purple
 };
-inline constexpr const char* kPieceNames[6] = {"red", "orange", "yellow", "green", "blue", "purple"};
+inline constexpr const char* kPieceNames[6] = {"red",   "orange", "yellow",
+                                               "green", "blue",   "purple"};
 
 // Corner radii.
 inline constexpr float kRadiusSmall = 18;

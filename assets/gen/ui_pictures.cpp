@@ -55,8 +55,7 @@ Made Ribbon() {
   p.Shadow(lip, kShadow, 8, {0, 4});
   p.Fill(lip, theme::kRibbonDark);
   p.Fill(face, Linear({0, 14}, {0, h - 20.f}, Lighter(theme::kRibbon, 0.25f), theme::kRibbon));
-  p.Fill(RoundRect({w / 2.f, 34}, {w / 2.f - 30, 12}, 12),
-         WithAlpha(kWhite, 0.35f));
+  p.Fill(RoundRect({w / 2.f, 34}, {w / 2.f - 30, 12}, 12), WithAlpha(kWhite, 0.35f));
   return {p.Finish(), 60, 60, 60, 60};
 }
 
@@ -136,7 +135,8 @@ Made PlusButton() {
   p.Fill(Circle({c.x, c.y + 4}, 32), Darker(theme::kGreenBottom, 0.3f));
   GlossyBody(p, Circle(c, 32), theme::kGreenTop, theme::kGreenBottom, 2, 0);
   p.Stroke(Circle(c, 32), 3, kWhite);
-  Shape plus = Union(Capsule({c.x - 15, c.y}, {c.x + 15, c.y}, 5.5f), Capsule({c.x, c.y - 15}, {c.x, c.y + 15}, 5.5f));
+  Shape plus = Union(Capsule({c.x - 15, c.y}, {c.x + 15, c.y}, 5.5f),
+                     Capsule({c.x, c.y - 15}, {c.x, c.y + 15}, 5.5f));
   p.Fill(Offset(plus, {0, 2}), WithAlpha(Darker(theme::kGreenBottom, 0.4f), 0.6f));
   p.Fill(plus, kWhite);
   return {p.Finish()};
@@ -201,8 +201,10 @@ Made VideoIcon() {
 Made Lock() {
   const int w = 96, h = 112;
   Painter p(w, h);
-  p.Fill(Subtract(Capsule({48, 34}, {48, 60}, 28), Capsule({48, 34}, {48, 70}, 17)), theme::kGrayBottom);
-  GlossyBody(p, RoundRect({48, 74}, {38, 30}, 10), theme::kGoldLight, theme::kGoldDark, 3, 4, {0, 3});
+  p.Fill(Subtract(Capsule({48, 34}, {48, 60}, 28), Capsule({48, 34}, {48, 70}, 17)),
+         theme::kGrayBottom);
+  GlossyBody(p, RoundRect({48, 74}, {38, 30}, 10), theme::kGoldLight, theme::kGoldDark, 3, 4,
+             {0, 3});
   p.Fill(Capsule({48, 68}, {48, 82}, 6), Darker(theme::kGoldDark, 0.4f));
   return {p.Finish()};
 }

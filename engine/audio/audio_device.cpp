@@ -54,7 +54,8 @@ Mix_Chunk* AudioDevice::Chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
   if (auto data = AudioClips::Find(clip)) {
-    chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data->wav.data(), static_cast<int>(data->wav.size())), 1);
+    chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(data->wav.data(), static_cast<int>(data->wav.size())), 1);
     if (!chunk) LogWarn("audio: cannot decode clip \"" + clip + "\": " + Mix_GetError());
   } else {
     LogWarn("audio: no sound clip named \"" + clip + "\"");
@@ -69,7 +70,8 @@ _Mix_Music* AudioDevice::Music(const std::string& clip) {
   _Mix_Music* music = nullptr;
   // The clip stays cached for the process, so its bytes outlive the stream reading them.
   if (auto data = AudioClips::Find(clip)) {
-    music = Mix_LoadMUS_RW(SDL_RWFromConstMem(data->wav.data(), static_cast<int>(data->wav.size())), 1);
+    music =
+        Mix_LoadMUS_RW(SDL_RWFromConstMem(data->wav.data(), static_cast<int>(data->wav.size())), 1);
     if (!music) LogWarn("audio: cannot decode music \"" + clip + "\": " + Mix_GetError());
   } else {
     LogWarn("audio: no music clip named \"" + clip + "\"");

@@ -22,7 +22,8 @@ int GainToMixerVolume(float gain) {
   return static_cast<int>(std::lround(gain * 128.f));
 }
 
-void AudioMixer::Expose(const std::string& name, float initial, std::function<void(float)> on_change) {
+void AudioMixer::Expose(const std::string& name, float initial,
+                        std::function<void(float)> on_change) {
   parameters_[name] = {initial, std::move(on_change)};
   if (parameters_[name].on_change) parameters_[name].on_change(initial);
 }

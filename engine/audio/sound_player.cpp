@@ -8,7 +8,8 @@
 namespace tb {
 
 SoundPlayer::SoundPlayer() {
-  mixer_.Expose("SoundVolume", 1, [this](float db) { volume_ = GainToMixerVolume(DecibelsToGain(db)); });
+  mixer_.Expose("SoundVolume", 1,
+                [this](float db) { volume_ = GainToMixerVolume(DecibelsToGain(db)); });
 }
 
 bool SoundPlayer::Play(const std::string& clip) {

@@ -93,7 +93,8 @@ FontMetrics Font::Metrics(int pixel_size) {
   out.ascender = m.ascender / 64.f;
   out.descender = -m.descender / 64.f;
   out.line_height = m.height / 64.f;
-  if (out.line_height < out.ascender + out.descender) out.line_height = out.ascender + out.descender;
+  if (out.line_height < out.ascender + out.descender)
+    out.line_height = out.ascender + out.descender;
   return out;
 }
 

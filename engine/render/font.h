@@ -17,8 +17,8 @@ struct GlyphImage {
 };
 
 struct FontMetrics {
-  float ascender = 0;    // above the baseline, positive
-  float descender = 0;   // below the baseline, positive
+  float ascender = 0;   // above the baseline, positive
+  float descender = 0;  // below the baseline, positive
   float line_height = 0;
 };
 

@@ -1,15 +1,14 @@
 #include "engine/render/gl_presenter.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
-
+#include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
 
 #include <chrono>
-#include <set>
 #include <cstdio>
 #include <future>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -27,7 +26,8 @@ std::set<std::string> LoadedLibraries() {
   std::set<std::string> names;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        if (info->dlpi_name && *info->dlpi_name)
+          static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
         return 0;
       },
       &names);
@@ -76,7 +76,8 @@ std::string GlPresenter::Start() {
   }
   const int w = options_.width > 0 ? options_.width : 540;
   const int h = options_.height > 0 ? options_.height : 960;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, flags);
   if (!window_) return std::string("cannot open a GL window: ") + SDL_GetError();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
@@ -89,8 +90,8 @@ std::string GlPresenter::Start() {
   renderer_ = std::make_unique<UiRenderer>();
   if (!renderer_->ok()) return "the UI shaders do not build: " + renderer_->error();
   UpdateGeometry();
-  LogInfo(std::string("render: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
-          " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
+  LogInfo(std::string("render: ") + (version ? version : "?") + " on " +
+          (renderer ? renderer : "?") + " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
           std::to_string(mapping_.drawable_width) + "x" + std::to_string(mapping_.drawable_height) +
           " pixels" + (options_.headless ? ", offscreen" : "") + ")");
   if (!options_.headless) SDL_StartTextInput();
@@ -177,11 +178,15 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
     LogError("screenshot: the surface has no pixels");
     return false;
   }
-  std::erase_if(writes_, [](auto& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  std::erase_if(writes_, [](auto& w) {
+    return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
   writes_.push_back(std::async(std::launch::async, [frame = std::move(frame), path] {
     std::string error;
-    if (WritePng(frame, path, &error)) LogInfo("screenshot: wrote " + path);
-    else LogError("screenshot: " + error);
+    if (WritePng(frame, path, &error))
+      LogInfo("screenshot: wrote " + path);
+    else
+      LogError("screenshot: " + error);
   }));
   return true;
 }

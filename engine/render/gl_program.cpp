@@ -16,7 +16,9 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
     glGetShaderInfoLog(shader, len, nullptr, log.data());
-    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    if (error)
+      *error =
+          std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
     glDeleteShader(shader);
     return 0;
   }
@@ -83,7 +85,10 @@ void main() {
 }
 )";
 
-const char* const kUiFragmentShader = R"(#version 300 es
+// Compiled once per variant with KIND (0 picture, 1 glyph, 2 solid colour, 3 outlined glyph)
+// and FILL (0 or 1) defined in front: one general shader costs llvmpipe about four times the
+// fill rate of these specialised ones.
+const char* const kUiFragmentShader = R"(
 precision highp float;
 uniform sampler2D u_sprite;
 uniform sampler2D u_glyphs;
@@ -99,10 +104,10 @@ out vec4 o_color;
 
 const float kTau = 6.28318530718;
 
+#if FILL
 // Fill amount: parts past the amount are not drawn. Origins: 0 left, 1 right, 2 bottom, 3 top.
 bool CutByFill() {
   int method = int(v_fill.y + 0.5);
-  if (method == 0) return false;
   float amount = v_fill.x;
   int origin = int(v_fill.z + 0.5);
   if (method == 1) return (origin == 1 ? 1.0 - v_local.x : v_local.x) > amount;
@@ -116,35 +121,38 @@ bool CutByFill() {
   a = mod(a, kTau);
   return a / kTau > amount;
 }
+#endif
 
+#if KIND == 3
 float GlyphIn(vec2 uv) {
   if (uv.x < v_box.x || uv.y < v_box.y || uv.x > v_box.z || uv.y > v_box.w) return 0.0;
   return texture(u_glyphs, uv).r;
 }
+#endif
 
 void main() {
+#if FILL
   if (CutByFill()) discard;
-  int kind = int(v_kind.x + 0.5);
-  if (kind == 0) {
-    o_color = texture(u_sprite, v_uv) * v_color;
-  } else if (kind == 1) {
-    o_color = v_color * texture(u_glyphs, v_uv).r;
-  } else if (kind == 2) {
-    o_color = v_color;
-  } else {
-    // Outlined glyph: the glyph over the largest coverage found around it within the width.
-    float inner = GlyphIn(v_uv);
-    float outer = inner;
-    float w = v_kind.y;
-    for (int i = 0; i < 16; ++i) {
-      float ang = float(i) * (kTau / 16.0);
-      vec2 d = vec2(cos(ang), sin(ang)) * w * u_glyph_texel;
-      outer = max(outer, GlyphIn(v_uv + d));
-      outer = max(outer, GlyphIn(v_uv + d * 0.5));
-    }
-    o_color = v_color * inner + v_outline * outer * (1.0 - inner);
+#endif
+#if KIND == 0
+  o_color = texture(u_sprite, v_uv) * v_color;
+#elif KIND == 1
+  o_color = v_color * texture(u_glyphs, v_uv).r;
+#elif KIND == 2
+  o_color = v_color;
+#else
+  // Outlined glyph: the glyph over the largest coverage found around it within the width.
+  float inner = GlyphIn(v_uv);
+  float outer = inner;
+  float w = v_kind.y;
+  for (int i = 0; i < 16; ++i) {
+    float ang = float(i) * (kTau / 16.0);
+    vec2 d = vec2(cos(ang), sin(ang)) * w * u_glyph_texel;
+    outer = max(outer, GlyphIn(v_uv + d));
+    outer = max(outer, GlyphIn(v_uv + d * 0.5));
   }
-  if (o_color.a <= 0.0) discard;
+  o_color = v_color * inner + v_outline * outer * (1.0 - inner);
+#endif
 }
 )";
 

@@ -55,7 +55,8 @@ const AtlasGlyph* GlyphAtlas::Get(uint32_t code_point, int pixel_size, bool bold
     int x, y;
     if (!Place(image.width, image.height, x, y)) {
       Clear();
-      if (!Place(image.width, image.height, x, y)) return &glyphs_.emplace(key, glyph).first->second;
+      if (!Place(image.width, image.height, x, y))
+        return &glyphs_.emplace(key, glyph).first->second;
     }
     for (int row = 0; row < image.height; ++row)
       std::memcpy(&pixels_[static_cast<size_t>(y + row) * kSize + x],

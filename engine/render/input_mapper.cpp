@@ -22,19 +22,22 @@ std::optional<InputEvent> InputMapper::Map(const SDL_Event& e) {
         return std::nullopt;
       mouse_down_ = true;
       out.type = InputEvent::Type::kPointerDown;
-      out.position = FromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      out.position =
+          FromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       return out;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) return std::nullopt;
       out.type = InputEvent::Type::kPointerMove;
-      out.position = FromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      out.position =
+          FromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       return out;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_)
         return std::nullopt;
       mouse_down_ = false;
       out.type = InputEvent::Type::kPointerUp;
-      out.position = FromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      out.position =
+          FromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       return out;
     case SDL_FINGERDOWN:
       if (finger_down_ || mouse_down_) return std::nullopt;  // one pointer at a time

@@ -2,18 +2,43 @@
 
 #include <cstddef>
 
+#include "engine/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/glyph_atlas.h"
 
 namespace tb {
 
+const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
+  if (index >= kPrograms) return nullptr;
+  Program& p = programs_[index];
+  if (!p.tried) {
+    p.tried = true;
+    const std::string fragment = "#version 300 es\n#define KIND " + std::to_string(index / 2) +
+                                 "\n#define FILL " + std::to_string(index % 2) + "\n" +
+                                 kUiFragmentShader;
+    std::string error;
+    p.id = BuildProgram(kUiVertexShader, fragment.c_str(), &error);
+    if (!p.id) {
+      LogError("render: UI shader variant " + std::to_string(index) + " does not build: " + error);
+      if (error_.empty()) error_ = error;
+      return nullptr;
+    }
+    p.u_scale = glGetUniformLocation(p.id, "u_scale");
+    p.u_sprite = glGetUniformLocation(p.id, "u_sprite");
+    p.u_glyphs = glGetUniformLocation(p.id, "u_glyphs");
+    p.u_glyph_texel = glGetUniformLocation(p.id, "u_glyph_texel");
+  }
+  if (!p.id) return nullptr;
+  glUseProgram(p.id);
+  glUniform2f(p.u_scale, 2.f / canvas_.x, 2.f / canvas_.y);
+  glUniform1i(p.u_sprite, 0);
+  glUniform1i(p.u_glyphs, 1);
+  glUniform2f(p.u_glyph_texel, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
+  return &p;
+}
+
 SpriteBatch::SpriteBatch() {
-  program_ = BuildProgram(kUiVertexShader, kUiFragmentShader, &error_);
-  if (!program_) return;
-  u_scale_ = glGetUniformLocation(program_, "u_scale");
-  u_sprite_ = glGetUniformLocation(program_, "u_sprite");
-  u_glyphs_ = glGetUniformLocation(program_, "u_glyphs");
-  u_glyph_texel_ = glGetUniformLocation(program_, "u_glyph_texel");
+  if (!Use(0)) return;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -32,11 +57,13 @@ SpriteBatch::SpriteBatch() {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, fill_amount)));
   glEnableVertexAttribArray(8);
-  glVertexAttribPointer(8, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(BatchVertex, fill_method)));
+  glVertexAttribPointer(8, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                        at(offsetof(BatchVertex, fill_method)));
   glEnableVertexAttribArray(5);
   glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(BatchVertex, box)));
   glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(BatchVertex, outline)));
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        at(offsetof(BatchVertex, outline)));
   glEnableVertexAttribArray(7);
   glVertexAttribPointer(7, 2, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(BatchVertex, kind)));
   glBindVertexArray(0);
@@ -46,7 +73,8 @@ SpriteBatch::SpriteBatch() {
 SpriteBatch::~SpriteBatch() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
+  for (const Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
 }
 
 void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
@@ -62,7 +90,8 @@ void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
 void SpriteBatch::SetState(const BatchState& state) { state_ = state; }
 
 BatchVertex* SpriteBatch::Reserve(size_t count) {
-  if (runs_.empty() || !(runs_.back().state == state_)) runs_.push_back({state_, vertices_.size(), 0});
+  if (runs_.empty() || !(runs_.back().state == state_))
+    runs_.push_back({state_, vertices_.size(), 0});
   const size_t at = vertices_.size();
   vertices_.resize(at + count);
   runs_.back().count += count;
@@ -71,11 +100,6 @@ BatchVertex* SpriteBatch::Reserve(size_t count) {
 
 void SpriteBatch::End() {
   if (vertices_.empty()) return;
-  glUseProgram(program_);
-  glUniform2f(u_scale_, 2.f / canvas_.x, 2.f / canvas_.y);
-  glUniform1i(u_sprite_, 0);
-  glUniform1i(u_glyphs_, 1);
-  glUniform2f(u_glyph_texel_, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
   glActiveTexture(GL_TEXTURE0);
@@ -91,19 +115,29 @@ void SpriteBatch::End() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex)),
                vertices_.data(), GL_STREAM_DRAW);
   GLuint bound = 0;
+  int program = -1;
+  bool usable = false;
   bool scissor = false;
   for (const Run& run : runs_) {
     if (run.count == 0) continue;
+    if (run.state.program != program) {
+      program = run.state.program;
+      usable = Use(run.state.program) != nullptr;
+    }
+    if (!usable) continue;
     if (run.state.texture != bound) {
       glBindTexture(GL_TEXTURE_2D, run.state.texture);
       bound = run.state.texture;
     }
     if (run.state.clipped != scissor) {
-      if (run.state.clipped) glEnable(GL_SCISSOR_TEST);
-      else glDisable(GL_SCISSOR_TEST);
+      if (run.state.clipped)
+        glEnable(GL_SCISSOR_TEST);
+      else
+        glDisable(GL_SCISSOR_TEST);
       scissor = run.state.clipped;
     }
-    if (scissor) glScissor(run.state.clip[0], run.state.clip[1], run.state.clip[2], run.state.clip[3]);
+    if (scissor)
+      glScissor(run.state.clip[0], run.state.clip[1], run.state.clip[2], run.state.clip[3]);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     ++draw_calls_;
   }

@@ -15,20 +15,26 @@ enum class DrawKind : uint8_t { kSprite = 0, kGlyph = 1, kSolid = 2, kOutlinedGl
 
 // One vertex as the UI program reads it.
 struct BatchVertex {
-  float x, y;            // canvas units
+  float x, y;  // canvas units
   float u, v;
-  uint8_t color[4];      // straight alpha; the shader premultiplies
+  uint8_t color[4];        // straight alpha; the shader premultiplies
   float local_x, local_y;  // 0..1 across the image's rectangle, for fills
   float fill_amount;
   uint8_t fill_method, fill_origin, fill_clockwise, pad;
-  float box[4];          // glyph texture box (outlines)
+  float box[4];  // glyph texture box (outlines)
   uint8_t outline[4];
   uint8_t kind, outline_width, pad2[2];
 };
 
+// Which compiled variant of the UI shader draws a run.
+inline uint8_t ProgramIndex(DrawKind kind, bool filled) {
+  return static_cast<uint8_t>(static_cast<int>(kind) * 2 + (filled ? 1 : 0));
+}
+
 // Per-draw settings of a run of vertices; a change ends the batch.
 struct BatchState {
   GLuint texture = 0;
+  uint8_t program = 0;  // ProgramIndex(kind, filled)
   bool clipped = false;
   int clip[4] = {0, 0, 0, 0};  // scissor x, y (GL: from the bottom), w, h
   friend bool operator==(const BatchState&, const BatchState&) = default;
@@ -45,7 +51,7 @@ class SpriteBatch {
   SpriteBatch(const SpriteBatch&) = delete;
   SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-  bool ok() const { return program_ != 0; }
+  bool ok() const { return programs_[0].id != 0; }
   const std::string& error() const { return error_; }
 
   // Starts a frame drawn into a viewport showing `canvas` units across.
@@ -66,9 +72,17 @@ class SpriteBatch {
     size_t first = 0, count = 0;
   };
 
-  GLuint program_ = 0;
+  struct Program {
+    GLuint id = 0;
+    bool tried = false;
+    GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1;
+  };
+  static constexpr int kPrograms = 8;
+  // Built on first use; nullptr (logged once) when the variant does not build.
+  const Program* Use(uint8_t index);
+
+  Program programs_[kPrograms];
   GLuint vao_ = 0, vbo_ = 0;
-  GLint u_scale_ = -1, u_sprite_ = -1, u_glyphs_ = -1, u_glyph_texel_ = -1;
   std::string error_;
   std::vector<BatchVertex> vertices_;
   std::vector<Run> runs_;

@@ -44,7 +44,8 @@ SpriteTextures::SpriteTextures() {
 
 SpriteTextures::~SpriteTextures() {
   for (const Page& p : pages_) glDeleteTextures(1, &p.texture);
-  if (!own_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(own_textures_.size()), own_textures_.data());
+  if (!own_textures_.empty())
+    glDeleteTextures(static_cast<GLsizei>(own_textures_.size()), own_textures_.data());
   glDeleteTextures(1, &white_);
 }
 

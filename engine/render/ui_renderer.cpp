@@ -84,7 +84,8 @@ void UiRenderer::UploadGlyphs() {
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
-                  GL_UNSIGNED_BYTE, &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+                  GL_UNSIGNED_BYTE,
+                  &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -94,7 +95,8 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   stats_ = {};
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
-  glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a, letterbox.a);
+  glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
+               letterbox.a);
   glClear(GL_COLOR_BUFFER_BIT);
   const int vx = static_cast<int>(std::lround(mapping.view_x));
   const int vw = static_cast<int>(std::lround(mapping.view_width));
@@ -150,13 +152,17 @@ void UiRenderer::DrawCanvas(World& world, Canvas& canvas) {
   std::vector<const Node*> masked;
   for (const Node* n = root.parent(); n; n = n->parent())
     if (auto* mask = n->GetComponent<RectMask>(); mask && mask->enabled()) masked.push_back(n);
-  for (auto it = masked.rbegin(); it != masked.rend(); ++it) clip = MaskOf(**it, Xform::Of(**it), clip);
+  for (auto it = masked.rbegin(); it != masked.rend(); ++it)
+    clip = MaskOf(**it, Xform::Of(**it), clip);
   Walk(world, root, Xform::Of(root), clip, true);
 }
 
-void UiRenderer::UseState(GLuint texture) {
+void UiRenderer::UseState(GLuint texture, uint8_t program) {
   BatchState state;
-  state.texture = texture ? texture : batch_.state().texture ? batch_.state().texture : textures_.white();
+  state.program = program;
+  state.texture = texture                  ? texture
+                  : batch_.state().texture ? batch_.state().texture
+                                           : textures_.white();
   if (clip_.on) {
     const Vec2 a = mapping_.CanvasToPixel({clip_.x0, clip_.y1});  // top-left
     const Vec2 b = mapping_.CanvasToPixel({clip_.x1, clip_.y0});  // bottom-right
@@ -178,8 +184,10 @@ void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool
   clip_ = clip;
   for (const auto& component : node.components()) {
     if (!component->enabled()) continue;
-    if (auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(world, *image, xf);
-    else if (auto* text = dynamic_cast<const Text*>(component.get())) DrawText(*text, xf);
+    if (auto* image = dynamic_cast<const Image*>(component.get()))
+      DrawImage(world, *image, xf);
+    else if (auto* text = dynamic_cast<const Text*>(component.get()))
+      DrawText(*text, xf);
   }
   if (auto* mask = node.GetComponent<RectMask>(); mask && mask->enabled()) {
     clip = MaskOf(node, xf, clip);
@@ -231,7 +239,6 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
   } else {
     tex.texture = textures_.white();
   }
-  UseState(tex.texture);
 
   // Columns and rows of the picture: three each when sliced, one otherwise.
   const float hw = size.x / 2, hh = size.y / 2;
@@ -271,6 +278,7 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
 
   const auto method = static_cast<uint8_t>(
       !filled || image.fill_amount() >= 1 ? 0 : static_cast<int>(image.fill_method()));
+  UseState(tex.texture, ProgramIndex(kind, method != 0));
   const uint8_t origin = static_cast<uint8_t>(image.fill_origin());
   const uint8_t clockwise = image.fill_clockwise() ? 1 : 0;
   BatchVertex proto{};
@@ -286,8 +294,9 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
     for (int col = 0; col < cols; ++col) {
       const float x0 = xs[col], x1 = xs[col + 1], y0 = ys[row], y1 = ys[row + 1];
       const float u0 = us[col], u1 = us[col + 1], v0 = vs[row], v1 = vs[row + 1];
-      const struct { float x, y, u, v; } c[4] = {
-          {x0, y0, u0, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}, {x1, y0, u1, v0}};
+      const struct {
+        float x, y, u, v;
+      } c[4] = {{x0, y0, u0, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}, {x1, y0, u1, v0}};
       for (int k : {0, 1, 2, 2, 3, 0}) {
         BatchVertex& v = *out++;
         v = proto;
@@ -320,12 +329,13 @@ void UiRenderer::DrawText(const Text& text, const Xform& xf) {
 
   CachedText& cached = texts_[Key(text.id())];
   const uint64_t generation = DefaultGlyphAtlas().generation();
-  const bool same_style = cached.style.font_size == style.font_size &&
-                          cached.style.alignment == style.alignment &&
-                          cached.style.wrap == style.wrap && cached.style.truncate == style.truncate &&
-                          cached.style.bold == style.bold && cached.style.color == style.color;
-  if (cached.frame == 0 || !same_style || cached.text != text.text() || !(cached.rect == node.size()) ||
-      cached.generation != generation || cached.modifiers != modifiers) {
+  const bool same_style =
+      cached.style.font_size == style.font_size && cached.style.alignment == style.alignment &&
+      cached.style.wrap == style.wrap && cached.style.truncate == style.truncate &&
+      cached.style.bold == style.bold && cached.style.color == style.color;
+  if (cached.frame == 0 || !same_style || cached.text != text.text() ||
+      !(cached.rect == node.size()) || cached.generation != generation ||
+      cached.modifiers != modifiers) {
     cached.triangles = BuildTextVertices(text);
     cached.text = text.text();
     cached.style = style;
@@ -339,13 +349,13 @@ void UiRenderer::DrawText(const Text& text, const Xform& xf) {
   DrawKind kind = DrawKind::kGlyph;
   uint8_t outline[4] = {0, 0, 0, 0};
   uint8_t width = 0;
-  if (auto* material = node.GetComponent<Material>(); material && material->enabled() &&
-                                                      material->shader() == "UI/Outline") {
+  if (auto* material = node.GetComponent<Material>();
+      material && material->enabled() && material->shader() == "UI/Outline") {
     kind = DrawKind::kOutlinedGlyph;
     SetColor(outline, material->GetColor("_OutlineColor", {1, 1, 1, 1}));
     width = static_cast<uint8_t>(std::clamp(material->GetFloat("_OutlineWidth"), 0.f, 64.f));
   }
-  UseState(0);  // glyphs do not read the picture texture: keep whatever is bound
+  UseState(0, ProgramIndex(kind, false));  // glyphs do not read the picture texture: keep it
   const size_t count = cached.triangles.size() / 3 * 3;
   BatchVertex* out = batch_.Reserve(count);
   for (size_t i = 0; i < count; ++i) {

@@ -77,7 +77,7 @@ class UiRenderer {
   void Walk(World& world, Node& node, const Xform& xf, Clip clip, bool canvas_root);
   void DrawImage(World& world, const Image& image, const Xform& xf);
   void DrawText(const Text& text, const Xform& xf);
-  void UseState(GLuint texture);
+  void UseState(GLuint texture, uint8_t program);
   Clip MaskOf(const Node& node, const Xform& xf, Clip clip) const;
   void UploadGlyphs();
 

@@ -1,8 +1,9 @@
+#include "assets/gen/art.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "assets/gen/art.h"
 #include "assets/gen/theme.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/ui/image.h"
@@ -24,7 +25,8 @@ TEST(GeneratedArt, EveryPictureIsDrawnAndWellFormed) {
     bool premultiplied = true;
     for (size_t i = 0; i < b.rgba.size(); i += 4) {
       visible += b.rgba[i + 3] > 128;
-      premultiplied &= b.rgba[i] <= b.rgba[i + 3] && b.rgba[i + 1] <= b.rgba[i + 3] && b.rgba[i + 2] <= b.rgba[i + 3];
+      premultiplied &= b.rgba[i] <= b.rgba[i + 3] && b.rgba[i + 1] <= b.rgba[i + 3] &&
+                       b.rgba[i + 2] <= b.rgba[i + 3];
     }
     EXPECT_GT(visible, b.width * b.height / 50) << name;
     EXPECT_TRUE(premultiplied) << name;
@@ -34,14 +36,15 @@ TEST(GeneratedArt, EveryPictureIsDrawnAndWellFormed) {
 }
 
 TEST(GeneratedArt, HasEveryPictureTheGameNames) {
-  std::vector<std::string> wanted = {"glodcoin", "goldbar", "levelrewardbutton", "pitch", "nopitch", "star",
-                                     "heart", "bomb", "piece_multicolor", "wheel", "wheel_pointer", "sandclock",
-                                     "redpacket", "panel", "button_green", "button_close"};
+  std::vector<std::string> wanted = {
+      "glodcoin",  "goldbar", "levelrewardbutton", "pitch",       "nopitch",       "star",
+      "heart",     "bomb",    "piece_multicolor",  "wheel",       "wheel_pointer", "sandclock",
+      "redpacket", "panel",   "button_green",      "button_close"};
   for (const char* colour : theme::kPieceNames)
     for (const char* form : {"", "_striped_h", "_striped_v", "_marmalade"})
       wanted.push_back(std::string("piece_") + colour + form);
-  for (const char* boost : {"ExtraMoves", "Packages", "Stripes", "ExtraTime", "Bomb", "MulticolorCandy",
-                            "FreeMove", "ExplodeArea", "Marmalade"})
+  for (const char* boost : {"ExtraMoves", "Packages", "Stripes", "ExtraTime", "Bomb",
+                            "MulticolorCandy", "FreeMove", "ExplodeArea", "Marmalade"})
     wanted.push_back(std::string("boost_") + boost);
   for (const std::string& name : wanted) EXPECT_TRUE(GenerateSprite(name)) << name;
   EXPECT_EQ(GenerateSprite("no such picture"), nullptr);

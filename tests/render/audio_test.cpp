@@ -20,14 +20,11 @@ TEST(AudioMixer, DecibelsMapToGainAndMixerVolume) {
     int volume;
   };
   const Case cases[] = {
-      {1, 1, 128},             // the game's "on": full volume, never louder
-      {0, 1, 128},
-      {-6.0206f, 0.5f, 64},
-      {-20, 0.1f, 13},
-      {-79, 0.000112f, 0},     // below one step of the mixer's scale
-      {-80, 0, 0},             // the game's "off"
-      {-200, 0, 0},
-      {NAN, 0, 0},
+      {1, 1, 128},  // the game's "on": full volume, never louder
+      {0, 1, 128},     {-6.0206f, 0.5f, 64},
+      {-20, 0.1f, 13}, {-79, 0.000112f, 0},  // below one step of the mixer's scale
+      {-80, 0, 0},                           // the game's "off"
+      {-200, 0, 0},    {NAN, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(DecibelsToGain(c.db), c.gain, 1e-4) << c.db;
@@ -78,8 +75,8 @@ TEST_F(AudioPlayers, PlayersExposeTheGamesParametersAndRunWithoutADevice) {
 }
 
 TEST(GeneratedSounds, EveryClipIsAPlayableWav) {
-  for (const char* name : {"click", "swish1", "swish2", "gameover1", "gameover2", "timeout", "match", "win",
-                           "music_map"}) {
+  for (const char* name : {"click", "swish1", "swish2", "gameover1", "gameover2", "timeout",
+                           "match", "win", "music_map"}) {
     auto clip = GenerateSound(name);
     ASSERT_TRUE(clip) << name;
     ASSERT_GT(clip->wav.size(), 44u + 1000) << name;

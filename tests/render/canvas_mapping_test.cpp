@@ -140,9 +140,11 @@ TEST_F(InputMapping, KeysAndTextGoToTheUi) {
     SDL_Keycode sym;
     InputEvent::Type type;
   };
-  for (const Case& c : {Case{SDLK_ESCAPE, InputEvent::Type::kBack}, Case{SDLK_AC_BACK, InputEvent::Type::kBack},
-                        Case{SDLK_BACKSPACE, InputEvent::Type::kBackspace},
-                        Case{SDLK_RETURN, InputEvent::Type::kSubmit}, Case{SDLK_KP_ENTER, InputEvent::Type::kSubmit}}) {
+  for (const Case& c :
+       {Case{SDLK_ESCAPE, InputEvent::Type::kBack}, Case{SDLK_AC_BACK, InputEvent::Type::kBack},
+        Case{SDLK_BACKSPACE, InputEvent::Type::kBackspace},
+        Case{SDLK_RETURN, InputEvent::Type::kSubmit},
+        Case{SDLK_KP_ENTER, InputEvent::Type::kSubmit}}) {
     auto e = mapper_.Map(Key(c.sym));
     ASSERT_TRUE(e) << c.sym;
     EXPECT_EQ(e->type, c.type) << c.sym;

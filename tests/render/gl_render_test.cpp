@@ -71,9 +71,27 @@ TEST_F(GlRender, FillAmountCutsThePicture) {
       {"horizontal from the right", M::kHorizontal, O::kRight, true, 0.25f, {150, 0}, {0, 0}},
       {"vertical from the bottom", M::kVertical, O::kBottom, true, 0.3f, {0, -150}, {0, 0}},
       {"vertical from the top", M::kVertical, O::kTop, true, 0.5f, {0, 100}, {0, -100}},
-      {"radial clockwise from the top", M::kRadial360, O::kTop, true, 0.25f, {100, 100}, {-100, 100}},
-      {"radial counter-clockwise from the top", M::kRadial360, O::kTop, false, 0.25f, {-100, 100}, {100, 100}},
-      {"radial from the bottom, three quarters", M::kRadial360, O::kBottom, true, 0.75f, {-100, -100}, {100, -100}},
+      {"radial clockwise from the top",
+       M::kRadial360,
+       O::kTop,
+       true,
+       0.25f,
+       {100, 100},
+       {-100, 100}},
+      {"radial counter-clockwise from the top",
+       M::kRadial360,
+       O::kTop,
+       false,
+       0.25f,
+       {-100, 100},
+       {100, 100}},
+      {"radial from the bottom, three quarters",
+       M::kRadial360,
+       O::kBottom,
+       true,
+       0.75f,
+       {-100, -100},
+       {100, -100}},
   };
   for (const Case& c : cases) {
     Image* image = Rect(canvas_, c.name, {0, 0}, {400, 400}, kRed);
@@ -178,7 +196,8 @@ TEST_F(GlRender, UnknownSpriteDrawsAPlainRectangleAndSaysSo) {
   EXPECT_TRUE(IsColour({0, 0}, 0, 255, 0, 255));
   EXPECT_TRUE(log.Contains("no sprite named \"no such sprite\""));
   int mentions = 0;
-  for (const auto& line : log.lines()) mentions += line.text.find("no such sprite") != std::string::npos;
+  for (const auto& line : log.lines())
+    mentions += line.text.find("no such sprite") != std::string::npos;
   EXPECT_EQ(mentions, 1) << "once, not every frame";
 }
 
@@ -249,7 +268,8 @@ TEST_F(GlRender, ScreenshotWritesAStraightAlphaPng) {
   EXPECT_FALSE(presenter_->Screenshot(world_, dir / "no/such/folder/frame.png"));
   presenter_.reset();  // waits for the file
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   auto image = DecodeImage(bytes);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 216);

@@ -20,7 +20,8 @@ float Advance(const char* utf8_char, int size = 40) {
   style.wrap = false;
   style.alignment = Alignment::kMiddleLeft;
   // The pen position after "x<c>" minus after "x": layout measures whole lines.
-  const auto a = LayoutText(std::string("|") + utf8_char + "|", style, {2000, 100}, DefaultGlyphAtlas());
+  const auto a =
+      LayoutText(std::string("|") + utf8_char + "|", style, {2000, 100}, DefaultGlyphAtlas());
   const auto b = LayoutText("||", style, {2000, 100}, DefaultGlyphAtlas());
   return a.extent.x - b.extent.x;
 }
@@ -48,7 +49,9 @@ TextStyle Left(bool wrap = true) {
 
 class TextLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(DefaultGlyphAtlas().font(), nullptr) << "no CJK font installed"; }
+  void SetUp() override {
+    ASSERT_NE(DefaultGlyphAtlas().font(), nullptr) << "no CJK font installed";
+  }
 };
 
 TEST_F(TextLayoutTest, WrapsLatinAtSpacesAndCjkAnywhere) {
@@ -69,7 +72,8 @@ TEST_F(TextLayoutTest, WrapsLatinAtSpacesAndCjkAnywhere) {
       {"hard breaks", "ab\ncd", 1000, true, {2, 2}},
   };
   for (const Case& c : cases) {
-    const TextLayout layout = LayoutText(c.text, Left(c.wrap), {c.width, 1000}, DefaultGlyphAtlas());
+    const TextLayout layout =
+        LayoutText(c.text, Left(c.wrap), {c.width, 1000}, DefaultGlyphAtlas());
     EXPECT_EQ(GlyphsPerLine(layout), c.lines) << c.name;
     EXPECT_EQ(layout.line_count, static_cast<int>(c.lines.size())) << c.name;
   }
@@ -166,7 +170,8 @@ TEST_F(TextMeshTest, MeshEffectsOfTheNodeRunOnEachRebuild) {
   auto* shift = node->AddComponent<Shift>();
   std::vector<UiVertex> shifted = BuildTextVertices(*text);
   ASSERT_EQ(shifted.size(), plain.size());
-  for (size_t i = 0; i < plain.size(); ++i) EXPECT_FLOAT_EQ(shifted[i].position.x, plain[i].position.x + 5);
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_FLOAT_EQ(shifted[i].position.x, plain[i].position.x + 5);
 
   shift->set_enabled(false);
   shifted = BuildTextVertices(*text);
