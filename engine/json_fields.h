@@ -260,7 +260,6 @@ void ReadRecordInto(const Value& object, const Path& path, R& out) {
   // Bit i: field i was filled by an exact-name member, so a case-insensitive one may not replace
   // it.
   uint64_t exact = 0;
-  static_assert(sizeof(exact) * 8 >= 32);
   for (const auto& member : object.GetObject()) {
     const std::string_view name = NameOf(member.name);
     size_t hit = table.size();
