@@ -75,7 +75,8 @@ Reply Invite(Ctx& ctx) {
               kCashInvite, ctx.now);
   inviter->Save(ctx.conn);
   Reply r = Reply::Ok("{}", "You received " + std::to_string(ctx.config.invitee_reward) +
-                                " gold bars, and so did your friend.");
+                                " gold bars; your friend received " +
+                                std::to_string(ctx.config.inviter_reward) + ".");
   r.result = ctx.config.invitee_reward;
   return r;
 }

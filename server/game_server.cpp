@@ -235,6 +235,7 @@ void GameServer::HandleMessage(const httplib::Request& req,
   MessageService::Outcome outcome = service_.Handle(in);
   SendJson(res, outcome.body);
   log(outcome.uid, std::to_string(outcome.code));
+  if (observer_) observer_(req.path, outcome.code);
 }
 
 void GameServer::HandlePicture(const httplib::Request& req, httplib::Response& res) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,11 @@ class GameServer {
   // Blocks until Run() has started accepting connections.
   void WaitUntilReady();
 
+  // Called with each message's path and reply code once it is answered (on a server thread).
+  void set_observer(std::function<void(const std::string& path, int code)> observer) {
+    observer_ = std::move(observer);
+  }
+
   GameClock& clock() { return clock_; }
   FaultInjector& faults() { return faults_; }
   Database& db() { return db_; }
@@ -60,6 +66,7 @@ class GameServer {
   bool admin_;
   int port_ = 0;
   std::unique_ptr<TunedHttpServer> http_;
+  std::function<void(const std::string&, int)> observer_;
   std::mutex pictures_mutex_;
   std::map<std::string, std::string> pictures_;
 };
