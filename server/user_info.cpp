@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "data/records.h"
 #include "server/json_out.h"
 #include "server/message.h"
@@ -6,7 +9,8 @@ namespace tb::server {
 
 void WriteUserInfo(JsonOut& out, const Ctx& ctx, const Player& p) {
   const ServerConfig& c = ctx.config;
-  auto n = [](int64_t v) { return static_cast<int>(v); };
+  // The client reads 32-bit integers; a figure beyond that shows as the largest one.
+  auto n = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   tb::userInfo r;
   r.uid = n(p.uid);
   r.tpid = p.tpid.value_or("");
