@@ -78,5 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clock.Advance(0.05);
     world.Step();
   }
+  // Each input's tokens would otherwise pile up in the log's list of secrets.
+  ClearLogSecrets();
   return 0;
 }
