@@ -124,16 +124,16 @@ bool CutByFill() {
 #endif
 
 #if KIND == 3
+// Sampled before the box test, so every texture read is in uniform control flow (mipmap levels
+// come from derivatives).
 float GlyphIn(vec2 uv) {
-  if (uv.x < v_box.x || uv.y < v_box.y || uv.x > v_box.z || uv.y > v_box.w) return 0.0;
-  return texture(u_glyphs, uv).r;
+  float c = texture(u_glyphs, uv).r;
+  bool inside = all(greaterThanEqual(uv, v_box.xy)) && all(lessThanEqual(uv, v_box.zw));
+  return inside ? c : 0.0;
 }
 #endif
 
 void main() {
-#if FILL
-  if (CutByFill()) discard;
-#endif
 #if KIND == 0
   o_color = texture(u_sprite, v_uv) * v_color;
 #elif KIND == 1
@@ -152,6 +152,9 @@ void main() {
     outer = max(outer, GlyphIn(v_uv + d * 0.5));
   }
   o_color = v_color * inner + v_outline * outer * (1.0 - inner);
+#endif
+#if FILL
+  if (CutByFill()) discard;
 #endif
 }
 )";

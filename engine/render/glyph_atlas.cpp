@@ -5,7 +5,8 @@
 
 namespace tb {
 namespace {
-constexpr int kPadding = 2;  // keeps neighbours out of filtered (and outlined) samples
+// Keeps neighbours out of filtered, mipmapped and outlined samples.
+constexpr int kPadding = 4;
 
 uint64_t Key(uint32_t code_point, int size, bool bold) {
   return (static_cast<uint64_t>(code_point) << 20) | (static_cast<uint64_t>(size & 0x7ffff) << 1) |

@@ -5,18 +5,24 @@
 namespace tb {
 namespace {
 
-constexpr int kGap = 2;  // extruded edge around each packed sprite: no bleeding when filtered
+// Extruded edge around each packed sprite: no bleeding when filtered, down to the second
+// mipmap level (the last one made).
+constexpr int kGap = 4;
+constexpr int kMaxLevel = 2;
 
 GLuint NewTexture(int w, int h, const void* pixels) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Mipmaps: pictures drawn at half size or less (a 540x960 window) stay smooth.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMaxLevel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
   return t;
 }
 
@@ -63,6 +69,14 @@ bool SpriteTextures::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
   return true;
 }
 
+void SpriteTextures::Prepare() {
+  for (GLuint t : stale_mipmaps_) {
+    glBindTexture(GL_TEXTURE_2D, t);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+  stale_mipmaps_.clear();
+}
+
 const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
   if (auto it = by_serial_.find(sprite.serial); it != by_serial_.end()) return it->second;
   SpriteTexture out;
@@ -86,6 +100,9 @@ const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     out.texture = pages_.back().texture;
+    if (std::find(stale_mipmaps_.begin(), stale_mipmaps_.end(), out.texture) ==
+        stale_mipmaps_.end())
+      stale_mipmaps_.push_back(out.texture);
     const float inv = 1.f / kPageSize;
     out.u0 = (x + kGap) * inv;
     out.v0 = (y + kGap) * inv;

@@ -59,14 +59,18 @@ UiRenderer::Xform UiRenderer::Xform::Of(const Node& node) {
 UiRenderer::UiRenderer() {
   glGenTextures(1, &glyph_texture_);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Texts are laid out in canvas units and drawn smaller in small windows: mipmapped glyphs
+  // stay smooth there.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const auto& pixels = DefaultGlyphAtlas().pixels();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
                GL_UNSIGNED_BYTE, pixels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
   glyph_generation_ = DefaultGlyphAtlas().generation();
   int first, last;
   DefaultGlyphAtlas().TakeDirtyRows(first, last);
@@ -86,6 +90,7 @@ void UiRenderer::UploadGlyphs() {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
                   GL_UNSIGNED_BYTE,
                   &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+  glGenerateMipmap(GL_TEXTURE_2D);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -115,6 +120,7 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   batch_.Begin(CanvasMapping::kReference, glyph_texture_);
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
   UploadGlyphs();
+  textures_.Prepare();
   batch_.End();
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();

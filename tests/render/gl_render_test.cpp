@@ -244,17 +244,17 @@ TEST_F(GlRender, TextsDrawTheirGlyphsAndOutlinesAroundThem) {
   EXPECT_EQ(other, 0);
   EXPECT_TRUE(Empty({0, 400})) << "nothing outside the text";
 
-  label->AddComponent<GrowGlyphs>();
+  label->AddComponent<GrowGlyphs>()->width = 10;
   auto* material = label->AddComponent<Material>();
   material->set_shader("UI/Outline");
   material->SetColor("_OutlineColor", kBlue);
-  material->SetInt("_OutlineWidth", 4);
+  material->SetInt("_OutlineWidth", 10);
   Draw();
   int blue = 0;
   red = 0;
   for (size_t i = 0; i < frame_.rgba.size(); i += 4) {
-    blue += frame_.rgba[i + 2] > 200;
-    red += frame_.rgba[i] > 200;
+    blue += frame_.rgba[i + 2] > 150;
+    red += frame_.rgba[i] > 150;
   }
   EXPECT_GT(blue, 100) << "an outline of the outline colour";
   EXPECT_GT(red, 100) << "the glyphs stay on top";
