@@ -319,6 +319,34 @@ struct Row {
   std::string text;
 };
 
+// Every value the file still gives, in a memory store.
+std::unique_ptr<Settings> CopyToMemory(Connection& connection) {
+  auto memory = MakeMemorySettings();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(connection.db, "SELECT key, type, value FROM settings", -1, &stmt,
+                         nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* key = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+      const std::string name = key ? std::string(key, sqlite3_column_bytes(stmt, 0)) : "";
+      switch (static_cast<ValueType>(sqlite3_column_int(stmt, 1))) {
+        case ValueType::kInt:
+          memory->SetInt(name, sqlite3_column_int(stmt, 2));
+          break;
+        case ValueType::kFloat:
+          memory->SetFloat(name, static_cast<float>(sqlite3_column_double(stmt, 2)));
+          break;
+        case ValueType::kText: {
+          const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
+          memory->SetString(name, text ? std::string(text, sqlite3_column_bytes(stmt, 2)) : "");
+          break;
+        }
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+  return memory;
+}
+
 class SqliteSettings : public Settings {
  public:
   SqliteSettings(std::unique_ptr<Connection> connection, std::string path)
@@ -363,7 +391,7 @@ class SqliteSettings : public Settings {
 
   bool HasKey(const std::string& key) const override {
     if (memory_) return memory_->HasKey(key);
-    return Run("read", key, [&key](Connection& c) {
+    return Run(Kind::kRead, "read", key, [&key](Connection& c) {
              Statement::Use use(c.has);
              BindText(use.get(), 1, key);
              return sqlite3_step(use.get());
@@ -372,7 +400,7 @@ class SqliteSettings : public Settings {
 
   void DeleteKey(const std::string& key) override {
     if (!memory_) {
-      Run("delete", key, [&key](Connection& c) {
+      Run(Kind::kChange, "delete", key, [&key](Connection& c) {
         Statement::Use use(c.erase);
         BindText(use.get(), 1, key);
         return sqlite3_step(use.get());
@@ -383,7 +411,7 @@ class SqliteSettings : public Settings {
 
   void DeleteAll() override {
     if (!memory_) {
-      Run("delete all keys", "", [](Connection& c) {
+      Run(Kind::kChange, "delete all keys", "", [](Connection& c) {
         Statement::Use use(c.erase_all);
         return sqlite3_step(use.get());
       });
@@ -394,7 +422,7 @@ class SqliteSettings : public Settings {
   // Every write is already committed; this folds the write-ahead log into the main file.
   void Save() override {
     if (memory_) return;
-    Run("save", "", [](Connection& c) {
+    Run(Kind::kRead, "save", "", [](Connection& c) {
       Statement::Use use(c.checkpoint);
       int rc;
       while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
@@ -406,8 +434,14 @@ class SqliteSettings : public Settings {
  private:
   // Runs one statement; the result code of its step. Damage found now (not at opening) is
   // handled like damage found then, and the call is tried once more on the fresh store.
+  enum class Kind { kRead, kChange };
+
+  // Runs one statement; the result code of its step. Damage found now (not at opening) is
+  // handled like damage found then, and the call is tried once more on the fresh store. A change
+  // the file refuses for another reason (read-only file or a newer format, full disk, lasting
+  // lock) moves the store into memory, with the file's values, so this run loses nothing.
   template <typename Step>
-  int Run(const char* what, const std::string& key, const Step& step) const {
+  int Run(Kind kind, const char* what, const std::string& key, const Step& step) const {
     for (int attempt = 0;; ++attempt) {
       if (!connection_) return SQLITE_CANTOPEN;
       const int rc = step(*connection_);
@@ -415,15 +449,24 @@ class SqliteSettings : public Settings {
       const std::string why = sqlite3_errmsg(connection_->db);
       LogError(std::string("Settings: cannot ") + what + (key.empty() ? "" : " \"" + key + "\"") +
                " in " + path_ + ": " + why);
-      if (!IsDamageCode(rc) || attempt > 0) return rc;
-      connection_.reset();  // the file must be closed before it moves
-      connection_ = ReplaceDamaged(path_, why);
-      if (!connection_) memory_ = MakeMemorySettings();
+      if (IsDamageCode(rc) && attempt == 0) {
+        connection_.reset();  // the file must be closed before it moves
+        connection_ = ReplaceDamaged(path_, why);
+        if (!connection_) memory_ = MakeMemorySettings();
+        continue;
+      }
+      if (kind == Kind::kChange && !IsDamageCode(rc)) {
+        memory_ = CopyToMemory(*connection_);
+        connection_.reset();
+        LogError("Settings: " + path_ + " is left as it was; this run keeps its settings in " +
+                 "memory only");
+      }
+      return rc;
     }
   }
 
   bool Lookup(const std::string& key, Row& row) const {
-    return Run("read", key, [&key, &row](Connection& c) {
+    return Run(Kind::kRead, "read", key, [&key, &row](Connection& c) {
              Statement::Use use(c.select);
              BindText(use.get(), 1, key);
              const int rc = sqlite3_step(use.get());
@@ -441,7 +484,7 @@ class SqliteSettings : public Settings {
   template <typename Bind>
   void Write(const std::string& key, ValueType type, const Bind& bind) {
     if (memory_) return;
-    Run("write", key, [&](Connection& c) {
+    Run(Kind::kChange, "write", key, [&](Connection& c) {
       Statement::Use use(c.upsert);
       BindText(use.get(), 1, key);
       sqlite3_bind_int(use.get(), 2, static_cast<int>(type));

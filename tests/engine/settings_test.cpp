@@ -250,6 +250,36 @@ TEST_F(SettingsFile, DamageFoundWhileRunningIsKeptAsideAndTheWriteIsKept) {
   EXPECT_EQ(OpenSettingsFile(path_)->GetInt("Music"), 3);
 }
 
+// A file SQLite may read but not write (here: a format version from the future) is not damage.
+TEST_F(SettingsFile, UnwritableFileStaysAsItWasAndTheRunContinuesInMemory) {
+  {
+    auto store = OpenSettingsFile(path_);
+    store->SetInt("Sound", -80);
+    store->SetString("Language", "English");
+    store->Save();
+  }
+  {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(18);
+    file.put('\x03');  // write version: newer than this SQLite knows
+  }
+  const std::string before = ReadBytes(path_);
+
+  LogCapture log;
+  auto store = OpenSettingsFile(path_);
+  EXPECT_EQ(store->GetInt("Sound"), -80);
+  store->SetInt("Music", 3);
+  EXPECT_TRUE(log.Contains("memory only"));
+  EXPECT_EQ(store->GetInt("Music"), 3);
+  EXPECT_EQ(store->GetInt("Sound"), -80);
+  EXPECT_EQ(store->GetString("Language"), "English");
+  store->DeleteKey("Sound");
+  EXPECT_FALSE(store->HasKey("Sound"));
+  store.reset();
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged").empty());
+}
+
 // A path the store cannot use is not damage: nothing is renamed and the game still runs.
 TEST_F(SettingsFile, UnusablePathKeepsEverythingAndFallsBackToMemory) {
   fs::create_directories(path_);  // a folder where the file should be
