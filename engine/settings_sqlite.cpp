@@ -64,15 +64,6 @@ void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// Runs a statement without rows to read; the text describes the failure, empty on success.
-std::string Execute(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
-  std::string error = message ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return error.empty() ? "failed" : error;
-}
-
 bool IsDamageCode(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -184,15 +175,18 @@ class Opener {
   }
 
   std::optional<OpenResult> CreateSchema() {
-    const std::string error = Execute(db_,
-                                      "BEGIN IMMEDIATE;"
-                                      "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
-                                      "type INTEGER NOT NULL, value);"
-                                      "PRAGMA user_version=1;"
-                                      "COMMIT;");
-    if (error.empty()) return std::nullopt;
-    Execute(db_, "ROLLBACK");
-    return Fail(sqlite3_extended_errcode(db_), "cannot create the settings table: " + error);
+    const std::string mark = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    if (auto failed = Run("BEGIN IMMEDIATE")) return *failed;
+    for (const char* sql : {"CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
+                            "type INTEGER NOT NULL, value)",
+                            mark.c_str(), "COMMIT"}) {
+      if (auto failed = Run(sql)) {
+        Run("ROLLBACK");
+        failed->why = "cannot create the settings table: " + failed->why;
+        return failed;
+      }
+    }
+    return std::nullopt;
   }
 
   std::optional<OpenResult> ReadInt(const char* sql, int& out) {
