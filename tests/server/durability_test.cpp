@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/server/server_fixture.h"
 
 namespace tb::server::testing {
@@ -11,7 +14,7 @@ namespace {
 // The real program, started with --port 0; the first line it prints names its address.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& db) {
+  ServerProcess(const std::string& db, const std::string& log) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -19,8 +22,8 @@ class ServerProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);
+      int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      dup2(err, STDERR_FILENO);
       execl(TB_SERVER_BINARY, TB_SERVER_BINARY, "--port", "0", "--db", db.c_str(), nullptr);
       _exit(127);
     }
@@ -65,26 +68,32 @@ Call PostTo(int port, const std::string& path, const std::string& body, const st
   return call;
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(Durability, AGrantSurvivesKillNine) {
   char pattern[] = "/tmp/tb-server-kill-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern, db = dir + "/server.sqlite";
+  const std::string dir = pattern, db = dir + "/server.sqlite", log = dir + "/server.log";
+  std::string token;
   const std::string start = R"({"languageCode":0})";
   int64_t uid = 0;
   {
-    ServerProcess server(db);
+    ServerProcess server(db, log);
     ASSERT_GT(server.port(), 0);
     Call started = PostTo(server.port(), "/comm/appstart", start, "", "kill-device");
     ASSERT_EQ(started.code, 1);
     uid = started.doc["data"]["userInfo"]["uid"].GetInt64();
-    std::string token = started.doc["data"]["userInfo"]["token"].GetString();
+    token = started.doc["data"]["userInfo"]["token"].GetString();
     Call bought = PostTo(
         server.port(), "/props/buyProp",
         "{\"uid\":" + std::to_string(uid) + R"(,"goodsId":4,"goodsNum":2,"uuid":"kill-1"})", token);
     ASSERT_EQ(bought.code, 1);
     server.Kill();  // at once, with no chance to flush anything
   }
-  ServerProcess again(db);
+  ServerProcess again(db, log);
   ASSERT_GT(again.port(), 0);
   Call restarted = PostTo(again.port(), "/comm/appstart", start, "", "kill-device");
   ASSERT_EQ(restarted.code, 1);
@@ -93,6 +102,13 @@ TEST(Durability, AGrantSurvivesKillNine) {
   EXPECT_EQ(info["bomb"].GetInt(), 3);
   EXPECT_EQ(info["coin"].GetInt(), 500 - 150);
   again.Kill();
+
+  // One line per request, with its path, player and code, and never the session token.
+  const std::string lines = ReadFile(log);
+  EXPECT_NE(lines.find("/props/buyProp uid=" + std::to_string(uid) + " code=1 "), std::string::npos)
+      << lines;
+  EXPECT_EQ(lines.find(token), std::string::npos);
+  EXPECT_EQ(lines.find(restarted.doc["data"]["userInfo"]["token"].GetString()), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

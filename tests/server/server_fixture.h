@@ -91,6 +91,9 @@ inline void ServerTest::SetUp() {
   config_.http_threads = 8;
   Adjust(config_);
   server_ = std::make_unique<GameServer>(config_, dir_ + "/server.sqlite", true);
+  // Every test runs at noon of the server's day, so no day ends in the middle of one.
+  const int64_t now = server_->clock().Now();
+  server_->clock().SetOffset((now / 86400) * 86400 + 43200 - now);
   port_ = server_->Bind("127.0.0.1", 0);
   runner_ = std::thread([this] { server_->Run(); });
   server_->WaitUntilReady();
