@@ -7,6 +7,7 @@
 #include "assets/gen/theme.h"
 #include "engine/audio/sound_player.h"
 #include "engine/node.h"
+#include "engine/render/material.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/tween.h"
 #include "engine/ui/back_key.h"
@@ -220,6 +221,12 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   Button* go = AddButton(p, "Go", "button_yellow", "立即前往", {0, -520}, {560, 150},
                          theme::kFontButton + 6);
   screen.go = &go->node();
+  // A band of light sweeps over the main button now and then.
+  auto* shine = go->node().AddComponent<Material>();
+  shine->set_shader("UI/FlowLight");
+  shine->SetColor("_FlowlightColor", {1, 1, 0.85f, 0.9f});
+  shine->SetFloat("_MoveSpeed", 1.2f);
+  shine->SetFloat("_Width", 1.2f);
   go->on_click().AddListener([&screen] { screen.Go(); });
 }
 

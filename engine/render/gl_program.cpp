@@ -93,6 +93,13 @@ precision highp float;
 uniform sampler2D u_sprite;
 uniform sampler2D u_glyphs;
 uniform vec2 u_glyph_texel;
+#if KIND == 4
+uniform sampler2D u_flow;
+uniform vec4 u_flow_rect;
+uniform vec4 u_flow_color;
+uniform vec4 u_flow_params;  // speed, strength, width, time in seconds
+uniform vec2 u_tiling;
+#endif
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
@@ -140,6 +147,18 @@ void main() {
   o_color = v_color * texture(u_glyphs, v_uv).r;
 #elif KIND == 2
   o_color = v_color;
+#elif KIND == 4
+  // A slanted band crosses the picture from left to right, then waits off-picture a moment.
+  vec4 base = texture(u_sprite, v_uv) * v_color;
+  float half_width = max(u_flow_params.z, 0.05) * 0.125;
+  float t = fract(u_flow_params.w * u_flow_params.x * 0.25);
+  float centre = mix(-half_width, 1.5 + half_width, t);
+  float d = v_local.x + v_local.y * 0.5 - centre;
+  vec2 band = clamp(vec2(d / (2.0 * half_width) + 0.5, v_local.y) * u_tiling, 0.0, 1.0);
+  float shape = texture(u_flow, mix(u_flow_rect.xy, u_flow_rect.zw, band)).a;
+  float light = shape * (1.0 - smoothstep(0.0, half_width, abs(d)));
+  float strength = clamp(u_flow_params.y * 20.0, 0.0, 1.0);
+  o_color = base + vec4(u_flow_color.rgb * u_flow_color.a, 0.0) * light * strength * base.a;
 #else
   // Outlined glyph: the glyph over the largest coverage found around it within the width.
   float inner = GlyphIn(v_uv);

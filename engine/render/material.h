@@ -8,11 +8,22 @@
 
 namespace tb {
 
+struct MaterialVector {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(MaterialVector, MaterialVector) = default;
+};
+
 // Draws its node's graphic with a named shader and its properties instead of the default one.
 // Shaders the renderer knows:
-//  "UI/Default"  — pictures and texts as they are;
-//  "UI/Outline"  — texts with a solid outline: "_OutlineColor" (colour) and "_OutlineWidth"
-//                  (texels); expects the glyph box in uv1/uv2 (see the outline mesh effect).
+//  "UI/Default"    pictures and texts as they are;
+//  "UI/Outline"    texts with a solid outline: "_OutlineColor" (colour) and "_OutlineWidth"
+//                  (texels); expects the glyph box in uv1/uv2 (see the outline mesh effect);
+//  "UI/FlowLight"  pictures with a band of light sweeping across them: "_FlowTex" (a sprite
+//                  name; its alpha shapes the band, none: a soft band), "_FlowlightColor",
+//                  "_MoveSpeed" (sweeps per four seconds), "_Tiling" (x, y), "_AmScale"
+//                  (strength; 0.05 is full), "_Width" (band width, 1 = a quarter of the picture).
+//                  "_WidthRate", "_HeightRate", "_XOffset", "_YOffset", "_ClipSoftX" and
+//                  "_ClipSoftY" are accepted; sprites here always know their own 0..1 range.
 // Unknown shaders draw as "UI/Default" (logged once).
 class Material : public Component {
  public:
@@ -30,14 +41,30 @@ class Material : public Component {
     auto it = colors_.find(name);
     return it == colors_.end() ? fallback : it->second;
   }
+  void SetVector(const std::string& name, MaterialVector v) { vectors_[name] = v; }
+  MaterialVector GetVector(const std::string& name, MaterialVector fallback = {}) const {
+    auto it = vectors_.find(name);
+    return it == vectors_.end() ? fallback : it->second;
+  }
+  // Texture properties name sprites.
+  void SetTexture(const std::string& name, std::string sprite) {
+    textures_[name] = std::move(sprite);
+  }
+  std::string GetTexture(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? std::string() : it->second;
+  }
   bool HasProperty(const std::string& name) const {
-    return floats_.contains(name) || colors_.contains(name);
+    return floats_.contains(name) || colors_.contains(name) || vectors_.contains(name) ||
+           textures_.contains(name);
   }
 
  private:
   std::string shader_ = "UI/Default";
   std::map<std::string, float> floats_;
   std::map<std::string, Color> colors_;
+  std::map<std::string, MaterialVector> vectors_;
+  std::map<std::string, std::string> textures_;
 };
 
 }  // namespace tb

@@ -27,6 +27,11 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
     p.u_sprite = glGetUniformLocation(p.id, "u_sprite");
     p.u_glyphs = glGetUniformLocation(p.id, "u_glyphs");
     p.u_glyph_texel = glGetUniformLocation(p.id, "u_glyph_texel");
+    p.u_flow = glGetUniformLocation(p.id, "u_flow");
+    p.u_flow_rect = glGetUniformLocation(p.id, "u_flow_rect");
+    p.u_flow_color = glGetUniformLocation(p.id, "u_flow_color");
+    p.u_flow_params = glGetUniformLocation(p.id, "u_flow_params");
+    p.u_tiling = glGetUniformLocation(p.id, "u_tiling");
   }
   if (!p.id) return nullptr;
   glUseProgram(p.id);
@@ -34,11 +39,17 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
   glUniform1i(p.u_sprite, 0);
   glUniform1i(p.u_glyphs, 1);
   glUniform2f(p.u_glyph_texel, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
+  if (p.u_flow >= 0) glUniform1i(p.u_flow, 2);
   return &p;
 }
 
 SpriteBatch::SpriteBatch() {
   if (!Use(0)) return;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -73,6 +84,7 @@ SpriteBatch::SpriteBatch() {
 SpriteBatch::~SpriteBatch() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (white_) glDeleteTextures(1, &white_);
   for (const Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
 }
@@ -82,12 +94,20 @@ void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
   vertices_drawn_ = 0;
   vertices_.clear();
   runs_.clear();
+  flows_.clear();
   state_ = {};
   canvas_ = canvas;
   glyph_texture_ = glyph_texture;
 }
 
 void SpriteBatch::SetState(const BatchState& state) { state_ = state; }
+
+int16_t SpriteBatch::AddFlowLight(const FlowLight& flow) {
+  if (!flows_.empty() && flows_.back() == flow) return static_cast<int16_t>(flows_.size() - 1);
+  if (flows_.size() >= 32000) return static_cast<int16_t>(flows_.size() - 1);
+  flows_.push_back(flow);
+  return static_cast<int16_t>(flows_.size() - 1);
+}
 
 BatchVertex* SpriteBatch::Reserve(size_t count) {
   if (runs_.empty() || !(runs_.back().state == state_))
@@ -125,6 +145,17 @@ void SpriteBatch::End() {
       usable = Use(run.state.program) != nullptr;
     }
     if (!usable) continue;
+    if (run.state.flow >= 0 && static_cast<size_t>(run.state.flow) < flows_.size()) {
+      const Program& p = programs_[program];
+      const FlowLight& f = flows_[static_cast<size_t>(run.state.flow)];
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, f.texture ? f.texture : white_);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform4f(p.u_flow_rect, f.rect[0], f.rect[1], f.rect[2], f.rect[3]);
+      glUniform4f(p.u_flow_color, f.color.r, f.color.g, f.color.b, f.color.a);
+      glUniform4f(p.u_flow_params, f.speed, f.strength, f.width, time_);
+      glUniform2f(p.u_tiling, f.tiling[0], f.tiling[1]);
+    }
     if (run.state.texture != bound) {
       glBindTexture(GL_TEXTURE_2D, run.state.texture);
       bound = run.state.texture;

@@ -11,7 +11,23 @@
 namespace tb {
 
 // What the fragment shader does with a vertex.
-enum class DrawKind : uint8_t { kSprite = 0, kGlyph = 1, kSolid = 2, kOutlinedGlyph = 3 };
+enum class DrawKind : uint8_t {
+  kSprite = 0,
+  kGlyph = 1,
+  kSolid = 2,
+  kOutlinedGlyph = 3,
+  kFlowLight = 4,  // a picture with a sweeping band of light (uniforms of a FlowLight)
+};
+
+// The light band of one picture drawn with kFlowLight.
+struct FlowLight {
+  GLuint texture = 0;            // shapes the band by its alpha; 0: a soft band
+  float rect[4] = {0, 0, 1, 1};  // the band picture's uv rectangle in its texture
+  Color color{1, 1, 1, 1};
+  float speed = 2, strength = 0.05f, width = 1;
+  float tiling[2] = {1, 1};
+  friend bool operator==(const FlowLight&, const FlowLight&) = default;
+};
 
 // One vertex as the UI program reads it.
 struct BatchVertex {
@@ -35,6 +51,7 @@ inline uint8_t ProgramIndex(DrawKind kind, bool filled) {
 struct BatchState {
   GLuint texture = 0;
   uint8_t program = 0;  // ProgramIndex(kind, filled)
+  int16_t flow = -1;    // index of the run's FlowLight, for kFlowLight
   bool clipped = false;
   int clip[4] = {0, 0, 0, 0};  // scissor x, y (GL: from the bottom), w, h
   friend bool operator==(const BatchState&, const BatchState&) = default;
@@ -57,6 +74,10 @@ class SpriteBatch {
   // Starts a frame drawn into a viewport showing `canvas` units across.
   void Begin(Vec2 canvas, GLuint glyph_texture);
   void SetState(const BatchState& state);
+  // Registers a light band for this frame; the index goes into BatchState::flow.
+  int16_t AddFlowLight(const FlowLight& flow);
+  // Seconds that move the light bands.
+  void set_time(float seconds) { time_ = seconds; }
   const BatchState& state() const { return state_; }
   // Room for `count` more vertices in the current run; valid until the next Reserve.
   BatchVertex* Reserve(size_t count);
@@ -76,8 +97,9 @@ class SpriteBatch {
     GLuint id = 0;
     bool tried = false;
     GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1;
+    GLint u_flow = -1, u_flow_rect = -1, u_flow_color = -1, u_flow_params = -1, u_tiling = -1;
   };
-  static constexpr int kPrograms = 8;
+  static constexpr int kPrograms = 10;
   // Built on first use; nullptr (logged once) when the variant does not build.
   const Program* Use(uint8_t index);
 
@@ -89,6 +111,9 @@ class SpriteBatch {
   BatchState state_;
   Vec2 canvas_{1, 1};
   GLuint glyph_texture_ = 0;
+  GLuint white_ = 0;
+  std::vector<FlowLight> flows_;
+  float time_ = 0;
   int draw_calls_ = 0;
   size_t vertices_drawn_ = 0;
 };

@@ -118,6 +118,7 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   // Everything is collected first, so the glyphs new in this frame are uploaded once, before
   // the first draw.
   batch_.Begin(CanvasMapping::kReference, glyph_texture_);
+  batch_.set_time(static_cast<float>(world.time().real_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
   UploadGlyphs();
   textures_.Prepare();
@@ -163,9 +164,47 @@ void UiRenderer::DrawCanvas(World& world, Canvas& canvas) {
   Walk(world, root, Xform::Of(root), clip, true);
 }
 
-void UiRenderer::UseState(GLuint texture, uint8_t program) {
+const Material* UiRenderer::ActiveMaterial(const Node& node) {
+  const auto* material = node.GetComponent<Material>();
+  if (!material || !material->enabled() || material->shader() == "UI/Default") return nullptr;
+  const std::string& shader = material->shader();
+  if (shader != "UI/Outline" && shader != "UI/FlowLight") {
+    if (unknown_shaders_.insert(shader).second)
+      LogWarn("render: no shader named \"" + shader + "\" (" + node.Path() +
+              "); drawn with UI/Default");
+    return nullptr;
+  }
+  return material;
+}
+
+FlowLight UiRenderer::FlowLightOf(World& world, const Material& material) {
+  FlowLight flow;
+  const std::string band = material.GetTexture("_FlowTex");
+  if (!band.empty()) {
+    if (auto sprite = Sprites(world).Find(band);
+        sprite && sprite->bitmap && !sprite->bitmap->empty()) {
+      const SpriteTexture& t = textures_.Get(*sprite);
+      flow.texture = t.texture;
+      flow.rect[0] = t.u0;
+      flow.rect[1] = t.v0;
+      flow.rect[2] = t.u1;
+      flow.rect[3] = t.v1;
+    }
+  }
+  flow.color = material.GetColor("_FlowlightColor", {1, 1, 1, 1});
+  flow.speed = material.GetFloat("_MoveSpeed", 2);
+  flow.strength = material.GetFloat("_AmScale", 0.05f);
+  flow.width = material.GetFloat("_Width", 1);
+  const MaterialVector tiling = material.GetVector("_Tiling", {1, 1, 0, 0});
+  flow.tiling[0] = tiling.x;
+  flow.tiling[1] = tiling.y;
+  return flow;
+}
+
+void UiRenderer::UseState(GLuint texture, uint8_t program, int16_t flow) {
   BatchState state;
   state.program = program;
+  state.flow = flow;
   state.texture = texture                  ? texture
                   : batch_.state().texture ? batch_.state().texture
                                            : textures_.white();
@@ -284,7 +323,14 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
 
   const auto method = static_cast<uint8_t>(
       !filled || image.fill_amount() >= 1 ? 0 : static_cast<int>(image.fill_method()));
-  UseState(tex.texture, ProgramIndex(kind, method != 0));
+  int16_t flow = -1;
+  if (const Material* material = ActiveMaterial(node)) {
+    if (material->shader() == "UI/FlowLight" && kind == DrawKind::kSprite) {
+      flow = batch_.AddFlowLight(FlowLightOf(world, *material));
+      kind = DrawKind::kFlowLight;
+    }
+  }
+  UseState(tex.texture, ProgramIndex(kind, method != 0), flow);
   const uint8_t origin = static_cast<uint8_t>(image.fill_origin());
   const uint8_t clockwise = image.fill_clockwise() ? 1 : 0;
   BatchVertex proto{};

@@ -18,6 +18,7 @@ namespace tb {
 
 class Canvas;
 class Image;
+class Material;
 class Node;
 class Text;
 class World;
@@ -77,7 +78,10 @@ class UiRenderer {
   void Walk(World& world, Node& node, const Xform& xf, Clip clip, bool canvas_root);
   void DrawImage(World& world, const Image& image, const Xform& xf);
   void DrawText(const Text& text, const Xform& xf);
-  void UseState(GLuint texture, uint8_t program);
+  void UseState(GLuint texture, uint8_t program, int16_t flow = -1);
+  // The node's material when it asks for a shader other than the default one.
+  const Material* ActiveMaterial(const Node& node);
+  FlowLight FlowLightOf(World& world, const Material& material);
   Clip MaskOf(const Node& node, const Xform& xf, Clip clip) const;
   void UploadGlyphs();
 
@@ -89,6 +93,7 @@ class UiRenderer {
   Clip clip_;
   std::unordered_map<uint64_t, CachedText> texts_;
   std::set<std::string> missing_sprites_;
+  std::set<std::string> unknown_shaders_;
   uint64_t frame_ = 0;
   Stats stats_;
 };

@@ -260,6 +260,37 @@ TEST_F(GlRender, TextsDrawTheirGlyphsAndOutlinesAroundThem) {
   EXPECT_GT(red, 100) << "the glyphs stay on top";
 }
 
+TEST_F(GlRender, FlowLightSweepsABandOfLightAcrossThePicture) {
+  Sprites(world_).Add("grey", [] {
+    Bitmap b(8, 8);
+    for (size_t i = 0; i < b.rgba.size(); i += 4)
+      b.rgba[i] = b.rgba[i + 1] = b.rgba[i + 2] = 100, b.rgba[i + 3] = 255;
+    return b;
+  }());
+  Image* image = Rect(canvas_, "Shiny", {0, 0}, {800, 800}, {1, 1, 1, 1}, "grey");
+  auto* material = image->node().AddComponent<Material>();
+  material->set_shader("UI/FlowLight");
+  material->SetColor("_FlowlightColor", {1, 1, 0.5f, 1});
+  material->SetFloat("_MoveSpeed", 1);
+  // Two seconds in, the band is half way: its centre runs through the picture's centre.
+  clock_.Advance(2);
+  world_.Step();
+  Draw();
+  const uint8_t* lit = At({0, 0});
+  const uint8_t* dark = At({-380, -380});
+  EXPECT_GT(lit[0], 200) << Describe(lit);
+  EXPECT_LT(lit[2], lit[0]) << "in the light's colour";
+  EXPECT_TRUE(IsColour({-380, -380}, 100, 100, 100, 255)) << Describe(dark);
+
+  LogCapture log;
+  material->set_shader("UI/Sparkles");
+  Draw();
+  Draw();
+  EXPECT_TRUE(IsColour({0, 0}, 100, 100, 100, 255)) << "an unknown shader draws the plain picture";
+  EXPECT_TRUE(log.Contains("no shader named \"UI/Sparkles\""));
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(GlRender, ScreenshotWritesAStraightAlphaPng) {
   Rect(canvas_, "Half", {0, 0}, {1080, 1920}, {1, 0, 0, 0.5f});
   testing::TempDir dir;
