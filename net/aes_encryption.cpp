@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace tb {
@@ -83,14 +85,20 @@ std::string RunCipher(const std::string& key, const uint8_t* in, size_t in_len, 
 }  // namespace
 
 void AESEncryption::AppendHex(const uint8_t* bytes, size_t count, std::string& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  // Both digits of a byte at once.
+  static const auto kPairs = [] {
+    std::array<char, 512> pairs{};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      pairs[2 * b] = kDigits[b >> 4];
+      pairs[2 * b + 1] = kDigits[b & 15];
+    }
+    return pairs;
+  }();
   const size_t start = out.size();
   out.resize(start + 2 * count);
   char* p = out.data() + start;
-  for (size_t i = 0; i < count; ++i) {
-    *p++ = kDigits[bytes[i] >> 4];
-    *p++ = kDigits[bytes[i] & 0x0f];
-  }
+  for (size_t i = 0; i < count; ++i, p += 2) std::memcpy(p, &kPairs[2 * bytes[i]], 2);
 }
 
 std::string AESEncryption::ByteArrayToHexString(const std::vector<uint8_t>& bytes) {
