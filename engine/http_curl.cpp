@@ -308,13 +308,27 @@ void CurlHttpClient::ReturnHandle(CURL* easy) {
 std::unique_ptr<HttpClient> MakeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
 
 std::string EncodeForm(const HttpFields& form) {
+  // The same escaping as curl_easy_escape (RFC 3986 unreserved characters kept, every other byte
+  // as %XX), in one pass: the hub's "param" is hundreds of hex digits that need none.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto unreserved = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+  };
+  size_t size = 0;
+  for (const auto& [name, value] : form) size += name.size() + value.size() + 2;
   std::string out;
-  auto append_escaped = [&out](const std::string& text) {
-    if (text.empty()) return;
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (escaped == nullptr) return;
-    out += escaped;
-    curl_free(escaped);
+  out.reserve(size + size / 4);
+  auto append_escaped = [&](const std::string& text) {
+    for (unsigned char c : text) {
+      if (unreserved(c)) {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
   };
   for (const auto& [name, value] : form) {
     if (!out.empty()) out += '&';
