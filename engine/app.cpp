@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/clock.h"
+#include "engine/config.h"
 #include "engine/http_curl.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -109,6 +110,14 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
   int exit_code = 0;
   if (!ParseAppOptions(argc, argv, setup, options, exit_code)) return exit_code;
 
+  std::optional<Config> config;
+  try {
+    config = Config::FromProcess(options.config_file);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", setup.program.c_str(), error.what());
+    return 2;
+  }
+
   try {
     MakeDirectories(XdgStateDir());
     SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
@@ -136,7 +145,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       }
     }
 
-    setup.start(world, options);
+    setup.start(world, options, *config);
 
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);

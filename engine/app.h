@@ -8,6 +8,7 @@
 
 namespace tb {
 
+class Config;
 class World;
 
 struct AppOptions {
@@ -26,8 +27,9 @@ struct AppOptions {
 struct AppSetup {
   std::string program;  // name for --help and --version
   std::string summary;  // one line for --help
-  // Registers scenes and loads the first one; services are already in place.
-  std::function<void(World&, const AppOptions&)> start;
+  // Registers scenes and loads the first one; services are already in place and the build
+  // configuration (with --config and the environment applied) is loaded.
+  std::function<void(World&, const AppOptions&, const Config&)> start;
   // The window or offscreen surface; may return nullptr (then nothing is drawn).
   std::function<std::unique_ptr<Presenter>(const AppOptions&)> make_presenter;
 };
