@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/canvas_mapping.h"
 #include "engine/render/input_mapper.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_input.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -154,7 +157,31 @@ void GlPresenter::HoldFrameRate() {
   last_present_ = std::max(due, now);
 }
 
+void GlPresenter::PlaceImeWindow(World& world) {
+  const InputField* field = world.Global<UiInput>().focused();
+  const ObjectId id = field ? field->id() : ObjectId{};
+  if (id == ime_field_) return;
+  ime_field_ = id;
+  if (!field) return;
+  // The input method's candidate window opens under the field being typed into.
+  const Node& node = field->node();
+  const Vec3 at = node.world_position();
+  const Vec3 scale = node.world_scale();
+  const Vec2 half{node.size().x * std::abs(scale.x) / 2, node.size().y * std::abs(scale.y) / 2};
+  const Vec2 top_left = mapping_.CanvasToPixel({at.x - half.x, at.y + half.y});
+  const Vec2 bottom_right = mapping_.CanvasToPixel({at.x + half.x, at.y - half.y});
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float kx = static_cast<float>(ww) / std::max(mapping_.drawable_width, 1);
+  const float ky = static_cast<float>(wh) / std::max(mapping_.drawable_height, 1);
+  SDL_Rect rect{static_cast<int>(top_left.x * kx), static_cast<int>(top_left.y * ky),
+                static_cast<int>((bottom_right.x - top_left.x) * kx),
+                static_cast<int>((bottom_right.y - top_left.y) * ky)};
+  SDL_SetTextInputRect(&rect);
+}
+
 void GlPresenter::Render(World& world) {
+  if (!options_.headless) PlaceImeWindow(world);
   if (!options_.headless && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
     HoldFrameRate();
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/presenter.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/canvas_mapping.h"
@@ -60,6 +61,7 @@ class GlPresenter final : public Presenter {
   void UpdateGeometry();
   void Draw(World& world);
   void HoldFrameRate();
+  void PlaceImeWindow(World& world);
 
   PresenterOptions options_;
   bool video_started_ = false;
@@ -70,6 +72,7 @@ class GlPresenter final : public Presenter {
   InputMapper input_;
   std::chrono::steady_clock::time_point last_present_{};
   std::vector<std::future<void>> writes_;
+  ObjectId ime_field_{};
 };
 
 // The same as a Presenter, for the frame loop: nullptr when there is no GL, and the game runs

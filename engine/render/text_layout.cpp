@@ -64,7 +64,7 @@ bool BreaksAnywhere(uint32_t c) {
 
 TextLayout LayoutText(std::string_view utf8, const TextStyle& style, Vec2 rect, GlyphAtlas& atlas) {
   TextLayout out;
-  if (!atlas.font() || utf8.empty() || style.font_size <= 0) return out;
+  if (!atlas.font() || style.font_size <= 0) return out;
   thread_local std::vector<uint32_t> cps;
   thread_local std::vector<AtlasGlyph> glyphs;
   thread_local std::vector<Line> lines;
@@ -148,6 +148,8 @@ TextLayout LayoutText(std::string_view utf8, const TextStyle& style, Vec2 rect, 
     if (style.truncate && top - line_height * (li + 1) < bottom_limit) break;
     ++out.line_count;
     float pen = -rect.x / 2 + (rect.x - line.width) * hfrac;
+    out.caret = {pen + line.width, baseline + (metrics.ascender - metrics.descender) / 2};
+    out.caret_height = metrics.ascender + metrics.descender;
     for (size_t i = line.begin; i < line.end; ++i) {
       const AtlasGlyph& g = glyphs[i];
       if (g.width > 0 && g.height > 0) {
@@ -193,11 +195,15 @@ std::vector<GlyphQuad> BuildTextMesh(const Text& text) {
   return LayoutText(text.text(), StyleOf(text), text.node().size(), DefaultGlyphAtlas()).quads;
 }
 
-std::vector<UiVertex> BuildTextVertices(const Text& text) {
-  std::vector<UiVertex> triangles = QuadsToTriangles(BuildTextMesh(text));
-  for (const auto& component : text.node().components())
+void ApplyMeshModifiers(const Node& node, std::vector<UiVertex>& triangles) {
+  for (const auto& component : node.components())
     if (auto* modifier = dynamic_cast<MeshModifier*>(component.get()))
       if (modifier->enabled()) modifier->ModifyMesh(triangles);
+}
+
+std::vector<UiVertex> BuildTextVertices(const Text& text) {
+  std::vector<UiVertex> triangles = QuadsToTriangles(BuildTextMesh(text));
+  ApplyMeshModifiers(text.node(), triangles);
   return triangles;
 }
 

@@ -10,6 +10,7 @@
 namespace tb {
 
 class GlyphAtlas;
+class Node;
 class Text;
 
 struct TextStyle {
@@ -26,6 +27,10 @@ struct TextLayout {
   int line_count = 0;
   // Size of the laid-out block (widest line, all lines' height), before truncation.
   Vec2 extent{};
+  // Where typing goes on: the pen after the last shown character, at the middle of its line
+  // (an empty text: where its first character would be).
+  Vec2 caret{};
+  float caret_height = 0;
 };
 
 // Lays out UTF-8 text in a rectangle of `rect` size centred on the origin (y up): lines break at
@@ -38,6 +43,8 @@ TextLayout LayoutText(std::string_view utf8, const TextStyle& style, Vec2 rect, 
 std::vector<GlyphQuad> BuildTextMesh(const Text& text);
 // Its triangle list after the node's mesh effects (MeshModifier components) ran: what is drawn.
 std::vector<UiVertex> BuildTextVertices(const Text& text);
+// Runs the enabled mesh effects of `node` over a triangle list, in the order they were added.
+void ApplyMeshModifiers(const Node& node, std::vector<UiVertex>& triangles);
 
 // Whether a line may break before and after this character without a space.
 bool BreaksAnywhere(uint32_t code_point);

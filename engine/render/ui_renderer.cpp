@@ -11,9 +11,11 @@
 #include "engine/render/sprite_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -232,7 +234,7 @@ void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool
     if (auto* image = dynamic_cast<const Image*>(component.get()))
       DrawImage(world, *image, xf);
     else if (auto* text = dynamic_cast<const Text*>(component.get()))
-      DrawText(*text, xf);
+      DrawText(world, *text, xf);
   }
   if (auto* mask = node.GetComponent<RectMask>(); mask && mask->enabled()) {
     clip = MaskOf(node, xf, clip);
@@ -241,6 +243,23 @@ void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool
   for (size_t i = 0; i < node.child_count(); ++i) {
     Node& child = *node.child(i);
     Walk(world, child, xf.Child(child), clip, false);
+  }
+}
+
+void UiRenderer::DrawCaret(const Text& text, const Xform& xf, Vec2 at, float height) {
+  UseState(textures_.white(), ProgramIndex(DrawKind::kSolid, false));
+  const float w = std::max(2.f, text.font_size() * 0.06f) / 2, h = height / 2;
+  const Vec2 corners[4] = {
+      {at.x - w, at.y - h}, {at.x - w, at.y + h}, {at.x + w, at.y + h}, {at.x + w, at.y - h}};
+  BatchVertex* out = batch_.Reserve(6);
+  for (int k : {0, 1, 2, 2, 3, 0}) {
+    BatchVertex& v = *out++;
+    v = {};
+    const Vec2 p = xf.Apply(corners[k]);
+    v.x = p.x;
+    v.y = p.y;
+    SetColor(v.color, text.color());
+    v.kind = static_cast<uint8_t>(DrawKind::kSolid);
   }
 }
 
@@ -363,9 +382,14 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
     }
 }
 
-void UiRenderer::DrawText(const Text& text, const Xform& xf) {
-  if (text.text().empty() || text.color().a <= 0) return;
+void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
+  if (text.color().a <= 0) return;
   const Node& node = text.node();
+  // The focused field's caret blinks at the end of its text, twice a second or so.
+  const InputField* field = world.Global<UiInput>().focused();
+  const bool caret =
+      field && field->text_component() == &text && std::fmod(world.time().real_time, 1.06) < 0.53;
+  if (text.text().empty() && !caret) return;
   TextStyle style;
   style.font_size = text.font_size();
   style.alignment = text.alignment();
@@ -388,7 +412,11 @@ void UiRenderer::DrawText(const Text& text, const Xform& xf) {
   if (cached.frame == 0 || !same_style || cached.text != text.text() ||
       !(cached.rect == node.size()) || cached.generation != generation ||
       cached.modifiers != modifiers) {
-    cached.triangles = BuildTextVertices(text);
+    const TextLayout layout = LayoutText(text.text(), style, node.size(), DefaultGlyphAtlas());
+    cached.triangles = QuadsToTriangles(layout.quads);
+    ApplyMeshModifiers(node, cached.triangles);
+    cached.caret = layout.caret;
+    cached.caret_height = layout.caret_height;
     cached.text = text.text();
     cached.style = style;
     cached.rect = node.size();
@@ -396,6 +424,7 @@ void UiRenderer::DrawText(const Text& text, const Xform& xf) {
     cached.modifiers = modifiers;
   }
   cached.frame = frame_;
+  if (caret) DrawCaret(text, xf, cached.caret, cached.caret_height);
   if (cached.triangles.empty()) return;
 
   DrawKind kind = DrawKind::kGlyph;

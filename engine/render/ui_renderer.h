@@ -72,12 +72,15 @@ class UiRenderer {
     uint64_t modifiers = 0;
     uint64_t frame = 0;
     std::vector<UiVertex> triangles;
+    Vec2 caret{};
+    float caret_height = 0;
   };
 
   void DrawCanvas(World& world, Canvas& canvas);
   void Walk(World& world, Node& node, const Xform& xf, Clip clip, bool canvas_root);
   void DrawImage(World& world, const Image& image, const Xform& xf);
-  void DrawText(const Text& text, const Xform& xf);
+  void DrawText(World& world, const Text& text, const Xform& xf);
+  void DrawCaret(const Text& text, const Xform& xf, Vec2 at, float height);
   void UseState(GLuint texture, uint8_t program, int16_t flow = -1);
   // The node's material when it asks for a shader other than the default one.
   const Material* ActiveMaterial(const Node& node);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/render/input_mapper.h"
 
 namespace tb {
@@ -11,6 +13,7 @@ struct FitCase {
   const char* name;
   int width, height;
   float view_x, view_y, view_width, view_height;
+  friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CanvasFit : public ::testing::TestWithParam<FitCase> {};

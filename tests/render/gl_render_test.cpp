@@ -10,8 +10,11 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_modifier.h"
 #include "engine/render/sprite_registry.h"
+#include "engine/render/text_layout.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/render/gl_fixture.h"
 
@@ -289,6 +292,37 @@ TEST_F(GlRender, FlowLightSweepsABandOfLightAcrossThePicture) {
   EXPECT_TRUE(IsColour({0, 0}, 100, 100, 100, 255)) << "an unknown shader draws the plain picture";
   EXPECT_TRUE(log.Contains("no shader named \"UI/Sparkles\""));
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(GlRender, TheFocusedFieldShowsABlinkingCaretAfterItsText) {
+  Node* field_node = canvas_->AddChild("Field");
+  field_node->set_size({800, 120});
+  auto* field = field_node->AddComponent<InputField>();
+  Node* label = field_node->AddChild("Text");
+  label->set_size({800, 120});
+  auto* text = label->AddComponent<Text>();
+  text->set_font_size(100);
+  text->set_alignment(Alignment::kMiddleLeft);
+  text->set_color(kGreen);
+  field->set_text_component(text);
+  InstallUiInput(world_);
+  Draw();
+  EXPECT_TRUE(Empty({-395, 0})) << "no caret while not focused";
+
+  field->Focus();
+  Draw();
+  EXPECT_TRUE(IsColour({-398, 0}, 0, 255, 0, 255)) << "empty: at the start";
+  field->set_text("ab");
+  Draw();
+  float right = -1e9f;
+  for (const GlyphQuad& q : BuildTextMesh(*text)) right = std::max(right, q.corners[2].position.x);
+  EXPECT_TRUE(IsColour({right + 6, 0}, 0, 255, 0, 255))
+      << "after the text: " << Describe(At({right + 6, 0}));
+  EXPECT_TRUE(Empty({-398, 0}));
+  clock_.Advance(0.7);  // the off half of the blink
+  world_.Step();
+  Draw();
+  EXPECT_TRUE(Empty({right + 6, 0}));
 }
 
 TEST_F(GlRender, ScreenshotWritesAStraightAlphaPng) {
