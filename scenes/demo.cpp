@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
@@ -202,6 +203,24 @@ void BuildList(Node* panel, DemoScreen& screen) {
     Button* buy = AddButton(r, "Buy", "button_green", offer.price, {290, 0}, {190, 104}, 44);
     buy->on_click().AddListener([&screen, i] { screen.Buy(i); });
   }
+
+  // The last row takes a friend's invitation code: typing (IME included) goes to the field.
+  Image* row = AddImage(content, "CodeRow", "row", {0, 0}, {800, 150});
+  Node* r = &row->node();
+  Image* box = AddImage(r, "Code", "panel_inset", {-110, 0}, {520, 96});
+  auto* field = box->node().AddComponent<InputField>();
+  field->set_character_limit(12);
+  Text* typed = AddLabel(&box->node(), "Text", "", 42, theme::kTextDark, {0, 0}, {480, 90}, true,
+                         Alignment::kMiddleLeft);
+  Text* hint = AddLabel(&box->node(), "Placeholder", "输入邀请码 Invite code", 36,
+                        theme::kTextMuted, {0, 0}, {480, 90}, false, Alignment::kMiddleLeft);
+  field->set_text_component(typed);
+  field->set_placeholder(&hint->node());
+  Button* send = AddButton(r, "Send", "button_blue", "兑换", {290, 0}, {190, 104}, 44);
+  send->on_click().AddListener([&screen, field] {
+    screen.SetStatus(field->text().empty() ? "输入邀请码 first"
+                                           : "Code " + field->text() + " 已发送");
+  });
 }
 
 void BuildPanel(Node* canvas, DemoScreen& screen) {
@@ -292,6 +311,7 @@ void BuildDialog(World& world, DemoScreen& screen) {
 void BuildDemoScene(World& world) {
   InstallGeneratedArt();
   InstallSpriteSizes(world);
+  Music(world).Play("music_map");
   Node* canvas = Place(world.CreateNode("DemoCanvas"), {0, 0}, {1080, 1920});
   canvas->AddComponent<Canvas>();
   auto* screen = canvas->AddComponent<DemoScreen>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/scroll_view.h"
 #include "tests/harness/game_fixture.h"
 #include "tests/render/gl_fixture.h"
 
@@ -26,6 +27,15 @@ TEST_F(DemoScene, ExchangingFromTheListAddsGoldBars) {
   Tap("DemoCanvas/Panel/List/Viewport/Content/Row0/Buy");
   EXPECT_EQ(TextAt("DemoCanvas/TopBar/Gold/Value"), "46");
   EXPECT_EQ(TextAt("DemoCanvas/Panel/Status"), "兑换成功: 金条 ×10");
+}
+
+TEST_F(DemoScene, TypedInvitationCodeIsSent) {
+  // The code row is the last of the list: scrolled into view first, as a player would.
+  world_.Get("DemoCanvas/Panel/List").Require<ScrollView>().set_vertical_normalized_position(0);
+  Frame();
+  Type("DemoCanvas/Panel/List/Viewport/Content/CodeRow/Code", "AB12兑");
+  Tap("DemoCanvas/Panel/List/Viewport/Content/CodeRow/Send");
+  EXPECT_EQ(TextAt("DemoCanvas/Panel/Status"), "Code AB12兑 已发送");
 }
 
 TEST_F(DemoScene, BackKeyOpensAndClosesTheLeaveDialog) {
