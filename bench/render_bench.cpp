@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "scenes/demo.h"
 
 namespace tb {
 namespace {
@@ -69,6 +70,31 @@ BENCHMARK(BM_FrameOf2000SpritesAnd200Texts)
     ->Args({540, 960})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The demo screen (panels, a list, texts, tweens running) in the default 540x960 window.
+void BM_DemoScreenFrame(benchmark::State& state) {
+  PresenterOptions options;
+  options.headless = true;
+  auto presenter = GlPresenter::Open(options);
+  if (!presenter) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  ManualClock clock;
+  World world(clock);
+  BuildDemoScene(world);
+  clock.Advance(1.0 / 60);
+  world.Step();
+  presenter->Render(world);
+  for (auto _ : state) {
+    clock.Advance(1.0 / 60);
+    world.Step();
+    presenter->Render(world);
+    glFinish();
+  }
+  state.counters["draw_calls"] = presenter->renderer().stats().draw_calls;
+}
+BENCHMARK(BM_DemoScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A label whose 40 characters change (a countdown, a score): glyphs are in the atlas already.
 void BM_RelayoutOf40Characters(benchmark::State& state) {
