@@ -3,6 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/image.h"
+#include "engine/node.h"
+#include "engine/ui/image.h"
 #include "engine/ui/sprite_sizes.h"
 #include "engine/world.h"
 
@@ -60,6 +63,12 @@ void SpriteRegistry::Add(const std::string& name, Bitmap bitmap) {
   Add(MakeSprite(name, std::move(bitmap)));
 }
 
+std::string SpriteRegistry::AddPicture(Bitmap bitmap) {
+  std::string name = "picture#" + std::to_string(next_picture_++);
+  Add(name, std::move(bitmap));
+  return name;
+}
+
 void SpriteRegistry::Remove(const std::string& name) { own_.erase(name); }
 
 std::shared_ptr<const Sprite> SpriteRegistry::Find(const std::string& name) const {
@@ -80,6 +89,12 @@ std::optional<Vec2> SpriteRegistry::NativeSize(const std::string& name) const {
 }
 
 SpriteRegistry& Sprites(World& world) { return world.Global<SpriteRegistry>(); }
+
+std::string ShowPicture(Image& image, const DecodedImage& picture) {
+  std::string name = Sprites(image.node().world()).AddPicture(ToBitmap(picture));
+  image.set_sprite(name);
+  return name;
+}
 
 void InstallSpriteSizes(World& world) {
   SpriteSizesOf(world).set_lookup(

@@ -28,6 +28,9 @@ class SpriteRegistry {
 
   void Add(std::shared_ptr<const Sprite> sprite);
   void Add(const std::string& name, Bitmap bitmap);
+  // A picture of this world under a fresh name ("picture#1", ...), which it returns: how a
+  // downloaded icon becomes an Image's sprite.
+  std::string AddPicture(Bitmap bitmap);
   void Remove(const std::string& name);
 
   // nullptr when no layer knows the name.
@@ -37,6 +40,7 @@ class SpriteRegistry {
 
  private:
   std::map<std::string, std::shared_ptr<const Sprite>> own_;
+  int next_picture_ = 1;
 };
 
 // The registry of `world` (one per world, made on first use).
@@ -44,5 +48,11 @@ SpriteRegistry& Sprites(World& world);
 
 // Makes Image::SetNativeSize in `world` answer from the world's sprite registry.
 void InstallSpriteSizes(World& world);
+
+struct DecodedImage;
+class Image;
+// Shows a decoded picture (a download) in `image`, registered in the image's world. Returns the
+// sprite name it got.
+std::string ShowPicture(Image& image, const DecodedImage& picture);
 
 }  // namespace tb

@@ -47,6 +47,8 @@ void Decode(std::string_view s, std::vector<uint32_t>& out) {
 
 bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
+TextLayout LayoutSized(std::string_view utf8, const TextStyle& style, Vec2 rect, GlyphAtlas& atlas);
+
 struct Line {
   size_t begin, end;  // [begin, end) into the code points, trailing spaces excluded
   float width;
@@ -65,6 +67,16 @@ bool BreaksAnywhere(uint32_t c) {
 TextLayout LayoutText(std::string_view utf8, const TextStyle& style, Vec2 rect, GlyphAtlas& atlas) {
   TextLayout out;
   if (!atlas.font() || style.font_size <= 0) return out;
+  // Glyphs are made at most 512 pixels high; metrics follow, so a huge size stays consistent.
+  TextStyle sized = style;
+  sized.font_size = std::min(style.font_size, 512);
+  return LayoutSized(utf8, sized, rect, atlas);
+}
+
+namespace {
+TextLayout LayoutSized(std::string_view utf8, const TextStyle& style, Vec2 rect,
+                       GlyphAtlas& atlas) {
+  TextLayout out;
   thread_local std::vector<uint32_t> cps;
   thread_local std::vector<AtlasGlyph> glyphs;
   thread_local std::vector<Line> lines;
@@ -169,6 +181,8 @@ TextLayout LayoutText(std::string_view utf8, const TextStyle& style, Vec2 rect, 
   }
   return out;
 }
+
+}  // namespace
 
 std::vector<UiVertex> QuadsToTriangles(const std::vector<GlyphQuad>& quads) {
   std::vector<UiVertex> out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/gen/theme.h"
+#include "engine/image.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite_sizes.h"
@@ -68,9 +69,19 @@ TEST_F(SpriteLookup, ImagesGetNativeSizesAndWorldPicturesHideBuiltIns) {
   Sprites(world_).Remove("glodcoin");
   EXPECT_EQ(Sprites(world_).NativeSize("glodcoin"), (Vec2{128, 128}));
 
+  // A downloaded picture gets a name of its own, and its straight alpha is premultiplied.
+  DecodedImage download{3, 2, std::vector<uint8_t>(3 * 2 * 4, 255)};
+  download.rgba[3] = 0;
+  const std::string name = ShowPicture(*image, download);
+  EXPECT_EQ(image->sprite(), name);
+  EXPECT_NE(ShowPicture(*image, download), name) << "a second download is another picture";
+  ASSERT_TRUE(image->SetNativeSize());
+  EXPECT_EQ(node->size(), (Vec2{3, 2}));
+  EXPECT_EQ(Sprites(world_).Find(name)->bitmap->rgba[0], 0) << "transparent stays black";
+
   image->set_sprite("no such picture");
   EXPECT_FALSE(image->SetNativeSize());
-  EXPECT_EQ(node->size(), (Vec2{40, 30})) << "unchanged";
+  EXPECT_EQ(node->size(), (Vec2{3, 2})) << "unchanged";
 }
 
 }  // namespace
