@@ -68,7 +68,7 @@ std::string GlPresenter::Start() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);  // screenshots keep their alpha
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // turned scroll views clip by stencil
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
   const std::set<std::string> libraries_before = LoadedLibraries();

@@ -134,6 +134,10 @@ void SpriteBatch::End() {
   // A fresh store each frame: the driver never waits for the last frame's draws to finish.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex)),
                vertices_.data(), GL_STREAM_DRAW);
+  bool stencil = false;
+  for (const Run& run : runs_)
+    stencil |= run.state.stencil_ref != 0 || run.state.stencil_op != kStencilTest;
+  if (stencil) glEnable(GL_STENCIL_TEST);
   GLuint bound = 0;
   int program = -1;
   bool usable = false;
@@ -169,10 +173,23 @@ void SpriteBatch::End() {
     }
     if (scissor)
       glScissor(run.state.clip[0], run.state.clip[1], run.state.clip[2], run.state.clip[3]);
+    if (stencil) {
+      const bool writes = run.state.stencil_op != kStencilTest;
+      glColorMask(!writes, !writes, !writes, !writes);
+      glStencilFunc(GL_EQUAL, run.state.stencil_ref, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP,
+                  run.state.stencil_op == kStencilPush  ? GL_INCR
+                  : run.state.stencil_op == kStencilPop ? GL_DECR
+                                                        : GL_KEEP);
+    }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     ++draw_calls_;
   }
   vertices_drawn_ = vertices_.size();
+  if (stencil) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+  }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
 }

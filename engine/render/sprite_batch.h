@@ -42,6 +42,8 @@ struct BatchVertex {
   uint8_t kind, outline_width, pad2[2];
 };
 
+inline constexpr uint8_t kStencilTest = 0, kStencilPush = 1, kStencilPop = 2;
+
 // Which compiled variant of the UI shader draws a run.
 inline uint8_t ProgramIndex(DrawKind kind, bool filled) {
   return static_cast<uint8_t>(static_cast<int>(kind) * 2 + (filled ? 1 : 0));
@@ -52,6 +54,10 @@ struct BatchState {
   GLuint texture = 0;
   uint8_t program = 0;  // ProgramIndex(kind, filled)
   int16_t flow = -1;    // index of the run's FlowLight, for kFlowLight
+  // Rotated masks clip by stencil: a run is drawn where the stencil equals `stencil_ref`;
+  // kStencilPush / kStencilPop runs draw a mask's shape into it (colour untouched).
+  uint8_t stencil_ref = 0;
+  uint8_t stencil_op = 0;
   bool clipped = false;
   int clip[4] = {0, 0, 0, 0};  // scissor x, y (GL: from the bottom), w, h
   friend bool operator==(const BatchState&, const BatchState&) = default;

@@ -59,6 +59,10 @@ UiRenderer::Xform UiRenderer::Xform::Of(const Node& node) {
 }
 
 UiRenderer::UiRenderer() {
+  GLint stencil_bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+  has_stencil_ = stencil_bits >= 8;
+  glGetError();  // a context that does not know the query leaves scissor-only clipping
   glGenTextures(1, &glyph_texture_);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
   // Texts are laid out in canvas units and drawn smaller in small windows: mipmapped glyphs
@@ -113,7 +117,8 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
   glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
   glDisable(GL_SCISSOR_TEST);
   glViewport(vx, vy, vw, vh);
 
@@ -207,6 +212,7 @@ void UiRenderer::UseState(GLuint texture, uint8_t program, int16_t flow) {
   BatchState state;
   state.program = program;
   state.flow = flow;
+  state.stencil_ref = static_cast<uint8_t>(clip_.stencil);
   state.texture = texture                  ? texture
                   : batch_.state().texture ? batch_.state().texture
                                            : textures_.white();
@@ -236,13 +242,45 @@ void UiRenderer::Walk(World& world, Node& node, const Xform& xf, Clip clip, bool
     else if (auto* text = dynamic_cast<const Text*>(component.get()))
       DrawText(world, *text, xf);
   }
+  bool stenciled = false;
   if (auto* mask = node.GetComponent<RectMask>(); mask && mask->enabled()) {
     clip = MaskOf(node, xf, clip);
     if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;  // nothing of the subtree shows
+    // Scissor clips to the mask's bounding box; a turned mask also needs its exact shape.
+    const float turn = std::fmod(std::abs(xf.rotation), 90.f);
+    if (has_stencil_ && turn > 0.01f && turn < 89.99f && clip.stencil < 255) {
+      clip_ = clip;
+      MaskShape(node, xf, kStencilPush);
+      ++clip.stencil;
+      stenciled = true;
+    }
   }
   for (size_t i = 0; i < node.child_count(); ++i) {
     Node& child = *node.child(i);
     Walk(world, child, xf.Child(child), clip, false);
+  }
+  if (stenciled) {
+    clip_ = clip;
+    MaskShape(node, xf, kStencilPop);
+  }
+}
+
+void UiRenderer::MaskShape(const Node& node, const Xform& xf, uint8_t op) {
+  UseState(textures_.white(), ProgramIndex(DrawKind::kSolid, false));
+  BatchState state = batch_.state();
+  state.stencil_op = op;
+  batch_.SetState(state);
+  const Vec2 h = node.size() * 0.5f;
+  const Vec2 corners[4] = {{-h.x, -h.y}, {-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}};
+  BatchVertex* out = batch_.Reserve(6);
+  for (int k : {0, 1, 2, 2, 3, 0}) {
+    BatchVertex& v = *out++;
+    v = {};
+    const Vec2 p = xf.Apply(corners[k]);
+    v.x = p.x;
+    v.y = p.y;
+    v.color[3] = 255;
+    v.kind = static_cast<uint8_t>(DrawKind::kSolid);
   }
 }
 

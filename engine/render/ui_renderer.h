@@ -63,6 +63,7 @@ class UiRenderer {
   struct Clip {
     bool on = false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // canvas units
+    int stencil = 0;                       // turned masks around this point of the walk
   };
   struct CachedText {
     std::string text;
@@ -82,6 +83,8 @@ class UiRenderer {
   void DrawText(World& world, const Text& text, const Xform& xf);
   void DrawCaret(const Text& text, const Xform& xf, Vec2 at, float height);
   void UseState(GLuint texture, uint8_t program, int16_t flow = -1);
+  // Draws a turned mask's rectangle into the stencil (push) or takes it out again (pop).
+  void MaskShape(const Node& node, const Xform& xf, uint8_t op);
   // The node's material when it asks for a shader other than the default one.
   const Material* ActiveMaterial(const Node& node);
   FlowLight FlowLightOf(World& world, const Material& material);
@@ -98,6 +101,7 @@ class UiRenderer {
   std::set<std::string> missing_sprites_;
   std::set<std::string> unknown_shaders_;
   uint64_t frame_ = 0;
+  bool has_stencil_ = false;
   Stats stats_;
 };
 

@@ -129,6 +129,21 @@ TEST_F(GlRender, RectMaskClipsItsSubtreeAndNestedCanvases) {
   EXPECT_TRUE(IsColour({400, -400}, 0, 0, 255, 255)) << "siblings of the mask are not";
 }
 
+TEST_F(GlRender, TurnedMaskClipsToItsOwnShape) {
+  Image* view = Rect(canvas_, "Turned", {0, 0}, {400, 400}, {0, 0, 0, 0});
+  view->node().set_local_rotation(45);
+  view->node().AddComponent<RectMask>();
+  Image* inner = Rect(&view->node(), "Fill", {0, 0}, {1200, 1200}, kRed);
+  inner->node().set_local_rotation(-45);  // axis-aligned on screen, far larger than the mask
+  Rect(canvas_, "After", {0, -700}, {300, 100}, kBlue);
+  Draw();
+  EXPECT_TRUE(IsColour({0, 0}, 255, 0, 0, 255));
+  EXPECT_TRUE(IsColour({270, 0}, 255, 0, 0, 255)) << "a corner of the diamond";
+  EXPECT_TRUE(Empty({200, 200})) << "inside the bounding box, outside the turned mask: "
+                                 << Describe(At({200, 200}));
+  EXPECT_TRUE(IsColour({0, -700}, 0, 0, 255, 255)) << "drawing after the mask is not clipped";
+}
+
 TEST_F(GlRender, DrawsInHierarchyOrderAndCanvasesBySortingOrder) {
   Image* parent = Rect(canvas_, "Parent", {0, 0}, {400, 400}, kRed);
   Rect(&parent->node(), "Child", {100, 0}, {200, 200}, kGreen);
