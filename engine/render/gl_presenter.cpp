@@ -54,7 +54,7 @@ std::string GlPresenter::Start() {
     // Left to itself SDL tries Wayland and X11 first; headless runs must never need a display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   } else {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a window: SDL's own choice, or SDL_VIDEODRIVER's
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::string("cannot start SDL video: ") + SDL_GetError();
