@@ -64,16 +64,10 @@ RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
   entries_.push_back({handle, owner, id, false, RoutineWait::Kind::kNone, 0, 0});
   live_.insert(id);
   if (owner != ObjectId{}) ++owned_[OwnerKey(owner)];
-  ++passes_;
-  try {
+  {
+    PassScope pass(*this);
     Resume(entries_.size() - 1);
-  } catch (...) {
-    --passes_;
-    Compact();
-    throw;
   }
-  --passes_;
-  Compact();
   return RoutineHandle(id);
 }
 
@@ -142,42 +136,26 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
 }
 
 void RoutineScheduler::ResumeFrame(const FrameTime& time) {
-  ++passes_;
+  PassScope pass(*this);
   const size_t count = entries_.size();
-  try {
-    for (size_t i = 0; i < count; ++i) {
-      // Hiding or destroying a node stops its routines at once, so no owner check is needed here.
-      const Entry& entry = entries_[i];
-      if (!entry.stopped && DueInFrame(entry, time)) Resume(i);
-    }
-  } catch (...) {
-    --passes_;
-    Compact();
-    throw;
+  for (size_t i = 0; i < count; ++i) {
+    // Hiding or destroying a node stops its routines at once, so no owner check is needed here.
+    const Entry& entry = entries_[i];
+    if (!entry.stopped && DueInFrame(entry, time)) Resume(i);
   }
-  --passes_;
-  Compact();
 }
 
 void RoutineScheduler::ResumeFixed(const FrameTime& time) {
   if (fixed_waiting_ == 0) return;
-  ++passes_;
+  PassScope pass(*this);
   const size_t count = entries_.size();
-  try {
-    for (size_t i = 0; i < count; ++i) {
-      Entry& entry = entries_[i];
-      if (entry.stopped || entry.kind != RoutineWait::Kind::kFixedStep) continue;
-      --fixed_waiting_;
-      entry.kind = RoutineWait::Kind::kNone;
-      Resume(i);
-    }
-  } catch (...) {
-    --passes_;
-    Compact();
-    throw;
+  for (size_t i = 0; i < count; ++i) {
+    Entry& entry = entries_[i];
+    if (entry.stopped || entry.kind != RoutineWait::Kind::kFixedStep) continue;
+    --fixed_waiting_;
+    entry.kind = RoutineWait::Kind::kNone;
+    Resume(i);
   }
-  --passes_;
-  Compact();
 }
 
 void RoutineScheduler::Compact() {

@@ -60,6 +60,16 @@ class RoutineScheduler {
   void Finish(Entry& entry);
   void Compact();
 
+  // Marks a resume pass for its scope; the outermost one compacts when it ends, errors included.
+  struct PassScope {
+    explicit PassScope(RoutineScheduler& s) : scheduler(s) { ++scheduler.passes_; }
+    ~PassScope() {
+      --scheduler.passes_;
+      scheduler.Compact();
+    }
+    RoutineScheduler& scheduler;
+  };
+
   std::vector<Entry> entries_;
   std::unordered_set<uint64_t> live_;
   static uint64_t OwnerKey(ObjectId owner) {
