@@ -1,4 +1,4 @@
-// tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin]
+// tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin] [--help] [--version]
 #include <signal.h>
 
 #include <cstdio>
@@ -15,11 +15,15 @@
 namespace {
 
 const char* const kUsage =
+    "tilebloom-server — the development game server of Tile Bloom\n\n"
     "usage: tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin]\n"
     "  --port 0 picks a free port; the chosen address is printed on the first line.\n"
-    "  --admin  enables the fault-injection interface under /admin (loopback clients only).\n";
+    "  --admin  enables the fault-injection interface under /admin (loopback clients only).\n"
+    "  --help, --version\n";
 
 struct Options {
+  bool help = false;
+  bool version = false;
   std::optional<std::string> host;
   std::optional<int> port;
   std::string db;
@@ -40,7 +44,11 @@ std::optional<Options> Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "--admin") {
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--admin") {
       o.admin = true;
     } else if (arg == "--port") {
       const char* v = value();
@@ -67,6 +75,14 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("tilebloom-server %s\n", TB_VERSION);
+    return 0;
   }
   try {
     tb::server::ServerConfig config = tb::server::ServerConfig::Load(
