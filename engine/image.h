@@ -16,8 +16,8 @@ struct DecodedImage {
 };
 
 // Pictures larger than this on either side are refused before decoding: a few hundred bytes of
-// PNG can announce gigabytes of pixels.
-inline constexpr int kMaxImageSide = 8192;
+// PNG can announce gigabytes of pixels. 4096 is what GPUs of phones take as one texture.
+inline constexpr int kMaxImageSide = 4096;
 
 // Decodes PNG or JPEG bytes (a downloaded picture). Anything else, a damaged picture or one above
 // kMaxImageSide gives an empty optional with the reason in `error`.
