@@ -134,6 +134,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
 
     std::unique_ptr<Presenter> presenter;
     if (setup.make_presenter) presenter = setup.make_presenter(options);
+    // A wish to keep the screen on made before the window existed reaches the window now.
+    world.platform().SetKeepScreenOn(world.platform().keep_screen_on());
 
     std::optional<ScriptRunner> script;
     if (!options.script.empty()) {
