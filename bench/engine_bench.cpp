@@ -107,7 +107,8 @@ void BM_BareIdleLoop(benchmark::State& state) {
     behaviours.push_back(std::make_unique<BareBehaviour>());
   }
   std::vector<BareTween> tweens;
-  for (int i = 0; i < kTweens; ++i) tweens.push_back({nodes[i * (kNodes / kTweens)], 0, 2.0, {}, {100, 50, 0}});
+  for (int i = 0; i < kTweens; ++i)
+    tweens.push_back({nodes[i * (kNodes / kTweens)], 0, 2.0, {}, {100, 50, 0}});
   for (auto _ : state) {
     for (int i = 0; i < kNodes; ++i)
       if (nodes[i]->active_in_hierarchy()) behaviours[i]->Update();

@@ -87,11 +87,14 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
     } else if (arg == "--script" || arg == "--screenshot" || arg == "--config") {
       auto v = value();
       if (!v || v->empty()) return fail(std::string(arg) + " takes a file name");
-      (arg == "--script" ? out.script : arg == "--screenshot" ? out.screenshot : out.config_file) = *v;
+      (arg == "--script"       ? out.script
+       : arg == "--screenshot" ? out.screenshot
+                               : out.config_file) = *v;
     } else if (arg == "--fixed-dt") {
       auto v = value();
       auto dt = v ? ParseNumber(*v) : std::nullopt;
-      if (!dt || *dt <= 0 || *dt > 1) return fail("--fixed-dt takes seconds per frame, for example 0.0166667");
+      if (!dt || *dt <= 0 || *dt > 1)
+        return fail("--fixed-dt takes seconds per frame, for example 0.0166667");
       out.fixed_dt = *dt;
     } else if (arg == "--frames") {
       auto v = value();
@@ -164,7 +167,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       if (options.fixed_dt <= 0 && (!presenter || options.headless))
         std::this_thread::sleep_until(frame_start + frame_budget);
     }
-    if (!options.screenshot.empty() && !(presenter && presenter->Screenshot(world, options.screenshot))) {
+    if (!options.screenshot.empty() &&
+        !(presenter && presenter->Screenshot(world, options.screenshot))) {
       LogError("No screenshot written: nothing is drawn in this run");
       if (world.exit_code() == 0) return 1;
     }

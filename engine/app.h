@@ -20,7 +20,7 @@ struct AppOptions {
   double fixed_dt = 0;     // > 0: every frame is this many seconds long (deterministic runs)
   std::string screenshot;  // write the last frame here as PNG before quitting
   std::string config_file;
-  int max_frames = 0;      // > 0: quit after this many frames
+  int max_frames = 0;  // > 0: quit after this many frames
 };
 
 // What a program built on the engine plugs into the frame loop.

@@ -12,10 +12,10 @@ using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
   std::string url;
-  int status = 0;       // HTTP status; 0 when no response arrived
-  std::string body;     // bytes of the reply body (read only when status < 400)
-  std::string error;    // empty on success; else "HTTP/1.1 500 Internal Server Error", a
-                        // connection failure text, ...
+  int status = 0;     // HTTP status; 0 when no response arrived
+  std::string body;   // bytes of the reply body (read only when status < 400)
+  std::string error;  // empty on success; else "HTTP/1.1 500 Internal Server Error", a
+                      // connection failure text, ...
   bool ok() const { return error.empty(); }
 };
 

@@ -312,8 +312,8 @@ std::string EncodeForm(const HttpFields& form) {
   // as %XX), in one pass: the hub's "param" is hundreds of hex digits that need none.
   static constexpr char kHex[] = "0123456789ABCDEF";
   auto unreserved = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
   };
   size_t size = 0;
   for (const auto& [name, value] : form) size += name.size() + value.size() + 2;

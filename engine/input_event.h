@@ -13,10 +13,10 @@ struct InputEvent {
     kPointerDown,
     kPointerMove,
     kPointerUp,
-    kBack,        // the device back key (Escape on the desktop)
-    kText,        // UTF-8 text typed into the focused field
+    kBack,  // the device back key (Escape on the desktop)
+    kText,  // UTF-8 text typed into the focused field
     kBackspace,
-    kSubmit,      // Enter in the focused field
+    kSubmit,  // Enter in the focused field
   };
   Type type = Type::kPointerDown;
   Vec2 position{};

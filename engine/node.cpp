@@ -14,9 +14,7 @@ Node::~Node() {
   children_.clear();
 }
 
-Node* Node::AddChild(std::string name) {
-  return world_->CreateNode(std::move(name), this);
-}
+Node* Node::AddChild(std::string name) { return world_->CreateNode(std::move(name), this); }
 
 Node* Node::FindChild(std::string_view name) const {
   for (const auto& child : children_)
@@ -191,7 +189,8 @@ void Node::set_world_position(Vec3 p) {
   const Vec3 base = parent_->world_position();
   const Vec3 s = parent_->world_scale();
   const Vec2 v = Rotate({p.x - base.x, p.y - base.y}, -parent_->world_rotation());
-  position_ = {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? (p.z - base.z) / s.z : 0};
+  position_ = {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0,
+               s.z != 0 ? (p.z - base.z) / s.z : 0};
 }
 
 float Node::world_rotation() const {

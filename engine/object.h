@@ -31,7 +31,8 @@ Object* LookupObject(ObjectId id);
 }
 
 // Weak reference: reads as null once the object is gone (after the end of the frame in which it
-// was destroyed). Routines, tweens, delayed calls and HTTP callbacks hold these, never raw pointers.
+// was destroyed). Routines, tweens, delayed calls and HTTP callbacks hold these, never raw
+// pointers.
 template <class T>
 class Ref {
  public:

@@ -20,12 +20,20 @@ inline const FrameTime* g_frame_time = nullptr;
 
 // What a suspended routine waits for. Set by the awaitables below through await_transform.
 struct RoutineWait {
-  enum class Kind { kNone, kNextFrame, kGameSeconds, kRealSeconds, kCondition, kFixedStep, kRoutine };
+  enum class Kind {
+    kNone,
+    kNextFrame,
+    kGameSeconds,
+    kRealSeconds,
+    kCondition,
+    kFixedStep,
+    kRoutine
+  };
   Kind kind = Kind::kNone;
   uint64_t after_frame = 0;  // resume only in a later frame than this one
   double until = 0;          // game or real time to reach
   std::function<bool()> condition;
-  uint64_t routine_id = 0;   // kRoutine: the routine to wait for
+  uint64_t routine_id = 0;  // kRoutine: the routine to wait for
 };
 
 // Awaitables. A wait of 0 seconds resumes in the next frame.

@@ -79,7 +79,8 @@ class RoutineScheduler {
   uint64_t next_id_ = 1;
   std::unordered_map<uint64_t, uint32_t> owned_;  // owner → number of its live routines
   size_t passes_ = 0;
-  size_t fixed_waiting_ = 0;  // routines waiting for the next fixed step  // nesting depth of resume passes; compaction waits for the outermost
+  size_t fixed_waiting_ = 0;  // routines waiting for the next fixed step  // nesting depth of
+                              // resume passes; compaction waits for the outermost
   const FrameTime* time_ = nullptr;
 };
 

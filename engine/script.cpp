@@ -45,7 +45,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
         return false;
       }
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        word += line[i++];
     }
     out.push_back(std::move(word));
   }
@@ -64,9 +65,9 @@ struct Verb {
 };
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
-      {"tap", {1, 1}},          {"type", {2, 2}},         {"back", {0, 0}},
-      {"wait", {1, 1}},         {"frames", {1, 1}},       {"wait_visible", {1, 2}},
-      {"wait_hidden", {1, 2}},  {"wait_text", {2, 3}},    {"check_text", {2, 2}},
+      {"tap", {1, 1}},           {"type", {2, 2}},         {"back", {0, 0}},
+      {"wait", {1, 1}},          {"frames", {1, 1}},       {"wait_visible", {1, 2}},
+      {"wait_hidden", {1, 2}},   {"wait_text", {2, 3}},    {"check_text", {2, 2}},
       {"check_visible", {1, 1}}, {"check_hidden", {1, 1}}, {"screenshot", {1, 1}},
       {"quit", {0, 1}},
   };
@@ -102,14 +103,16 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const s
     if (command.args.empty()) continue;
     auto verb = Verbs().find(command.args[0]);
     const size_t count = command.args.size() - 1;
-    if (verb == Verbs().end()) why = "unknown command \"" + command.args[0] + "\"";
+    if (verb == Verbs().end())
+      why = "unknown command \"" + command.args[0] + "\"";
     else if (count < verb->second.min_args || count > verb->second.max_args)
       why = "wrong number of arguments";
     const std::string& v = command.args[0];
     if (why.empty() && (v == "wait" || v == "frames" || v == "quit") && count == 1 &&
         !Number(command.args[1]))
       why = "not a number: " + command.args[1];
-    if (why.empty() && (v == "wait_visible" || v == "wait_hidden") && count == 2 && !Number(command.args[2]))
+    if (why.empty() && (v == "wait_visible" || v == "wait_hidden") && count == 2 &&
+        !Number(command.args[2]))
       why = "not a time-out: " + command.args[2];
     if (why.empty() && v == "wait_text" && count == 3 && !Number(command.args[3]))
       why = "not a time-out: " + command.args[3];
@@ -151,8 +154,8 @@ void ScriptRunner::Tick(World& world, Presenter* presenter) {
   if (next_ >= commands_.size() && !world.quit_requested()) world.Quit(0);
 }
 
-ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world,
-                                        Presenter* presenter, std::string& failure) {
+ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Presenter* presenter,
+                                        std::string& failure) {
   const auto& a = command.args;
   const std::string& verb = a[0];
   const double now = world.time().real_time;
@@ -192,7 +195,8 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world,
     const bool shown = target && IsShown(*target);
     if (shown == (verb == "wait_visible")) return Outcome::kDone;
     if (timed_out(2))
-      return failure = "timed out waiting for " + a[1] + (verb == "wait_visible" ? " to show" : " to hide"),
+      return failure = "timed out waiting for " + a[1] +
+                       (verb == "wait_visible" ? " to show" : " to hide"),
              Outcome::kFail;
     return Outcome::kWait;
   }
@@ -226,7 +230,8 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world,
   if (verb == "screenshot") {
     // Not a check: a run without GL goes on, and says why no picture came out.
     if (!presenter || !presenter->Screenshot(world, a[1]))
-      LogWarn(name_ + ":" + std::to_string(command.line) + ": no screenshot, nothing is drawn in this run");
+      LogWarn(name_ + ":" + std::to_string(command.line) +
+              ": no screenshot, nothing is drawn in this run");
     return Outcome::kDone;
   }
   if (verb == "quit") {

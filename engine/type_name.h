@@ -13,8 +13,10 @@ std::string TypeName() {
   const auto open = sig.find("T = ") + 4;
   auto close = sig.find_first_of(";]", open);
   std::string_view full = sig.substr(open, close - open);
-  if (const auto angle = full.find('<'); angle != std::string_view::npos) full = full.substr(0, angle);
-  if (const auto colon = full.rfind("::"); colon != std::string_view::npos) full = full.substr(colon + 2);
+  if (const auto angle = full.find('<'); angle != std::string_view::npos)
+    full = full.substr(0, angle);
+  if (const auto colon = full.rfind("::"); colon != std::string_view::npos)
+    full = full.substr(colon + 2);
   return std::string(full);
 }
 

@@ -109,7 +109,8 @@ std::unique_ptr<Node> World::TakeRoot(Node* node) {
   auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(),
                          [node](const auto& p) { return p.get() == node; });
-  if (it == siblings.end()) throw std::logic_error("Node \"" + node->Path() + "\" is not in the tree");
+  if (it == siblings.end())
+    throw std::logic_error("Node \"" + node->Path() + "\" is not in the tree");
   std::unique_ptr<Node> owned = std::move(*it);
   siblings.erase(it);
   return owned;
@@ -147,7 +148,9 @@ bool World::SurvivesLoads(const Node* node) const {
   return std::find(survivors_.begin(), survivors_.end(), node->id()) != survivors_.end();
 }
 
-RoutineHandle World::StartRoutine(Routine routine) { return routines_.Start(std::move(routine), {}); }
+RoutineHandle World::StartRoutine(Routine routine) {
+  return routines_.Start(std::move(routine), {});
+}
 
 // --- services ---
 

@@ -175,7 +175,7 @@ class World {
   double fixed_accumulator_ = 0;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<ObjectId> survivors_;
-  std::vector<Component*> components_;  // creation order; nulled when destroyed
+  std::vector<Component*> components_;            // creation order; nulled when destroyed
   std::vector<Ref<Component>> fixed_components_;  // those that asked for fixed steps
   bool components_dirty_ = false;
   std::vector<Ref<Node>> destroy_queue_;

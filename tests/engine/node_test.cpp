@@ -171,7 +171,8 @@ TEST_F(NodeTest, RefsReadAsGoneOnlyAfterTheEndOfTheFrame) {
 
 TEST_F(NodeTest, PathsFindPartsAndMissingPartsFailNamingThePath) {
   Node* canvas = world_.CreateNode("Canvas");
-  Node* text = canvas->AddChild("Image")->AddChild("Buttons")->AddChild("GetReward")->AddChild("Text");
+  Node* text =
+      canvas->AddChild("Image")->AddChild("Buttons")->AddChild("GetReward")->AddChild("Text");
   EXPECT_EQ(canvas->Find("Image/Buttons/GetReward/Text"), text);
   EXPECT_EQ(world_.Find("Canvas/Image/Buttons/GetReward/Text"), text);
   EXPECT_EQ(text->Path(), "Canvas/Image/Buttons/GetReward/Text");

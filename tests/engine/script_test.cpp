@@ -25,7 +25,8 @@ void BuildScreen(World& world, int& taps) {
   auto* click = button->AddComponent<Button>();
   auto* label = canvas->AddChild("Label")->AddComponent<Text>();
   label->set_text("taps: 0");
-  click->on_click().AddListener([&taps, label] { label->set_text("taps: " + std::to_string(++taps)); });
+  click->on_click().AddListener(
+      [&taps, label] { label->set_text("taps: " + std::to_string(++taps)); });
   Node* panel = canvas->AddChild("Panel");
   BackKeyOf(world).Add(nullptr, [panel] { panel->SetActive(false); });
 }
