@@ -27,7 +27,8 @@ struct RoutineWait {
     kRealSeconds,
     kCondition,
     kFixedStep,
-    kRoutine
+    kRoutine,
+    kEnded,  // returned (or threw): set by the final suspension
   };
   Kind kind = Kind::kNone;
   uint64_t after_frame = 0;  // resume only in a later frame than this one
@@ -64,7 +65,10 @@ class Routine {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept {
+      wait.kind = RoutineWait::Kind::kEnded;
+      return {};
+    }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 

@@ -26,16 +26,20 @@ bool OwnerAllowsRunning(ObjectId owner) {
 [[gnu::always_inline]] inline void RoutineScheduler::Resume(size_t index) {
   Routine::Handle handle = entries_[index].handle;
   Routine::promise_type& promise = handle.promise();
-  handle.resume();  // every suspension sets promise.wait through await_transform
+  handle.resume();  // every suspension sets promise.wait, the final one to kEnded
   // The vector may have grown while the routine ran; find the entry again by position.
   Entry& entry = entries_[index];
-  if (!entry.stopped && !handle.done()) {
-    entry.kind = promise.wait.kind;
+  const RoutineWait::Kind kind = promise.wait.kind;
+  if (kind == RoutineWait::Kind::kNextFrame && !entry.stopped) {  // the common case
+    entry.kind = kind;
     entry.after_frame = promise.wait.after_frame;
-    if (entry.kind != RoutineWait::Kind::kNextFrame) {
-      entry.until = promise.wait.until;
-      if (entry.kind == RoutineWait::Kind::kFixedStep) ++fixed_waiting_;
-    }
+    return;
+  }
+  if (kind != RoutineWait::Kind::kEnded && !entry.stopped) {
+    entry.kind = kind;
+    entry.after_frame = promise.wait.after_frame;
+    entry.until = promise.wait.until;
+    if (kind == RoutineWait::Kind::kFixedStep) ++fixed_waiting_;
     return;
   }
   AfterEnded(index, handle);
@@ -130,7 +134,8 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
     case RoutineWait::Kind::kRoutine:
       return !Running(entry.handle.promise().wait.routine_id);
     case RoutineWait::Kind::kFixedStep:
-      return false;  // resumed by the fixed steps
+    case RoutineWait::Kind::kEnded:
+      return false;  // resumed by the fixed steps / never again
   }
   return false;
 }
@@ -138,10 +143,11 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
 void RoutineScheduler::ResumeFrame(const FrameTime& time) {
   PassScope pass(*this);
   const size_t count = entries_.size();
+  const uint64_t frame = time.frame;
   for (size_t i = 0; i < count; ++i) {
     // Hiding or destroying a node stops its routines at once, so no owner check is needed here.
     const Entry& entry = entries_[i];
-    if (!entry.stopped && DueInFrame(entry, time)) Resume(i);
+    if (!entry.stopped && DueInFrame(entry, frame, time)) Resume(i);
   }
 }
 

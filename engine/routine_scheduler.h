@@ -49,8 +49,8 @@ class RoutineScheduler {
     uint64_t after_frame;
     double until;
   };
-  bool DueInFrame(const Entry& entry, const FrameTime& time) const {
-    if (time.frame <= entry.after_frame) return false;
+  bool DueInFrame(const Entry& entry, uint64_t frame, const FrameTime& time) const {
+    if (frame <= entry.after_frame) return false;
     if (entry.kind == RoutineWait::Kind::kNextFrame) return true;  // the common wait, inline
     return DueSlow(entry, time);
   }
