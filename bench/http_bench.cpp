@@ -3,11 +3,11 @@
 // easy handle. The client should stay within 1.15x of bare libcurl.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/bare_curl.h"
 #include "engine/http_curl.h"
 #include "tests/engine/http_test_server.h"
 
@@ -47,40 +47,8 @@ void BM_ClientRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientRoundTrip)->UseRealTime();
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_BareCurlRoundTrip(benchmark::State& state) {
-  const std::string url = Server().Url("/ping");
-  const std::string body = EncodeForm(kForm);
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : kHeaders) {
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  }
-  headers = curl_slist_append(headers, "Expect:");
-  CURL* easy = curl_easy_init();
-  std::string reply;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  size_t bytes = 0;
-  bool failed = false;
-  for (auto _ : state) {
-    reply.clear();
-    failed |= curl_easy_perform(easy) != CURLE_OK;
-    bytes += reply.size();
-  }
-  if (failed) state.SkipWithError("a request failed");
-  state.counters["reply_bytes"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(headers);
+  BareCurlRoundTrips(state, Server().Url("/ping"), EncodeForm(kForm), kHeaders);
 }
 BENCHMARK(BM_BareCurlRoundTrip)->UseRealTime();
 

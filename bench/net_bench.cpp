@@ -3,13 +3,13 @@
 // whole round trip on loopback beside bare libcurl doing the same exchange.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/bare_curl.h"
 #include "data/user_data.h"
 #include "engine/clock.h"
 #include "engine/http_curl.h"
@@ -254,44 +254,18 @@ void BM_IdleFrameWithHub(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameWithHub);
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 // Bare libcurl, one reused easy handle, the same form and headers, the same reply.
 void BM_BareCurlRoundTrip(benchmark::State& state) {
   std::string body;
-  HttpFields headers_list;
+  HttpFields headers;
   {
     BenchWorld w;
     UserData::SetSessionToken("6f1c2b3a4d5e6f708192a3b4c5d6e7f8");
     body = EncodeForm(
         {{"param", AESEncryption::Encrypt(kKey, MessageFor(Message::kUserInfo).body({}))}});
-    headers_list = NetworkCommunication::Headers();
+    headers = NetworkCommunication::Headers();
   }
-  const std::string url = Server().Url("/userCenter/userInfo");
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : headers_list)
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  headers = curl_slist_append(headers, "Expect:");
-  CURL* easy = curl_easy_init();
-  std::string reply;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  bool failed = false;
-  for (auto _ : state) {
-    reply.clear();
-    failed |= curl_easy_perform(easy) != CURLE_OK;
-  }
-  if (failed) state.SkipWithError("a request failed");
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(headers);
+  BareCurlRoundTrips(state, Server().Url("/userCenter/userInfo"), body, headers);
 }
 BENCHMARK(BM_BareCurlRoundTrip)->UseRealTime();
 
