@@ -37,6 +37,9 @@ struct MessageCase {
   std::function<void(const rapidjson::Value&)> body_check = nullptr;
 };
 
+// Test listings name a case by its message instead of dumping its bytes.
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.path; }
+
 const std::vector<MessageCase>& Cases() {
   static const std::vector<MessageCase> cases = {
       {"appstart",
