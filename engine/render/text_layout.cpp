@@ -192,7 +192,6 @@ std::vector<UiVertex> QuadsToTriangles(const std::vector<GlyphQuad>& quads) {
   return out;
 }
 
-namespace {
 TextStyle StyleOf(const Text& text) {
   TextStyle style;
   style.font_size = text.font_size();
@@ -203,7 +202,6 @@ TextStyle StyleOf(const Text& text) {
   style.color = text.color();
   return style;
 }
-}  // namespace
 
 std::vector<GlyphQuad> BuildTextMesh(const Text& text) {
   return LayoutText(text.text(), StyleOf(text), text.node().size(), DefaultGlyphAtlas()).quads;

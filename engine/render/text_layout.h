@@ -20,7 +20,11 @@ struct TextStyle {
   bool truncate = false;  // drop lines that do not fit the rectangle's height
   bool bold = false;
   Color color{};
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
+
+// The style a text component asks for.
+TextStyle StyleOf(const Text& text);
 
 struct TextLayout {
   std::vector<GlyphQuad> quads;

@@ -428,13 +428,7 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
   const bool caret =
       field && field->text_component() == &text && std::fmod(world.time().real_time, 1.06) < 0.53;
   if (text.text().empty() && !caret) return;
-  TextStyle style;
-  style.font_size = text.font_size();
-  style.alignment = text.alignment();
-  style.wrap = text.wrap();
-  style.truncate = text.overflow() == Text::Overflow::kTruncate;
-  style.bold = text.bold();
-  style.color = text.color();
+  const TextStyle style = StyleOf(text);
 
   uint64_t modifiers = 0;
   for (const auto& component : node.components())
@@ -443,11 +437,7 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
 
   CachedText& cached = texts_[Key(text.id())];
   const uint64_t generation = DefaultGlyphAtlas().generation();
-  const bool same_style =
-      cached.style.font_size == style.font_size && cached.style.alignment == style.alignment &&
-      cached.style.wrap == style.wrap && cached.style.truncate == style.truncate &&
-      cached.style.bold == style.bold && cached.style.color == style.color;
-  if (cached.frame == 0 || !same_style || cached.text != text.text() ||
+  if (cached.frame == 0 || !(cached.style == style) || cached.text != text.text() ||
       !(cached.rect == node.size()) || cached.generation != generation ||
       cached.modifiers != modifiers) {
     const TextLayout layout = LayoutText(text.text(), style, node.size(), DefaultGlyphAtlas());
