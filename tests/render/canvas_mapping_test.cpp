@@ -44,8 +44,12 @@ TEST_P(CanvasFit, LetterboxesAndMapsCornersAndCentre) {
   EXPECT_NEAR(back.y, -456, 1e-3);
 
   EXPECT_TRUE(m.OnCanvas({c.width / 2.f, c.height / 2.f}));
-  if (c.view_x > 0) EXPECT_FALSE(m.OnCanvas({c.view_x / 2, c.height / 2.f}));
-  if (c.view_y > 0) EXPECT_FALSE(m.OnCanvas({c.width / 2.f, c.view_y / 2}));
+  if (c.view_x > 0) {
+    EXPECT_FALSE(m.OnCanvas({c.view_x / 2, c.height / 2.f}));
+  }
+  if (c.view_y > 0) {
+    EXPECT_FALSE(m.OnCanvas({c.width / 2.f, c.view_y / 2}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
