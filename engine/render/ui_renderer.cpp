@@ -271,24 +271,17 @@ void UiRenderer::MaskShape(const Node& node, const Xform& xf, uint8_t op) {
   state.stencil_op = op;
   batch_.SetState(state);
   const Vec2 h = node.size() * 0.5f;
-  const Vec2 corners[4] = {{-h.x, -h.y}, {-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}};
-  BatchVertex* out = batch_.Reserve(6);
-  for (int k : {0, 1, 2, 2, 3, 0}) {
-    BatchVertex& v = *out++;
-    v = {};
-    const Vec2 p = xf.Apply(corners[k]);
-    v.x = p.x;
-    v.y = p.y;
-    v.color[3] = 255;
-    v.kind = static_cast<uint8_t>(DrawKind::kSolid);
-  }
+  SolidQuad({-h.x, -h.y}, {h.x, h.y}, xf, {0, 0, 0, 1});  // only the stencil sees it
 }
 
 void UiRenderer::DrawCaret(const Text& text, const Xform& xf, Vec2 at, float height) {
   UseState(textures_.white(), ProgramIndex(DrawKind::kSolid, false));
   const float w = std::max(2.f, text.font_size() * 0.06f) / 2, h = height / 2;
-  const Vec2 corners[4] = {
-      {at.x - w, at.y - h}, {at.x - w, at.y + h}, {at.x + w, at.y + h}, {at.x + w, at.y - h}};
+  SolidQuad({at.x - w, at.y - h}, {at.x + w, at.y + h}, xf, text.color());
+}
+
+void UiRenderer::SolidQuad(Vec2 low, Vec2 high, const Xform& xf, Color color) {
+  const Vec2 corners[4] = {low, {low.x, high.y}, high, {high.x, low.y}};
   BatchVertex* out = batch_.Reserve(6);
   for (int k : {0, 1, 2, 2, 3, 0}) {
     BatchVertex& v = *out++;
@@ -296,7 +289,7 @@ void UiRenderer::DrawCaret(const Text& text, const Xform& xf, Vec2 at, float hei
     const Vec2 p = xf.Apply(corners[k]);
     v.x = p.x;
     v.y = p.y;
-    SetColor(v.color, text.color());
+    SetColor(v.color, color);
     v.kind = static_cast<uint8_t>(DrawKind::kSolid);
   }
 }

@@ -82,6 +82,8 @@ class UiRenderer {
   void DrawImage(World& world, const Image& image, const Xform& xf);
   void DrawText(World& world, const Text& text, const Xform& xf);
   void DrawCaret(const Text& text, const Xform& xf, Vec2 at, float height);
+  // Two triangles of one colour between the corners `low` and `high` of the local frame.
+  void SolidQuad(Vec2 low, Vec2 high, const Xform& xf, Color color);
   void UseState(GLuint texture, uint8_t program, int16_t flow = -1);
   // Draws a turned mask's rectangle into the stencil (push) or takes it out again (pop).
   void MaskShape(const Node& node, const Xform& xf, uint8_t op);
