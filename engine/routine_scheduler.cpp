@@ -101,6 +101,7 @@ void RoutineScheduler::StopAll() {
 // example by hiding its own node) is destroyed when it next suspends, not under its own feet.
 void RoutineScheduler::Finish(Entry& entry) {
   entry.stopped = true;
+  entry.after_frame = UINT64_MAX;  // never due again, which is all the frame loop looks at
   if (entry.kind == RoutineWait::Kind::kFixedStep) {
     --fixed_waiting_;
     entry.kind = RoutineWait::Kind::kNone;
@@ -145,9 +146,9 @@ void RoutineScheduler::ResumeFrame(const FrameTime& time) {
   const size_t count = entries_.size();
   const uint64_t frame = time.frame;
   for (size_t i = 0; i < count; ++i) {
-    // Hiding or destroying a node stops its routines at once, so no owner check is needed here.
-    const Entry& entry = entries_[i];
-    if (!entry.stopped && DueInFrame(entry, frame, time)) Resume(i);
+    // Hiding or destroying a node stops its routines at once, so no owner check is needed here;
+    // a stopped entry is never due.
+    if (DueInFrame(entries_[i], frame, time)) Resume(i);
   }
 }
 
