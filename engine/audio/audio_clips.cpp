@@ -1,19 +1,12 @@
 #include "engine/audio/audio_clips.h"
 
-#include <map>
-#include <mutex>
+#include "engine/builtin_cache.h"
 
 namespace tb {
 namespace {
 
-struct ClipCache {
-  std::mutex mutex;
-  AudioClips::Source source;
-  std::map<std::string, std::shared_ptr<const AudioClip>> made;
-};
-
-ClipCache& Cache() {
-  static ClipCache cache;
+BuiltinCache<AudioClip>& Cache() {
+  static BuiltinCache<AudioClip> cache;
   return cache;
 }
 
@@ -31,27 +24,12 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 }  // namespace
 
-void AudioClips::SetBuiltinSource(Source source) {
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  cache.source = std::move(source);
-  cache.made.clear();
-}
+void AudioClips::SetBuiltinSource(Source source) { Cache().SetSource(std::move(source)); }
 
-bool AudioClips::HasBuiltinSource() {
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  return static_cast<bool>(cache.source);
-}
+bool AudioClips::HasBuiltinSource() { return Cache().HasSource(); }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(const std::string& name) {
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  if (auto it = cache.made.find(name); it != cache.made.end()) return it->second;
-  if (!cache.source) return nullptr;
-  auto made = cache.source(name);
-  cache.made.emplace(name, made);
-  return made;
+  return Cache().Find(name);
 }
 
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sample_rate) {

@@ -1,8 +1,8 @@
 #include "engine/render/sprite_registry.h"
 
 #include <atomic>
-#include <mutex>
 
+#include "engine/builtin_cache.h"
 #include "engine/image.h"
 #include "engine/node.h"
 #include "engine/ui/image.h"
@@ -12,14 +12,8 @@
 namespace tb {
 namespace {
 
-struct BuiltinCache {
-  std::mutex mutex;
-  SpriteRegistry::BuiltinSource source;
-  std::map<std::string, std::shared_ptr<const Sprite>> made;  // misses are cached as nullptr
-};
-
-BuiltinCache& Cache() {
-  static BuiltinCache cache;
+BuiltinCache<Sprite>& Cache() {
+  static BuiltinCache<Sprite> cache;
   return cache;
 }
 
@@ -42,17 +36,10 @@ std::shared_ptr<const Sprite> MakeSprite(std::string name, Bitmap bitmap, float 
 }
 
 void SpriteRegistry::SetBuiltinSource(BuiltinSource source) {
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  cache.source = std::move(source);
-  cache.made.clear();
+  Cache().SetSource(std::move(source));
 }
 
-bool SpriteRegistry::HasBuiltinSource() {
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  return static_cast<bool>(cache.source);
-}
+bool SpriteRegistry::HasBuiltinSource() { return Cache().HasSource(); }
 
 void SpriteRegistry::Add(std::shared_ptr<const Sprite> sprite) {
   if (!sprite) return;
@@ -73,13 +60,7 @@ void SpriteRegistry::Remove(const std::string& name) { own_.erase(name); }
 
 std::shared_ptr<const Sprite> SpriteRegistry::Find(const std::string& name) const {
   if (auto it = own_.find(name); it != own_.end()) return it->second;
-  auto& cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  if (auto it = cache.made.find(name); it != cache.made.end()) return it->second;
-  if (!cache.source) return nullptr;
-  auto made = cache.source(name);
-  cache.made.emplace(name, made);
-  return made;
+  return Cache().Find(name);
 }
 
 std::optional<Vec2> SpriteRegistry::NativeSize(const std::string& name) const {
