@@ -255,8 +255,12 @@ TEST_F(NodeTest, FixedStepsReachTheComponentsThatAskedForThem) {
   asked->node().SetActive(false);
   Advance(0.5);
   EXPECT_EQ(asked->steps, 50);
+  Ref<Stepper> gone = asked;
   asked->node().Destroy();
-  Advance(0.5);  // a destroyed component leaves the fixed-step list
+  auto* later = world_.CreateNode("later")->AddComponent<Stepper>(true);
+  Advance(0.5 + 1e-6);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(later->steps, 25) << "the list goes on without the destroyed one";
 }
 
 }  // namespace
