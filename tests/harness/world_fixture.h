@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "engine/clock.h"
 #include "engine/world.h"
@@ -34,6 +36,19 @@ class WorldTest : public ::testing::Test {
       Frame(dt);
     }
     return condition();
+  }
+
+  // For tests against a real server: the network runs on the wall clock, so this steps short
+  // frames until `condition` holds or `limit_seconds` of real time pass.
+  bool UntilOnWallClock(const std::function<bool()>& condition, double limit_seconds = 10) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Frame(0.001);
+      std::this_thread::yield();
+    }
+    return true;
   }
 
   ManualClock clock_;

@@ -40,16 +40,6 @@ class OverHttp : public WorldTest {
   void UseServerAt(int port) {
     ServerLinkConfig::Set("http://127.0.0.1:" + std::to_string(port), kKey);
   }
-  // Frames until `done` holds; the network runs in real time, so this waits on the wall clock.
-  bool Until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame(0.001);
-      std::this_thread::yield();
-    }
-    return true;
-  }
 
   CommunicationCenter* hub_ = nullptr;
   TestGameServer server_{kKey};
@@ -63,13 +53,13 @@ TEST_F(OverHttp, AppStartStoresTheTokenAndTheNextMessageCarriesIt) {
   ASSERT_TRUE(UserData::AndroidDeviceInfo().has_value());
 
   hub_->SendAppStartEventToServer();
-  ASSERT_TRUE(
-      Until([&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
+  ASSERT_TRUE(UntilOnWallClock(
+      [&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
   EXPECT_EQ(UserData::userinfo()->uid, 501);
   EXPECT_EQ(UserData::SessionToken(), "tok-int-1");
 
   hub_->GetUserInfo();
-  ASSERT_TRUE(Until([&] { return hub_->GetUserInfoState == CommunicateState::Passed; }));
+  ASSERT_TRUE(UntilOnWallClock([&] { return hub_->GetUserInfoState == CommunicateState::Passed; }));
   EXPECT_EQ(UserData::userinfo()->coin, 33);
   EXPECT_TRUE(UserData::invite());
 
@@ -101,7 +91,7 @@ TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
 
   hub_->SendAppStartEventToServer();
   RetryPanel* panel = RetryPanel::Instance();
-  ASSERT_TRUE(Until([&] { return panel->IsShown(); }));
+  ASSERT_TRUE(UntilOnWallClock([&] { return panel->IsShown(); }));
   EXPECT_FALSE(panel->text1->text().empty()) << "the transport's error text";
   EXPECT_EQ(panel->buttontext->text(), "Click to retry");
   EXPECT_EQ(hub_->SendAppStartEventToServerState, CommunicateState::Communicating);
@@ -110,8 +100,8 @@ TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
   ASSERT_EQ(server_.Start(port), port);
   panel->button->Click();
   EXPECT_FALSE(panel->IsShown());
-  ASSERT_TRUE(
-      Until([&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
+  ASSERT_TRUE(UntilOnWallClock(
+      [&] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
   EXPECT_EQ(UserData::SessionToken(), "tok-int-1");
 }
 

@@ -59,16 +59,6 @@ class HubAgainstServer : public WorldTest {
     std::filesystem::remove_all(dir_);
   }
 
-  // Frames until `done` holds; the network runs on the wall clock.
-  bool Until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame(0.001);
-      std::this_thread::yield();
-    }
-    return true;
-  }
   // The server's reply code to the last request of `path`, once it has answered.
   int LastCode(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -198,7 +188,8 @@ TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {
     SCOPED_TRACE(step.path);
     const size_t answered = Answered();
     step.send();
-    ASSERT_TRUE(Until([&] { return step.done() && Answered() > answered; })) << "no accepted reply";
+    ASSERT_TRUE(UntilOnWallClock([&] { return step.done() && Answered() > answered; }))
+        << "no accepted reply";
     EXPECT_EQ(LastCode(step.path), 1);
     paths.insert(step.path);
   }
