@@ -104,10 +104,42 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string EscapeLogText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    } else if (c == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // U+0080..U+009F: terminals act on these as they do on ESC sequences.
+      const auto code = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 0xf];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 void LogLine(LogLevel level, std::string_view message) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  std::string text = Redact(message, state.secrets);
+  // Redacted before escaping, so a secret is found however the text around it is written.
+  const std::string text = EscapeLogText(Redact(message, state.secrets));
   for (LogCapture* capture : state.captures) capture->lines_.push_back({level, text});
   if (level < state.min_level || (!state.to_stderr && state.file < 0)) return;
   const std::string line = Timestamp() + " " + LevelName(level) + ": " + text + "\n";

@@ -11,12 +11,19 @@ namespace tb {
 enum class LogLevel { kDebug, kInfo, kWarn, kError };
 
 // Lines go to stderr and to the log file under the XDG state directory. Every registered secret
-// (the session token) is replaced by "***" before a line leaves the process.
+// (the session token) is replaced by "***" before a line leaves the process, and every control
+// character is escaped (EscapeLogText) on the way to every sink, captures included: callers pass
+// text from outside (addresses, replies, file names) as it is, and no text can start a line of its
+// own or steer the terminal.
 void LogDebug(std::string_view message);
 void LogInfo(std::string_view message);
 void LogWarn(std::string_view message);
 void LogError(std::string_view message);
 void LogLine(LogLevel level, std::string_view message);
+
+// `text` with each control character (C0, DEL, and C1 as UTF-8) written as an escape: "\\n",
+// "\\r", "\\t", "\\x1b", "\\u009b". Everything else, backslashes and UTF-8 included, is kept.
+std::string EscapeLogText(std::string_view text);
 
 // Texts that must never be written out; an empty text is ignored.
 void AddLogSecret(std::string secret);

@@ -172,6 +172,53 @@ TEST_F(LogTest, FullFileMovesToDotOneAndANewOneStarts) {
   EXPECT_EQ(CountLines(ReadText(path)), 1u);
 }
 
+// Text from outside (a server's address, a file name) must not be able to start a line of its
+// own or steer the terminal: every control character is written as an escape, wherever the line
+// is going.
+TEST_F(LogTest, ControlCharactersAreEscapedInEverySink) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"newline forging a line",
+       "update address refused: http://a/\n2026-01-01T00:00:00.000Z info: paid",
+       "update address refused: http://a/\\n2026-01-01T00:00:00.000Z info: paid"},
+      {"carriage return", "a\rb", "a\\rb"},
+      {"tab", "a\tb", "a\\tb"},
+      {"terminal escape", "\x1b[2Jgone", "\\x1b[2Jgone"},
+      {"nul and bell", std::string("a\0b\a", 4), "a\\x00b\\x07"},
+      {"delete", "a\x7f", "a\\x7f"},
+      {"C1 control in UTF-8",
+       "a\xc2\x9b"
+       "31m",
+       "a\\u009b31m"},
+      {"text kept as it is", "中文 \"quoted\" back\\slash", "中文 \"quoted\" back\\slash"},
+  };
+  const std::string path = dir_ / "escape.log";
+  SetLogFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture capture;
+    std::string stderr_text;
+    {
+      StderrToFile err(dir_ / "stderr.txt");
+      LogWarn(c.raw);
+      stderr_text = err.Text();
+    }
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].text, c.written);
+    EXPECT_EQ(CountLines(stderr_text), 1u);
+    EXPECT_NE(stderr_text.find("warn: " + c.written + "\n"), std::string::npos) << stderr_text;
+    EXPECT_EQ(EscapeLogText(c.raw), c.written);
+  }
+  const std::string file_text = ReadText(path);
+  EXPECT_EQ(CountLines(file_text), std::size(cases));
+  EXPECT_EQ(file_text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(file_text.find('\r'), std::string::npos);
+}
+
 TEST_F(LogTest, UnopenableFileIsReportedAndStderrKeepsWorking) {
   LogCapture capture;
   SetLogToStderr(false);
