@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/xdg.h"
+#include "common/xdg.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
 

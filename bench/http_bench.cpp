@@ -9,7 +9,7 @@
 
 #include "bench/bare_curl.h"
 #include "engine/http_curl.h"
-#include "tests/engine/http_test_server.h"
+#include "testing/http_test_server.h"
 
 namespace tb {
 namespace {

@@ -23,7 +23,7 @@
 #include "net/messages.h"
 #include "net/network_communication.h"
 #include "net/server_link_config.h"
-#include "tests/engine/http_test_server.h"
+#include "testing/http_test_server.h"
 
 namespace tb {
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/xdg.h"
 #include "engine/clock.h"
 #include "engine/config.h"
 #include "engine/http_curl.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
 #include "engine/world.h"
-#include "engine/xdg.h"
 
 namespace tb {
 

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "engine/xdg.h"
+#include "common/xdg.h"
 
 namespace tb {
 

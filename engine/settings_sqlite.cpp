@@ -6,9 +6,9 @@
 #include <ctime>
 #include <optional>
 
+#include "common/xdg.h"
 #include "engine/log.h"
 #include "engine/settings.h"
-#include "engine/xdg.h"
 
 namespace tb {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/json_fields.h"
 #include "data/android_helper.h"
 #include "data/user_data.h"
 #include "engine/http_client.h"
-#include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/platform.h"

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
+#include "common/json_fields.h"
 #include "data/user_data.h"
-#include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/settings.h"

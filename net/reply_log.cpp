@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json_fields.h"
+#include "common/json_fields.h"
 
 namespace tb {
 namespace {

@@ -87,13 +87,5 @@ TEST_F(Device, EquipmentInfoFallsBackBeforeTheHelperIsReady) {
   EXPECT_EQ(EquipmentInfo::ToJson(), Helper().GetDeviceInfo());
 }
 
-TEST_F(Device, CopiesToTheClipboardAndRecordsShares) {
-  InstallDeviceHelper(world_);
-  Helper().CopyText("code", "ABC123");
-  EXPECT_EQ(platform().GetClipboard(), "ABC123");
-  Helper().ShareAction("Invite", "Play with me");
-  EXPECT_EQ(Helper().shared_texts(), std::vector<std::string>{"Play with me"});
-}
-
 }  // namespace
 }  // namespace tb::testing

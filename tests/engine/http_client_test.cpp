@@ -16,7 +16,7 @@
 
 #include "engine/http_curl.h"
 #include "engine/http_fake.h"
-#include "tests/engine/http_test_server.h"
+#include "testing/http_test_server.h"
 
 namespace tb {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/ui/scroll_view.h"
 #include "tests/harness/game_fixture.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/harness/gl_fixture.h"
 
 namespace tb {
 namespace {

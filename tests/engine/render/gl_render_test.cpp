@@ -15,8 +15,8 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_input.h"
+#include "tests/harness/gl_fixture.h"
 #include "tests/harness/temp_dir.h"
-#include "tests/render/gl_fixture.h"
 
 namespace tb {
 namespace {
