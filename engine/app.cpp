@@ -124,6 +124,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
   try {
     MakeDirectories(XdgStateDir());
     SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
+    SetConsoleMinLogLevel(LogLevel::kInfo);  // the detail stays in the file
 
     SystemClock system_clock;
     ManualClock fixed_clock;

@@ -27,6 +27,7 @@ struct LogState {
   size_t file_limit = kDefaultLogFileLimit;
   bool to_stderr = true;
   LogLevel min_level = LogLevel::kDebug;
+  LogLevel console_min_level = LogLevel::kDebug;
   std::vector<LogCapture*> captures;
 };
 
@@ -143,7 +144,7 @@ void LogLine(LogLevel level, std::string_view message) {
   for (LogCapture* capture : state.captures) capture->lines_.push_back({level, text});
   if (level < state.min_level || (!state.to_stderr && state.file < 0)) return;
   const std::string line = Timestamp() + " " + LevelName(level) + ": " + text + "\n";
-  if (state.to_stderr) WriteAll(STDERR_FILENO, line);
+  if (state.to_stderr && level >= state.console_min_level) WriteAll(STDERR_FILENO, line);
   if (state.file >= 0) {
     RotateIfFull(state);
     WriteAll(state.file, line);
@@ -210,6 +211,12 @@ void SetMinLogLevel(LogLevel level) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   state.min_level = level;
+}
+
+void SetConsoleMinLogLevel(LogLevel level) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.console_min_level = level;
 }
 
 LogCapture::LogCapture() {

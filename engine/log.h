@@ -38,6 +38,9 @@ void SetLogFileLimit(size_t bytes);
 void SetLogToStderr(bool enabled);
 // Lines below `level` reach neither stderr nor the file; a LogCapture still sees every line.
 void SetMinLogLevel(LogLevel level);
+// Lines below `level` stay off stderr but still reach the file: the game keeps the console to one
+// clear line per condition and the detail in the file.
+void SetConsoleMinLogLevel(LogLevel level);
 
 // Captures lines (after redaction) for the life of the object; tests read them. Lines may come
 // from any thread; read lines() once the threads that log are quiet.

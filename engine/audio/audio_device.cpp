@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_clips.h"
 #include "engine/log.h"
+#include "engine/sdl_start.h"
 
 namespace tb {
 
@@ -26,6 +27,8 @@ bool AudioDevice::TryOpen() {
 }
 
 AudioDevice::AudioDevice() {
+  RouteSdlLogToLog();
+  RouteAlsaErrorsToLog();
   open_ = TryOpen();
   if (!open_) {
     LogInfo(std::string("audio: no sound device (") + Mix_GetError() +

@@ -18,6 +18,7 @@
 #include "engine/render/canvas_mapping.h"
 #include "engine/render/input_mapper.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/sdl_start.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
 #include "engine/world.h"
@@ -50,11 +51,12 @@ void PinLibrariesLoadedSince(const std::set<std::string>& before) {
 GlPresenter::GlPresenter(const PresenterOptions& options) : options_(options) {}
 
 std::string GlPresenter::Start() {
+  RouteSdlLogToLog();
   if (options_.headless) {
     // Left to itself SDL tries Wayland and X11 first; headless runs must never need a display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   } else {
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a window: SDL's own choice, or SDL_VIDEODRIVER's
+    PrepareWindowSystem();  // a window: SDL's own choice, or SDL_VIDEODRIVER's, where it can work
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::string("cannot start SDL video: ") + SDL_GetError();

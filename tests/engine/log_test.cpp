@@ -53,6 +53,7 @@ class LogTest : public ::testing::Test {
     SetLogFile("");
     SetLogToStderr(true);
     SetMinLogLevel(LogLevel::kDebug);
+    SetConsoleMinLogLevel(LogLevel::kDebug);
     SetLogFileLimit(kDefaultLogFileLimit);
   }
   testing::TempDir dir_;
@@ -118,6 +119,24 @@ TEST_F(LogTest, MinimumLevelFiltersOutputsButNotCaptures) {
   SetLogFile("");  // off: later lines no longer reach the file
   LogError("after");
   EXPECT_EQ(ReadText(path), file_text);
+}
+
+TEST_F(LogTest, ConsoleLevelKeepsDetailInTheFileOnly) {
+  const std::string path = dir_ / "log.txt";
+  SetLogFile(path);
+  SetConsoleMinLogLevel(LogLevel::kInfo);
+  std::string stderr_text;
+  {
+    StderrToFile err(dir_ / "stderr.txt");
+    LogDebug("detail");
+    LogInfo("condition");
+    stderr_text = err.Text();
+  }
+  EXPECT_EQ(stderr_text.find("detail"), std::string::npos);
+  EXPECT_NE(stderr_text.find("info: condition\n"), std::string::npos);
+  const std::string file_text = ReadText(path);
+  EXPECT_NE(file_text.find("debug: detail\n"), std::string::npos);
+  EXPECT_NE(file_text.find("info: condition\n"), std::string::npos);
 }
 
 TEST_F(LogTest, LinesFromManyThreadsArriveWholeAndRedacted) {
