@@ -6,7 +6,7 @@
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/vertical_layout_group.h"
-#include "tests/engine/ui_fixture.h"
+#include "tests/engine/ui/ui_fixture.h"
 
 namespace tb {
 namespace {
