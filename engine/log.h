@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_text.h"
+
 namespace tb {
 
 enum class LogLevel { kDebug, kInfo, kWarn, kError };
@@ -20,10 +22,6 @@ void LogInfo(std::string_view message);
 void LogWarn(std::string_view message);
 void LogError(std::string_view message);
 void LogLine(LogLevel level, std::string_view message);
-
-// `text` with each control character (C0, DEL, and C1 as UTF-8) written as an escape: "\\n",
-// "\\r", "\\t", "\\x1b", "\\u009b". Everything else, backslashes and UTF-8 included, is kept.
-std::string EscapeLogText(std::string_view text);
 
 // Texts that must never be written out; an empty text is ignored.
 void AddLogSecret(std::string secret);
