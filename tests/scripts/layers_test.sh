@@ -26,6 +26,8 @@ cases=(
   'fail|server/a.cpp|engine/log.h|server/a.cpp:1: #include "engine/log.h": server may include only'
   'fail|app/server_main.cpp|engine/world.h|app/server_main.cpp:1: #include "engine/world.h": app/server_main.cpp may include only server common'
   'fail|bench/a.cpp|tests/harness/temp_dir.h|bench/a.cpp:1: #include "tests/harness/temp_dir.h": bench may include only'
+  'fail|net/a.cpp|sdk/device_helper.h|net/a.cpp:1: #include "sdk/device_helper.h": net may include only data ui kit engine common'
+  'fail|data/a.cpp|net/messages.h|data/a.cpp:1: #include "net/messages.h": data may include only'
   'fail|kit/a.cpp|net/messages.h|kit/a.cpp:1: #include "net/messages.h": kit may include only engine common'
   'fail|engine/a.h|kit/localization.h|engine/a.h:1: #include "kit/localization.h": engine may include only common'
   'fail|common/a.h|engine/log.h|common/a.h:1: #include "engine/log.h": common may include only nothing outside itself'
