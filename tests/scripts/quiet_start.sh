@@ -33,7 +33,9 @@ check() {
 check "headless" "$game" --headless --frames 3
 check "window without a display" "$game" --frames 3
 if command -v xvfb-run >/dev/null; then
-  check "window on X11 without a session bus" xvfb-run -a "$game" --frames 3
+  # A display number of its own, away from other runs on the same machine.
+  check "window on X11 without a session bus" xvfb-run -a -n $((100 + RANDOM % 800)) "$game" \
+    --frames 3
 fi
 if ! grep -q 'debug: ' "$home/state/tilebloom/tilebloom.log"; then
   echo "the log file holds no detail"
