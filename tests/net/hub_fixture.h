@@ -5,11 +5,13 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "data/user_data.h"
 #include "engine/http_fake.h"
+#include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ui/text.h"
@@ -95,6 +97,28 @@ class HubTest : public GameTest {
     size_t n = 0;
     for (const auto& r : const_cast<HubTest*>(this)->http().requests()) n += r.path() == path;
     return n;
+  }
+
+  // Every value of UserData as one text, to show that a reply stored nothing.
+  static std::string UserDataSnapshot() {
+    std::string text;
+    const auto add = [&text](const char* name, const auto& value) {
+      using T = std::decay_t<decltype(value)>;
+      text += name;
+      text += '=';
+      if constexpr (std::is_same_v<T, UserData::BoostList>) {
+        for (int v : value) text += std::to_string(v) + ",";
+      } else if constexpr (std::is_same_v<T, std::shared_ptr<SceneLoad>>) {
+        text += value ? "load" : "none";
+      } else {
+        text += json::ToJson(value);
+      }
+      text += '\n';
+    };
+#define TB_SNAPSHOT_FIELD(type, name, start) add(#name, UserData::name());
+    TB_USER_DATA_FIELDS(TB_SNAPSHOT_FIELD)
+#undef TB_SNAPSHOT_FIELD
+    return text + "token=" + UserData::SessionToken();
   }
 
   bool LoadingShown() { return hub().LoadingPanel->active_in_hierarchy(); }
