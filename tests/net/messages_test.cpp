@@ -672,7 +672,7 @@ TEST(MessageTable, EveryRowSitsAtItsMessageWithAPathOfItsOwn) {
     EXPECT_TRUE(paths.insert(def.path).second) << def.path;
     EXPECT_TRUE(names.insert(def.name).second) << def.name;
   }
-  EXPECT_EQ(Messages().size(), static_cast<size_t>(Message::kCount));
+  EXPECT_EQ(tb::Messages().size(), static_cast<size_t>(Message::kCount));
 }
 
 }  // namespace
