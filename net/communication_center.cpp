@@ -55,13 +55,6 @@ std::function<void()> RetryAction(Ref<CommunicationCenter> hub, Message message,
 
 }  // namespace
 
-CommunicationCenter* CommunicationCenter::Current() {
-  World& world = World::Current();
-  Ref<CommunicationCenter>& slot = world.SingletonSlot<CommunicationCenter>();
-  if (!slot) slot = world.FindComponent<CommunicationCenter>(/*include_inactive=*/true);
-  return slot.get();
-}
-
 CommunicationCenter* CommunicationCenter::Build() {
   Node* node = World::Current().CreateNode("CommunicationCenter");
   return node->AddComponent<CommunicationCenter>();
