@@ -12,23 +12,18 @@
 #include <vector>
 
 #include "data/user_data.h"
-#include "engine/http_curl.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "net/aes_encryption.h"
 #include "net/communication_center.h"
-#include "net/server_link_config.h"
-#include "sdk/device_helper.h"
 #include "server/game_server.h"
 #include "server/secrets.h"
-#include "tests/harness/world_fixture.h"
+#include "tests/net/hub_fixture.h"
 
 namespace tb::testing {
 namespace {
 
 constexpr char kKey[] = "TbDev2026Key0001";
 
-class HubAgainstServer : public WorldTest {
+class HubAgainstServer : public OverHttpTest {
  protected:
   HubAgainstServer() {
     char pattern[] = "/tmp/tb-hub-server-XXXXXX";
@@ -42,14 +37,7 @@ class HubAgainstServer : public WorldTest {
     port_ = server_->Bind("127.0.0.1", 0);
     runner_ = std::thread([this] { server_->Run(); });
     server_->WaitUntilReady();
-
-    world_.set_http(MakeCurlHttpClient());
-    world_.set_settings(MakeMemorySettings());
-    world_.set_platform(MakePlatform(/*headless=*/true));
-    InstallDeviceHelper(world_);
-    ServerLinkConfig::Set("http://127.0.0.1:" + std::to_string(port_), kKey);
-    hub_ = CommunicationCenter::Build();
-    Frame();
+    Install(port_, kKey);
   }
   ~HubAgainstServer() override {
     world_.set_http(nullptr);  // closes the kept-alive connections, so the server stops at once
@@ -95,7 +83,6 @@ class HubAgainstServer : public WorldTest {
   int port_ = 0;
   std::mutex mutex_;
   std::vector<std::pair<std::string, int>> answers_;
-  CommunicationCenter* hub_ = nullptr;
 };
 
 TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {
