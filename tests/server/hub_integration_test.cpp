@@ -17,6 +17,7 @@
 #include "server/game_server.h"
 #include "server/secrets.h"
 #include "tests/net/hub_fixture.h"
+#include "tests/server/server_fixture.h"
 
 namespace tb::testing {
 namespace {
@@ -25,27 +26,19 @@ constexpr char kKey[] = "TbDev2026Key0001";
 
 class HubAgainstServer : public OverHttpTest {
  protected:
-  HubAgainstServer() {
-    char pattern[] = "/tmp/tb-hub-server-XXXXXX";
-    dir_ = mkdtemp(pattern) ? pattern : "";
-    server_ = std::make_unique<server::GameServer>(
-        server::ServerConfig::Load(server::ServerConfig::DefaultPath()), dir_ + "/s.sqlite", true);
-    server_->set_observer([this](const std::string& path, int code) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      answers_.emplace_back(path, code);
-    });
-    port_ = server_->Bind("127.0.0.1", 0);
-    runner_ = std::thread([this] { server_->Run(); });
-    server_->WaitUntilReady();
+  HubAgainstServer()
+      : running_(server::ServerConfig::Load(server::ServerConfig::DefaultPath()),
+                 [this](server::GameServer& server) {
+                   server.set_observer([this](const std::string& path, int code) {
+                     std::lock_guard<std::mutex> lock(mutex_);
+                     answers_.emplace_back(path, code);
+                   });
+                 }),
+        port_(running_.port()) {
     Install(port_, kKey);
   }
-  ~HubAgainstServer() override {
-    world_.set_http(nullptr);  // closes the kept-alive connections, so the server stops at once
-    server_->Stop();
-    runner_.join();
-    server_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  // The connections close before the server stops, or it waits for their keep-alive to run out.
+  ~HubAgainstServer() override { world_.set_http(nullptr); }
 
   // The server's reply code to the last request of `path`, once it has answered.
   int LastCode(const std::string& path) {
@@ -77,12 +70,11 @@ class HubAgainstServer : public OverHttpTest {
     return info["inviteCode"].GetString();
   }
 
-  std::string dir_;
-  std::unique_ptr<server::GameServer> server_;
-  std::thread runner_;
-  int port_ = 0;
+  // What the observer writes is declared first: the server goes before it.
   std::mutex mutex_;
   std::vector<std::pair<std::string, int>> answers_;
+  server::testing::RunningServer running_;
+  int port_ = 0;
 };
 
 TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {
