@@ -71,7 +71,11 @@ void CommunicationCenter::OnCreate() {
 void CommunicationCenter::OnStart() {
   // The panels are built hidden; hiding them here would drop the overlay of a request sent in
   // the frame the hub was made.
-  AndroidHelper::Instance()->Init();
+  AndroidHelper* android = AndroidHelper::Instance();
+  // The helper keeps asking for the permissions until they are granted: it lives as long as the
+  // hub, not only until the first scene load.
+  world().DontDestroyOnLoad(&android->node());
+  android->Init();
 }
 
 void CommunicationCenter::BuildPanels() {

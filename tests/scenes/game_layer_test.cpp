@@ -5,6 +5,7 @@
 #include "data/user_data.h"
 #include "engine/config.h"
 #include "engine/mono_singleton.h"
+#include "engine/settings.h"
 #include "engine/world.h"
 #include "net/aes_encryption.h"
 #include "net/communication_center.h"
@@ -53,6 +54,19 @@ TEST_F(GameLayer, TheHubStartsTheDeviceHelperAndOutlivesSceneLoads) {
   EXPECT_EQ(CommunicationCenter::Existing(), hub);
   EXPECT_EQ(Install(), hub) << "installing again keeps the one hub";
   EXPECT_EQ(world_.FindComponents<CommunicationCenter>(true).size(), 1u);
+}
+
+// The game loads its start scene in its first frame; a device that refuses the permissions at
+// first must still end up described.
+TEST_F(GameLayer, TheDeviceHelperOutlivesTheFirstSceneLoad) {
+  settings().SetInt("DeviceHelper.RefusePermission", 3);
+  world_.scenes().Register("start", [](World& w) { w.CreateNode("StartMenu"); });
+  Install();
+  world_.scenes().Load("start");
+  Frame();
+  ASSERT_NE(world_.Find("StartMenu"), nullptr);
+  EXPECT_FALSE(UserData::AndroidDeviceInfo().has_value()) << "still refused";
+  EXPECT_TRUE(AdvanceUntil([] { return UserData::AndroidDeviceInfo().has_value(); }, 1));
 }
 
 }  // namespace
