@@ -1,8 +1,11 @@
+#include <string>
+
 #include "assets/gen/art.h"
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/world.h"
 #include "scenes/demo.h"
+#include "scenes/game_layer.h"
 
 int main(int argc, char** argv) {
   tb::AppSetup setup;
@@ -18,8 +21,13 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
-  setup.start = [](tb::World& world, const tb::AppOptions&, const tb::Config&) {
+  setup.start = [](tb::World& world, const tb::AppOptions& options, const tb::Config& config) {
     tb::InstallGeneratedArt();
+    tb::GameLayerOptions layer;
+    if (!options.headless)
+      layer.screen_size =
+          std::to_string(options.window_width) + "x" + std::to_string(options.window_height);
+    tb::InstallGameLayer(world, config, layer);
     world.scenes().Register("demo", tb::BuildDemoScene);
     world.scenes().Load("demo");
   };

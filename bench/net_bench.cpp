@@ -12,6 +12,7 @@
 #include "bench/bare_curl.h"
 #include "data/user_data.h"
 #include "engine/clock.h"
+#include "engine/config.h"
 #include "engine/http_curl.h"
 #include "engine/http_fake.h"
 #include "engine/log.h"
@@ -22,7 +23,7 @@
 #include "net/communication_center.h"
 #include "net/messages.h"
 #include "net/network_communication.h"
-#include "net/server_link_config.h"
+#include "scenes/game_layer.h"
 #include "testing/http_test_server.h"
 
 namespace tb {
@@ -30,20 +31,22 @@ namespace {
 
 constexpr char kKey[] = "BenchKey01234567";
 
-// A game world with a player record and the boost catalogue, as after the start-up.
+// A game world with the game layer, a player record and the boost catalogue, as after the
+// start-up.
 struct BenchWorld {
   ManualClock clock;
   World world{clock};
   CommunicationCenter* hub = nullptr;
 
-  explicit BenchWorld(std::unique_ptr<HttpClient> http = nullptr) {
+  explicit BenchWorld(std::unique_ptr<HttpClient> http = nullptr,
+                      const std::string& base_url = "http://bench.test") {
     SetLogToStderr(false);
     SetLogFile("");
     SetMinLogLevel(LogLevel::kWarn);
     if (http) world.set_http(std::move(http));
     world.set_settings(MakeMemorySettings());
     world.set_platform(MakePlatform(true));
-    hub = CommunicationCenter::Build();
+    hub = InstallGameLayer(world, Config({{"server_base_url", base_url}, {"aes_key", kKey}}));
     userInfo record;
     record.uid = 1234567;
     record.gameNode = 321;
@@ -186,9 +189,7 @@ testing::LoopbackServer& Server() {
 // The whole exchange of GetUserInfo through the hub: body, cipher, transport with its headers,
 // the frame loop's polling, reply parsing and UserData.
 void BM_HubRoundTrip(benchmark::State& state) {
-  BenchWorld w(MakeCurlHttpClient());
-  const std::string url = Server().Url("");
-  ServerLinkConfig::Set(url, kKey);
+  BenchWorld w(MakeCurlHttpClient(), Server().Url(""));
   UserData::SetSessionToken("6f1c2b3a4d5e6f708192a3b4c5d6e7f8");
   for (auto _ : state) {
     w.hub->GetUserInfo();
@@ -232,7 +233,6 @@ void BM_HubExchangeWithoutNetwork(benchmark::State& state) {
   auto http = std::make_unique<FakeHttpClient>();
   FakeHttpClient* fake = http.get();
   BenchWorld w(std::move(http));
-  ServerLinkConfig::Set("http://bench.test", kKey);
   const std::string reply = PlayerRecordReply();
   for (auto _ : state) {
     w.hub->GetUserInfo();

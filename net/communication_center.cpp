@@ -55,13 +55,6 @@ std::function<void()> RetryAction(Ref<CommunicationCenter> hub, Message message,
 
 }  // namespace
 
-CommunicationCenter* CommunicationCenter::Current() {
-  World& world = World::Current();
-  Ref<CommunicationCenter>& slot = world.SingletonSlot<CommunicationCenter>();
-  if (!slot) slot = world.FindComponent<CommunicationCenter>(/*include_inactive=*/true);
-  return slot.get();
-}
-
 CommunicationCenter* CommunicationCenter::Build() {
   Node* node = World::Current().CreateNode("CommunicationCenter");
   return node->AddComponent<CommunicationCenter>();
@@ -78,7 +71,11 @@ void CommunicationCenter::OnCreate() {
 void CommunicationCenter::OnStart() {
   // The panels are built hidden; hiding them here would drop the overlay of a request sent in
   // the frame the hub was made.
-  AndroidHelper::Instance()->Init();
+  AndroidHelper* android = AndroidHelper::Instance();
+  // The helper keeps asking for the permissions until they are granted: it lives as long as the
+  // hub, not only until the first scene load.
+  world().DontDestroyOnLoad(&android->node());
+  android->Init();
 }
 
 void CommunicationCenter::BuildPanels() {
@@ -139,9 +136,11 @@ void CommunicationCenter::Send(Message message, RequestArgs args) {
     form.emplace_back("param", AESEncryption::Encrypt(ServerLinkConfig::Current().aes_key, body));
   } catch (const std::exception& e) {
     // Nothing can be sent (no usable key, or the data the body needs is missing); the screen
-    // keeps waiting, as for any refused request, but the player is not left behind the overlay.
+    // keeps waiting, as for any refused request, and the player is told instead of being left
+    // with a tap that did nothing.
     LogError(std::string(def.name) + ": request not sent: " + e.what());
     if (def.loading) HideLoading();
+    ShowError(Localization::Get(182, "The request could not be sent, please try again later"));
     return;
   }
 
@@ -198,13 +197,20 @@ void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const
     def.handle(*this, reply, request->args);
   } catch (const std::exception& e) {
     // The reply does not have the shape of this message (JsonFieldError): nothing was stored.
-    // The player gets the same way out as for a transport error instead of a screen that waits
-    // for ever.
     LogError(std::string(def.name) + " (" + std::string(def.path) + "): " + e.what());
-    ShowRetry(Localization::Get(180, "The server sent data the game cannot read"),
-              Localization::Get(137, "Click to retry"),
-              RetryAction(this, request->message, request->args));
+    const std::string unreadable =
+        Localization::Get(180, "The server sent data the game cannot read");
+    if (def.passes_any_reply) {
+      // Such a message goes on after any refusal; unreadable data must not stop it for good
+      // (a start-up message would otherwise block every start).
+      ShowError(unreadable);
+    } else {
+      // The same way out as for a transport error instead of a screen that waits for ever.
+      ShowRetry(unreadable, Localization::Get(137, "Click to retry"),
+                RetryAction(this, request->message, request->args));
+    }
   }
+  if (def.passes_any_reply) this->*def.state = CommunicateState::Passed;
 }
 
 void CommunicationCenter::OnError(const std::shared_ptr<Request>& request,

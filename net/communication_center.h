@@ -10,6 +10,7 @@
 #include "engine/mono_singleton.h"
 #include "net/communicate_state.h"
 #include "net/messages.h"
+#include "net/server_link_host.h"
 
 namespace tb {
 
@@ -22,15 +23,12 @@ class TimeoutTimer;
 // guarded by a 20-second timer, and on an accepted reply writes UserData and sets the state to
 // Passed. Screens wait for the state. It also owns the short notice (ShowError) and the request
 // identifiers (uuid). One per process; its node survives scene loads.
-class CommunicationCenter : public MonoSingleton<CommunicationCenter> {
+class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLinkHost> {
  public:
   static constexpr double kRequestTimeoutSeconds = 20;
   static constexpr double kNoticeSeconds = 1.5;
 
-  // The hub of the running game without creating one (nullptr when there is none).
-  static CommunicationCenter* Current();
-
-  bool ISCode_9 = false;
+  // ISCode_9 comes first, from ServerLinkHost.
   Node* LoadingPanel = nullptr;
   Node* ErrorPanel = nullptr;
 
@@ -115,9 +113,9 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter> {
   static std::string uuid();
   // Shows `text` in the notice for 1.5 seconds of game time. Not queued: a second call replaces
   // the text at once, and the notice closes when the earliest running one ends.
-  void ShowError(const std::string& text);
+  void ShowError(const std::string& text) override;
   void ShowLoading();
-  void HideLoading();
+  void HideLoading() override;
   const std::string& ErrorText() const;
 
   // --- activity pictures ---

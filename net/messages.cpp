@@ -208,8 +208,6 @@ void HandleSignView(Hub& hub, const Reply& reply, const RequestArgs&) {
   } else {
     UserData::sign() = Data<bool>(reply, "sign").value_or(false);
   }
-  // The sign-in view never holds up the start-up.
-  hub.DailySignInState = State::Passed;
 }
 
 void HandleGameLevelRewadView(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -220,7 +218,6 @@ void HandleGameLevelRewadView(Hub& hub, const Reply& reply, const RequestArgs&) 
   } else {
     hub.GameLevelRewadCode = 2;
   }
-  hub.GameLevelRewadState = State::Passed;
 }
 
 void HandleGetGoods(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -235,7 +232,6 @@ void HandleAppActivities(Hub& hub, const Reply& reply, const RequestArgs&) {
     const auto& activities = UserData::activities();
     if (activities && !activities->empty()) hub.StartActivityDownloads(activities->size());
   }
-  hub.EventPopupsState = State::Passed;
 }
 
 void HandleTaskView(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -284,9 +280,8 @@ void HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
   Refused(hub, reply);
 }
 
-void HandleGameOver(Hub& hub, const Reply&, const RequestArgs&) {
-  hub.GameOverState = State::Passed;
-}
+// Whatever the reply, the level ends; the hub passes the state.
+void HandleGameOver(Hub&, const Reply&, const RequestArgs&) {}
 
 void HandleGameNext(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
@@ -306,7 +301,6 @@ void HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   } else {
     LogDebug("SendGetGameRewad refused: " + reply.msg);
   }
-  hub.GetGameRewadState = State::Passed;
 }
 
 void HandleGameDefeat(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -323,7 +317,6 @@ void HandleGameVideoView(Hub& hub, const Reply& reply, const RequestArgs&) {
   } else {
     Refused(hub, reply);
   }
-  hub.GameVideoViewState = State::Passed;
 }
 
 void HandleRecoverTl(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -366,7 +359,6 @@ void HandleExchangeView(Hub& hub, const Reply& reply, const RequestArgs&) {
 void HandleExchange(Hub& hub, const Reply& reply, const RequestArgs&) {
   // Accepted or refused, the player sees the server's word and nothing is stored.
   hub.ShowError(reply.msg);
-  hub.ConvertState = State::Passed;
 }
 
 void HandleExchangeLog(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -374,7 +366,6 @@ void HandleExchangeLog(Hub& hub, const Reply& reply, const RequestArgs&) {
     UserData::forRecords() = Data<std::vector<ForRecord>>(reply, "exchangeLog");
   else
     LogDebug("SendForRecord refused: " + reply.msg);
-  hub.ForRecordState = State::Passed;
 }
 
 void HandleInvite(Hub& hub, const Reply& reply, const RequestArgs&) {
@@ -416,7 +407,6 @@ void HandleLogin(Hub& hub, const Reply& reply, const RequestArgs&) {
     if (current) current->loginState = 0;
     hub.ShowError(reply.msg);
   }
-  hub.LogInState = State::Passed;
 }
 
 void HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& args) {
@@ -459,147 +449,343 @@ using Url = NetworkCommunicationURL;
 using F = ErrorForm;
 
 std::vector<MessageDef> MakeTable() {
+  using M = Message;
   std::vector<MessageDef> t = {
-      {"SendAppStartEventToServer", Url::INTERFACE_GAME_START, &Hub::SendAppStartEventToServerState,
-       true, F::kStandardTimerFirst, [](const RequestArgs&) { return Body().Lang().Done(); },
-       HandleAppStart},
-      {"GetUserInfo", Url::INTERFACE_GAME_GETUSERINFO, &Hub::GetUserInfoState, false, F::kStandard,
-       UidLang, HandleUserInfo},
-      {"SendGetPropInformation", Url::INTERFACE_GAME_GETPROPINFORMATION,
-       &Hub::GetPropInformationState, true, F::kStandard,
-       [](const RequestArgs&) { return Body().Done(); }, HandleGoodsView},
-      {"SendDailySignIn", Url::INTERFACE_GAME_DAILYSIGNIN, &Hub::DailySignInState, true,
-       F::kNoticeOnlyPassed, UidOnly, HandleSignView},
-      {"SendGameLevelRewad", Url::INTERFACE_GAME_GAME_GAMELEVELREWARD, &Hub::GameLevelRewadState,
-       true, F::kStandard, UidOnly, HandleGameLevelRewadView},
-      {"SendGoogelPurchasing", Url::INTERFACE_GAME_GOOGLEPURCHASING, &Hub::GoogelPurchasingState,
-       true, F::kNoticeAndPanelFirst, UidOnly, HandleGetGoods},
-      {"SendEventPopups", Url::INTERFACE_GAME_EVENTPOPUPS, &Hub::EventPopupsState, true,
-       F::kNoticeAndPanelFirst, UidOnly, HandleAppActivities},
-      {"SendDailyQuest", Url::INTERFACE_GAME_DAILYQUEST, &Hub::DailyQuestState, true, F::kStandard,
-       UidOnly, HandleTaskView},
-      {"SendGetTaskReward", Url::INTERFACE_GAME_GETTASKREWARD, &Hub::GetTaskRewardState, true,
-       F::kStandard,
-       [](const RequestArgs& a) {
-         return Body().Uid().Int("taskId", a.taskid).Uuid(a.uuid).Done();
-       },
-       HandleTaskReward},
-      {"SendGetDailySignIn", Url::INTERFACE_GAME_GETDAILYSIGNIN, &Hub::GetDailySignInState, true,
-       F::kStandard,
-       [](const RequestArgs& a) {
-         return Body().Uid().Int("signDay", UserData::signDay()).Uuid(a.uuid).Done();
-       },
-       HandleSign},
-      {"SendGameStart", Url::INTERFACE_GAME_GAME_GAMESTART, &Hub::GameStartState, true,
-       F::kStandard,
-       [](const RequestArgs&) {
-         return Body().Uid().Int("gamelevel", GameNode()).Str("prop", PreLevelBoosts()).Done();
-       },
-       HandleGameStart},
-      {"SendGameOver", Url::INTERFACE_GAME_GAME_GAMEOVER, &Hub::GameOverState, false,
-       F::kPanelFirst,
-       [](const RequestArgs& a) {
-         return Body()
-             .Uid()
-             .Int("gamelevel", GameNode())
-             .Str("prop", SpentBoosts(a.spend))
-             .Int("isPass", UserData::isPass())
-             .Done();
-       },
-       HandleGameOver},
-      {"SendGameNext", Url::INTERFACE_GAME_GAME_GAMENEXT, &Hub::GameNextState, true, F::kStandard,
-       UidOnly, HandleGameNext},
-      {"SendGetGameRewad", Url::INTERFACE_GAME_GAME_GETGAMEREWARD, &Hub::GetGameRewadState, true,
-       F::kStandard,
-       [](const RequestArgs& a) { return Body().Uid().Int("gamelevel", a.num).NewUuid().Done(); },
-       HandleGameReward},
-      {"SendResurrection", Url::INTERFACE_GAME_RESURRECTION, &Hub::resurrectionState, true,
-       F::kNoticeAndPanelFirst,
-       [](const RequestArgs& a) { return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done(); },
-       HandleGameDefeat},
-      {"SendGameVideoView", Url::INTERFACE_USER_FREEVIDEOREWARD, &Hub::GameVideoViewState, true,
-       F::kNoticeAndPanelFirst, UidOnly, HandleGameVideoView},
-      {"SendAddLife", Url::INTERFACE_USER_ADDLIFE, &Hub::addlifeState, true,
-       F::kNoticeAndPanelFirst,
-       [](const RequestArgs& a) { return Body().Uid().Uuid(a.uuid).Int("type", a.type).Done(); },
-       HandleRecoverTl},
-      {"SendLifeShop", Url::INTERFACE_GAME_LIFESHOP, &Hub::LifeShopState, true,
-       F::kNoticeAndPanelFirst, UidOnly, HandleRecoverTlView},
-      {"SendBuyBoost", Url::INTERFACE_GAME_BUYBOOSTS, &Hub::BuyBoostState, true, F::kStandard,
-       [](const RequestArgs& a) {
-         const auto& catalogue = UserData::propinformation();
-         if (!catalogue || a.num < 1 || static_cast<size_t>(a.num) > catalogue->size())
-           throw std::runtime_error("boost no. " + std::to_string(a.num) +
-                                    " is not in the boost catalogue");
-         const PropInformation& boost = (*catalogue)[a.num - 1];
-         return Body()
-             .Uid()
-             .Int("goodsId", boost.goodsId)
-             .Int("goodsNum", boost.gooodsNum)
-             .Uuid(a.uuid)
-             .Done();
-       },
-       HandleBuyProp},
-      {"SendWallet", Url::INTERFACE_USER_USERFUNDS, &Hub::WalletState, true,
-       F::kNoticeAndPanelFirst, UidOnly, HandleMyWallet},
-      {"SendUserWallet", Url::INTERFACE_USER_USERWALLET, &Hub::UserWalletState, true, F::kStandard,
-       UidLang, HandleCashLogHistory},
-      {"SendWaysToConvert", Url::INTERFACE_USER_WAYSTOCONVERT, &Hub::WaysToConvertState, true,
-       F::kNoticeThenStandard, UidLang, HandleExchangeView},
-      {"SendConvert", Url::INTERFACE_USER_CONVERT, &Hub::ConvertState, true, F::kNoticeThenStandard,
-       [](const RequestArgs& a) {
-         return Body()
-             .Uid()
-             .Uuid(a.uuid)
-             .Str("receiveAccounts", a.receiveAccounts)
-             .Int("cardId", a.cardId)
-             .Str("itemId", a.itemId)
-             .Lang()
-             .Done();
-       },
-       HandleExchange},
-      {"SendForRecord", Url::INTERFACE_USER_FORRECORD, &Hub::ForRecordState, true, F::kStandard,
-       UidLang, HandleExchangeLog},
-      {"SendGetGoldBar", Url::INTERFACE_USER_GETGOLDBAR, &Hub::GetGoldBarState, true, F::kStandard,
-       [](const RequestArgs& a) {
-         return Body().Uid().Str("inviteCode", a.inviteCode).Lang().NewUuid().Done();
-       },
-       HandleInvite},
-      {"SendInvitation", Url::INTERFACE_USER_INVITATION, &Hub::InvitationState, true,
-       F::kNoticeOnly, UidLang, HandleInviteView},
-      {"SendContacUs", Url::INTERFACE_USER_CONTACUS, &Hub::ContacUsState, true, F::kStandard,
-       [](const RequestArgs&) { return Body().Lang().Done(); }, HandleContactUs},
-      {"SendFaceBookLogIn", Url::INTERFACE_USER_FACEBOOKLOGIN, &Hub::LogInState, true,
-       F::kStandardLoggedOut,
-       [](const RequestArgs& a) {
-         return Body()
-             .Open("userInfo")
-             .Uid()
-             .Str("tpid", a.tpid)
-             .Str("tpname", a.tpname)
-             .Str("tpIcon", a.icon)
-             .Str("tptype", "1")
-             .Close()
-             .Lang()
-             .Done();
-       },
-       HandleLogin},
-      {"SendWatchStoreVideo", Url::INTERFACE_GAME_STOREVIDEO, &Hub::StoreVideoState, true,
-       F::kNoticeAndPanelFirst,
-       [](const RequestArgs& a) { return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done(); },
-       HandleGameVideoReward},
-      {"SendPayInfo", Url::INTERFACE_GAME_PAYMENTINFORMATION, &Hub::PayInfoState, true,
-       F::kNoticeAndPanelFirst,
-       [](const RequestArgs& a) {
-         return Body().Uid().Str("orderDetail", a.payLoad).Uuid(a.uuid).Done();
-       },
-       HandlePay},
-      {"SendTurntable", Url::INTERFACE_GAME_TURNTABLE, &Hub::SendTurntableState, true, F::kStandard,
-       [](const RequestArgs&) { return Body().Lang().Uid().Done(); }, HandleRouletteItem},
-      {"SendGetLuckyReward", Url::INTERFACE_GAME_GRTLUCKYREWARD, &Hub::SendGetLuckyRewardState,
-       true, F::kStandard,
-       [](const RequestArgs& a) { return Body().Lang().Uid().Uuid(a.uuid).Done(); },
-       HandleGetLuckyReward},
+      {.message = M::kAppStart,
+       .name = "SendAppStartEventToServer",
+       .path = Url::INTERFACE_GAME_START,
+       .state = &Hub::SendAppStartEventToServerState,
+       .loading = true,
+       .error_form = F::kStandardTimerFirst,
+       .body = [](const RequestArgs&) { return Body().Lang().Done(); },
+       .handle = HandleAppStart},
+      {.message = M::kUserInfo,
+       .name = "GetUserInfo",
+       .path = Url::INTERFACE_GAME_GETUSERINFO,
+       .state = &Hub::GetUserInfoState,
+       .loading = false,
+       .error_form = F::kStandard,
+       .body = UidLang,
+       .handle = HandleUserInfo},
+      {.message = M::kGoodsView,
+       .name = "SendGetPropInformation",
+       .path = Url::INTERFACE_GAME_GETPROPINFORMATION,
+       .state = &Hub::GetPropInformationState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = [](const RequestArgs&) { return Body().Done(); },
+       .handle = HandleGoodsView},
+      {.message = M::kSignView,
+       .name = "SendDailySignIn",
+       .path = Url::INTERFACE_GAME_DAILYSIGNIN,
+       .state = &Hub::DailySignInState,
+       .loading = true,
+       .error_form = F::kNoticeOnlyPassed,
+       .passes_any_reply = true,  // the sign-in view never holds up the start-up
+       .body = UidOnly,
+       .handle = HandleSignView},
+      {.message = M::kGameLevelRewadView,
+       .name = "SendGameLevelRewad",
+       .path = Url::INTERFACE_GAME_GAME_GAMELEVELREWARD,
+       .state = &Hub::GameLevelRewadState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .passes_any_reply = true,
+       .body = UidOnly,
+       .handle = HandleGameLevelRewadView},
+      {.message = M::kGetGoods,
+       .name = "SendGoogelPurchasing",
+       .path = Url::INTERFACE_GAME_GOOGLEPURCHASING,
+       .state = &Hub::GoogelPurchasingState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body = UidOnly,
+       .handle = HandleGetGoods},
+      {.message = M::kAppActivities,
+       .name = "SendEventPopups",
+       .path = Url::INTERFACE_GAME_EVENTPOPUPS,
+       .state = &Hub::EventPopupsState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .passes_any_reply = true,
+       .body = UidOnly,
+       .handle = HandleAppActivities},
+      {.message = M::kTaskView,
+       .name = "SendDailyQuest",
+       .path = Url::INTERFACE_GAME_DAILYQUEST,
+       .state = &Hub::DailyQuestState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = UidOnly,
+       .handle = HandleTaskView},
+      {.message = M::kTaskReward,
+       .name = "SendGetTaskReward",
+       .path = Url::INTERFACE_GAME_GETTASKREWARD,
+       .state = &Hub::GetTaskRewardState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Int("taskId", a.taskid).Uuid(a.uuid).Done();
+           },
+       .handle = HandleTaskReward},
+      {.message = M::kSign,
+       .name = "SendGetDailySignIn",
+       .path = Url::INTERFACE_GAME_GETDAILYSIGNIN,
+       .state = &Hub::GetDailySignInState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Int("signDay", UserData::signDay()).Uuid(a.uuid).Done();
+           },
+       .handle = HandleSign},
+      {.message = M::kGameStart,
+       .name = "SendGameStart",
+       .path = Url::INTERFACE_GAME_GAME_GAMESTART,
+       .state = &Hub::GameStartState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body =
+           [](const RequestArgs&) {
+             return Body().Uid().Int("gamelevel", GameNode()).Str("prop", PreLevelBoosts()).Done();
+           },
+       .handle = HandleGameStart},
+      {.message = M::kGameOver,
+       .name = "SendGameOver",
+       .path = Url::INTERFACE_GAME_GAME_GAMEOVER,
+       .state = &Hub::GameOverState,
+       .loading = false,
+       .error_form = F::kPanelFirst,
+       .passes_any_reply = true,
+       .body =
+           [](const RequestArgs& a) {
+             return Body()
+                 .Uid()
+                 .Int("gamelevel", GameNode())
+                 .Str("prop", SpentBoosts(a.spend))
+                 .Int("isPass", UserData::isPass())
+                 .Done();
+           },
+       .handle = HandleGameOver},
+      {.message = M::kGameNext,
+       .name = "SendGameNext",
+       .path = Url::INTERFACE_GAME_GAME_GAMENEXT,
+       .state = &Hub::GameNextState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = UidOnly,
+       .handle = HandleGameNext},
+      {.message = M::kGameReward,
+       .name = "SendGetGameRewad",
+       .path = Url::INTERFACE_GAME_GAME_GETGAMEREWARD,
+       .state = &Hub::GetGameRewadState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .passes_any_reply = true,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Int("gamelevel", a.num).NewUuid().Done();
+           },
+       .handle = HandleGameReward},
+      {.message = M::kGameDefeat,
+       .name = "SendResurrection",
+       .path = Url::INTERFACE_GAME_RESURRECTION,
+       .state = &Hub::resurrectionState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done();
+           },
+       .handle = HandleGameDefeat},
+      {.message = M::kGameVideoView,
+       .name = "SendGameVideoView",
+       .path = Url::INTERFACE_USER_FREEVIDEOREWARD,
+       .state = &Hub::GameVideoViewState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .passes_any_reply = true,
+       .body = UidOnly,
+       .handle = HandleGameVideoView},
+      {.message = M::kRecoverTl,
+       .name = "SendAddLife",
+       .path = Url::INTERFACE_USER_ADDLIFE,
+       .state = &Hub::addlifeState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Uuid(a.uuid).Int("type", a.type).Done();
+           },
+       .handle = HandleRecoverTl},
+      {.message = M::kRecoverTlView,
+       .name = "SendLifeShop",
+       .path = Url::INTERFACE_GAME_LIFESHOP,
+       .state = &Hub::LifeShopState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body = UidOnly,
+       .handle = HandleRecoverTlView},
+      {.message = M::kBuyProp,
+       .name = "SendBuyBoost",
+       .path = Url::INTERFACE_GAME_BUYBOOSTS,
+       .state = &Hub::BuyBoostState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body =
+           [](const RequestArgs& a) {
+             const auto& catalogue = UserData::propinformation();
+             if (!catalogue || a.num < 1 || static_cast<size_t>(a.num) > catalogue->size())
+               throw std::runtime_error("boost no. " + std::to_string(a.num) +
+                                        " is not in the boost catalogue");
+             const PropInformation& boost = (*catalogue)[a.num - 1];
+             return Body()
+                 .Uid()
+                 .Int("goodsId", boost.goodsId)
+                 .Int("goodsNum", boost.gooodsNum)
+                 .Uuid(a.uuid)
+                 .Done();
+           },
+       .handle = HandleBuyProp},
+      {.message = M::kMyWallet,
+       .name = "SendWallet",
+       .path = Url::INTERFACE_USER_USERFUNDS,
+       .state = &Hub::WalletState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body = UidOnly,
+       .handle = HandleMyWallet},
+      {.message = M::kCashLogHistory,
+       .name = "SendUserWallet",
+       .path = Url::INTERFACE_USER_USERWALLET,
+       .state = &Hub::UserWalletState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = UidLang,
+       .handle = HandleCashLogHistory},
+      {.message = M::kExchangeView,
+       .name = "SendWaysToConvert",
+       .path = Url::INTERFACE_USER_WAYSTOCONVERT,
+       .state = &Hub::WaysToConvertState,
+       .loading = true,
+       .error_form = F::kNoticeThenStandard,
+       .body = UidLang,
+       .handle = HandleExchangeView},
+      {.message = M::kExchange,
+       .name = "SendConvert",
+       .path = Url::INTERFACE_USER_CONVERT,
+       .state = &Hub::ConvertState,
+       .loading = true,
+       .error_form = F::kNoticeThenStandard,
+       .passes_any_reply = true,
+       .body =
+           [](const RequestArgs& a) {
+             return Body()
+                 .Uid()
+                 .Uuid(a.uuid)
+                 .Str("receiveAccounts", a.receiveAccounts)
+                 .Int("cardId", a.cardId)
+                 .Str("itemId", a.itemId)
+                 .Lang()
+                 .Done();
+           },
+       .handle = HandleExchange},
+      {.message = M::kExchangeLog,
+       .name = "SendForRecord",
+       .path = Url::INTERFACE_USER_FORRECORD,
+       .state = &Hub::ForRecordState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .passes_any_reply = true,
+       .body = UidLang,
+       .handle = HandleExchangeLog},
+      {.message = M::kInvite,
+       .name = "SendGetGoldBar",
+       .path = Url::INTERFACE_USER_GETGOLDBAR,
+       .state = &Hub::GetGoldBarState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Str("inviteCode", a.inviteCode).Lang().NewUuid().Done();
+           },
+       .handle = HandleInvite},
+      {.message = M::kInviteView,
+       .name = "SendInvitation",
+       .path = Url::INTERFACE_USER_INVITATION,
+       .state = &Hub::InvitationState,
+       .loading = true,
+       .error_form = F::kNoticeOnly,
+       .body = UidLang,
+       .handle = HandleInviteView},
+      {.message = M::kContactUs,
+       .name = "SendContacUs",
+       .path = Url::INTERFACE_USER_CONTACUS,
+       .state = &Hub::ContacUsState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = [](const RequestArgs&) { return Body().Lang().Done(); },
+       .handle = HandleContactUs},
+      {.message = M::kLogin,
+       .name = "SendFaceBookLogIn",
+       .path = Url::INTERFACE_USER_FACEBOOKLOGIN,
+       .state = &Hub::LogInState,
+       .loading = true,
+       .error_form = F::kStandardLoggedOut,
+       .passes_any_reply = true,
+       .body =
+           [](const RequestArgs& a) {
+             return Body()
+                 .Open("userInfo")
+                 .Uid()
+                 .Str("tpid", a.tpid)
+                 .Str("tpname", a.tpname)
+                 .Str("tpIcon", a.icon)
+                 .Str("tptype", "1")
+                 .Close()
+                 .Lang()
+                 .Done();
+           },
+       .handle = HandleLogin},
+      {.message = M::kGameVideoReward,
+       .name = "SendWatchStoreVideo",
+       .path = Url::INTERFACE_GAME_STOREVIDEO,
+       .state = &Hub::StoreVideoState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Int("type", a.type).Uuid(a.uuid).Done();
+           },
+       .handle = HandleGameVideoReward},
+      {.message = M::kPay,
+       .name = "SendPayInfo",
+       .path = Url::INTERFACE_GAME_PAYMENTINFORMATION,
+       .state = &Hub::PayInfoState,
+       .loading = true,
+       .error_form = F::kNoticeAndPanelFirst,
+       .body =
+           [](const RequestArgs& a) {
+             return Body().Uid().Str("orderDetail", a.payLoad).Uuid(a.uuid).Done();
+           },
+       .handle = HandlePay},
+      {.message = M::kRouletteItem,
+       .name = "SendTurntable",
+       .path = Url::INTERFACE_GAME_TURNTABLE,
+       .state = &Hub::SendTurntableState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = [](const RequestArgs&) { return Body().Lang().Uid().Done(); },
+       .handle = HandleRouletteItem},
+      {.message = M::kGetLuckyReward,
+       .name = "SendGetLuckyReward",
+       .path = Url::INTERFACE_GAME_GRTLUCKYREWARD,
+       .state = &Hub::SendGetLuckyRewardState,
+       .loading = true,
+       .error_form = F::kStandard,
+       .body = [](const RequestArgs& a) { return Body().Lang().Uid().Uuid(a.uuid).Done(); },
+       .handle = HandleGetLuckyReward},
   };
   return t;
 }
@@ -610,7 +796,14 @@ const std::vector<MessageDef>& Messages() {
   static const std::vector<MessageDef> table = [] {
     std::vector<MessageDef> t = MakeTable();
     if (t.size() != static_cast<size_t>(Message::kCount))
-      throw std::logic_error("the message table and the Message list differ");
+      throw std::logic_error("the message table and the Message list differ in length");
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i].message != static_cast<Message>(i))
+        throw std::logic_error("message table row " + std::to_string(i) + " (" +
+                               std::string(t[i].name) + ") is out of place");
+      if (!t[i].state || !t[i].body || !t[i].handle)
+        throw std::logic_error("message table row " + std::string(t[i].name) + " is incomplete");
+    }
     return t;
   }();
   return table;

@@ -51,20 +51,6 @@ struct Reply {
   const rapidjson::Value* data = nullptr;  // "data", or nullptr when absent or null
 };
 
-struct MessageDef {
-  std::string_view name;  // the send operation
-  std::string_view path;
-  CommunicateState CommunicationCenter::*state;
-  bool loading;
-  ErrorForm error_form;
-  // The JSON body (indented form). Throws std::runtime_error when the data it needs is
-  // missing; then nothing is sent.
-  std::string (*body)(const RequestArgs& args);
-  // The reply's own handling, after the frame's steps. Reads every value it needs before it
-  // writes anything, and throws JsonFieldError on data of the wrong shape (nothing written).
-  void (*handle)(CommunicationCenter& hub, const Reply& reply, const RequestArgs& args);
-};
-
 // The messages in the order of the protocol's index.
 enum class Message {
   kAppStart,
@@ -100,6 +86,28 @@ enum class Message {
   kRouletteItem,
   kGetLuckyReward,
   kCount
+};
+
+// One row of the message table. Rows are written with designated initialisers, and each names
+// its Message: the table is checked against the enum when it is first used, so a row out of
+// place or a field given to the wrong member does not get through.
+struct MessageDef {
+  Message message;
+  std::string_view name;  // the send operation
+  std::string_view path;
+  CommunicateState CommunicationCenter::*state;
+  bool loading;
+  ErrorForm error_form;
+  // The state passes after every reply, whatever its code, and also after data that cannot be
+  // read (which stores nothing): these messages never hold the player up.
+  bool passes_any_reply = false;
+  // The JSON body (indented form). Throws std::runtime_error when the data it needs is
+  // missing; then nothing is sent.
+  std::string (*body)(const RequestArgs& args) = nullptr;
+  // The reply's own handling, after the frame's steps. Reads every value it needs before it
+  // writes anything, and throws JsonFieldError on data of the wrong shape (nothing written).
+  // The hub sets the state of a message that passes after any reply.
+  void (*handle)(CommunicationCenter& hub, const Reply& reply, const RequestArgs& args) = nullptr;
 };
 
 const std::vector<MessageDef>& Messages();

@@ -7,8 +7,8 @@
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "kit/localization.h"
-#include "net/communication_center.h"
 #include "net/retry_panel.h"
+#include "net/server_link_host.h"
 
 namespace tb {
 namespace {
@@ -33,9 +33,9 @@ const std::function<void()>& QuitAction() {
 void StopClient(const std::string& msg) {
   if (RetryPanel* panel = RetryPanel::Instance())
     panel->Show(msg, Localization::Get(147), QuitAction());
-  if (CommunicationCenter* hub = CommunicationCenter::Current()) {
-    hub->HideLoading();
-    hub->ISCode_9 = true;
+  if (ServerLinkHost* host = FindSingleton<ServerLinkHost>()) {
+    host->HideLoading();
+    host->ISCode_9 = true;
   }
 }
 

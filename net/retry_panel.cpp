@@ -1,5 +1,6 @@
 #include "net/retry_panel.h"
 
+#include "engine/mono_singleton.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -10,21 +11,12 @@
 namespace tb {
 namespace {
 
-struct PanelSlot {
-  Ref<RetryPanel> panel;
-};
-
 // Above the loading overlay and the notice.
 constexpr int kSortingOrder = 200;
 
 }  // namespace
 
-RetryPanel* RetryPanel::Instance() {
-  World& world = World::Current();
-  Ref<RetryPanel>& slot = world.Global<PanelSlot>().panel;
-  if (!slot) slot = world.FindComponent<RetryPanel>(/*include_inactive=*/true);
-  return slot.get();
-}
+RetryPanel* RetryPanel::Instance() { return FindSingleton<RetryPanel>(); }
 
 RetryPanel* RetryPanel::Build(Node* parent) {
   World& world = World::Current();

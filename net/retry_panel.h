@@ -18,7 +18,8 @@ class RetryPanel : public Component {
  public:
   using Action = std::function<void()>;
 
-  // The panel of the loaded scene (found once and kept); nullptr when the scene has none.
+  // The panel of the loaded scene (found once and kept); nullptr when the scene has none: a
+  // panel is never made on first use, since it is nothing without its layout (Build).
   static RetryPanel* Instance();
   // Builds the panel's layout under `parent` (a root when null): "RetryPanel" with "Panel",
   // "Panel/Text1", "Panel/Button" and "Panel/Button/Text".

@@ -1,10 +1,11 @@
 #include "net/timeout_timer.h"
 
+#include "engine/mono_singleton.h"
 #include "engine/node.h"
 #include "engine/world.h"
 #include "kit/localization.h"
-#include "net/communication_center.h"
 #include "net/retry_panel.h"
+#include "net/server_link_host.h"
 
 namespace tb {
 
@@ -63,7 +64,7 @@ Routine TimeoutTimer::Timing(double seconds) {
   IsTimeout = false;
   co_await WaitRealSeconds{seconds};
   IsTimeout = true;
-  CommunicationCenter* hub = CommunicationCenter::Current();
+  ServerLinkHost* hub = FindSingleton<ServerLinkHost>();
   if (hub && hub->ISCode_9) co_return;
   if (ShowReminderWhenTimeout) {
     if (hub) hub->HideLoading();

@@ -11,6 +11,7 @@
 
 #include "data/user_data.h"
 #include "engine/clock.h"
+#include "engine/config.h"
 #include "engine/http_fake.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -18,7 +19,7 @@
 #include "engine/world.h"
 #include "net/communication_center.h"
 #include "net/messages.h"
-#include "net/server_link_config.h"
+#include "scenes/game_layer.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.set_http(std::move(http));
   world.set_settings(MakeMemorySettings());
   world.set_platform(MakePlatform(/*headless=*/true));
-  ServerLinkConfig::Set("http://fuzz.test", "FuzzKey123456789");
-  CommunicationCenter* hub = CommunicationCenter::Build();
+  CommunicationCenter* hub = InstallGameLayer(
+      world, Config({{"server_base_url", "http://fuzz.test"}, {"aes_key", "FuzzKey123456789"}}));
   userInfo record;
   record.uid = 1;
   UserData::userinfo() = record;

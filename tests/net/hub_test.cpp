@@ -6,6 +6,7 @@
 #include "engine/config.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "kit/localization.h"
 #include "net/communication_center.h"
 #include "net/network_communication_url.h"
 #include "tests/net/hub_fixture.h"
@@ -254,18 +255,31 @@ TEST_F(Hub, StoreVideoOfKind4PassesTheGoldBarState) {
   EXPECT_EQ(hub().StoreVideoState1, State::Communicating);
 }
 
+// A request that cannot be made sends nothing, and the player is told so instead of waiting
+// behind a screen that never changes.
 TEST_F(Hub, NothingIsSentWhenTheBodyCannotBeMade) {
   LogCapture log;
-  hub().SendBuyBoost(12, CommunicationCenter::uuid());
+  UserData::propinformation().reset();  // the boost catalogue is not known yet
+  hub().SendBuyBoost(3, CommunicationCenter::uuid());
   EXPECT_TRUE(http().requests().empty());
   EXPECT_FALSE(LoadingShown());
-  EXPECT_TRUE(log.Contains("boost no. 12")) << log.Joined();
+  EXPECT_TRUE(log.Contains("boost no. 3")) << log.Joined();
+  EXPECT_TRUE(NoticeShown());
+  EXPECT_EQ(NoticeText(), "The request could not be sent, please try again later");
+  EXPECT_EQ(hub().BuyBoostState, State::Communicating);
+  Advance(1.6);
+  EXPECT_FALSE(NoticeShown());
 
   ServerLinkConfig::Set(kBase, "short");
   hub().SendDailyQuest();
   EXPECT_TRUE(http().requests().empty());
   EXPECT_FALSE(LoadingShown());
   EXPECT_TRUE(log.Contains("AES key"));
+  EXPECT_TRUE(NoticeShown());
+
+  Localization::LoadLanguage(Localization::kChinese);
+  hub().SendDailyQuest();
+  EXPECT_EQ(NoticeText(), "请求无法发送，请稍后再试");
 }
 
 TEST_F(Hub, ActivityPicturesArriveInActivityOrder) {

@@ -7,16 +7,11 @@
 #include <thread>
 
 #include "data/user_data.h"
-#include "engine/http_curl.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "net/communication_center.h"
 #include "net/retry_panel.h"
-#include "net/server_link_config.h"
-#include "sdk/device_helper.h"
-#include "tests/harness/world_fixture.h"
+#include "tests/net/hub_fixture.h"
 #include "tests/net/test_game_server.h"
 
 namespace tb::testing {
@@ -24,32 +19,22 @@ namespace {
 
 constexpr char kKey[] = "IntegrationKey16";
 
-class OverHttp : public WorldTest {
+class OverHttp : public OverHttpTest {
  protected:
   OverHttp() {
-    world_.set_http(MakeCurlHttpClient());
-    world_.set_settings(MakeMemorySettings());
-    world_.set_platform(MakePlatform(/*headless=*/true));
-    InstallDeviceHelper(world_);
-    hub_ = CommunicationCenter::Build();
-    Frame();  // the hub starts the device helper
+    port_ = server_.Start();
+    EXPECT_GT(port_, 0);
+    Install(port_, kKey);
   }
-  // The client's kept-alive connections are closed first, so the server stops at once.
+  // The connections close before server_ stops, or it waits for their keep-alive to run out.
   ~OverHttp() override { world_.set_http(nullptr); }
 
-  void UseServerAt(int port) {
-    ServerLinkConfig::Set("http://127.0.0.1:" + std::to_string(port), kKey);
-  }
-
-  CommunicationCenter* hub_ = nullptr;
   TestGameServer server_{kKey};
+  int port_ = -1;
 };
 
 TEST_F(OverHttp, AppStartStoresTheTokenAndTheNextMessageCarriesIt) {
   world_.settings().SetString("languageCode", "1");
-  const int port = server_.Start();
-  ASSERT_GT(port, 0);
-  UseServerAt(port);
   ASSERT_TRUE(UserData::AndroidDeviceInfo().has_value());
 
   hub_->SendAppStartEventToServer();
@@ -84,10 +69,7 @@ TEST_F(OverHttp, AppStartStoresTheTokenAndTheNextMessageCarriesIt) {
 
 TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
   // A port that nothing listens on (yet).
-  const int port = server_.Start();
-  ASSERT_GT(port, 0);
   server_.Stop();
-  UseServerAt(port);
 
   hub_->SendAppStartEventToServer();
   RetryPanel* panel = RetryPanel::Instance();
@@ -97,7 +79,7 @@ TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
   EXPECT_EQ(hub_->SendAppStartEventToServerState, CommunicateState::Communicating);
   EXPECT_FALSE(hub_->LoadingPanel->active_in_hierarchy());
 
-  ASSERT_EQ(server_.Start(port), port);
+  ASSERT_EQ(server_.Start(port_), port_);
   panel->button->Click();
   EXPECT_FALSE(panel->IsShown());
   ASSERT_TRUE(UntilOnWallClock(

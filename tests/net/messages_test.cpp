@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "tests/net/hub_fixture.h"
 
@@ -619,6 +620,60 @@ TEST_P(Messages, LateReplyIsIgnoredAndTheRetrySendsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, Messages, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// The messages whose state passes after every reply: screens and the start-up go on after them
+// whatever the server said.
+std::vector<MessageCase> CasesThatAlwaysPass() {
+  std::vector<MessageCase> cases;
+  for (const MessageCase& c : Cases())
+    if (c.refused_passes) cases.push_back(c);
+  return cases;
+}
+
+class AlwaysPasses : public Messages {};
+
+// Data of the wrong shape is refused (nothing stored, an error naming the message), but it
+// holds the player up no more than a refusal does: the state passes and no retry panel opens.
+TEST_P(AlwaysPasses, MalformedDataStoresNothingAndStillPasses) {
+  Send();
+  const std::string before = UserDataSnapshot();
+  LogCapture log;
+  Reply(c().path, 1, "ok", R"("not an object")");
+  EXPECT_EQ(StateNow(), State::Passed);
+  EXPECT_FALSE(RetryShown());
+  EXPECT_FALSE(LoadingShown());
+  EXPECT_EQ(UserDataSnapshot(), before);
+  // Two of them read nothing from "data", so there is nothing to refuse.
+  if (c().path != "/game/gameOver" && c().path != "/userCenter/exchange") {
+    bool refused = false;
+    for (const auto& line : log.lines())
+      refused |= line.level == LogLevel::kError && line.text.find(c().path) != std::string::npos &&
+                 line.text.find("\"data\"") != std::string::npos;
+    EXPECT_TRUE(refused) << log.Joined();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReplyPasses, AlwaysPasses, ::testing::ValuesIn(CasesThatAlwaysPass()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tb::testing
+
+namespace tb::testing {
+namespace {
+
+// The table is reached by Message: each row must sit at its own message's place, and no two
+// rows may share a path or a send operation.
+TEST(MessageTable, EveryRowSitsAtItsMessageWithAPathOfItsOwn) {
+  std::set<std::string_view> paths, names;
+  for (size_t i = 0; i < static_cast<size_t>(Message::kCount); ++i) {
+    const MessageDef& def = MessageFor(static_cast<Message>(i));
+    EXPECT_EQ(def.message, static_cast<Message>(i)) << def.name;
+    EXPECT_TRUE(paths.insert(def.path).second) << def.path;
+    EXPECT_TRUE(names.insert(def.name).second) << def.name;
+  }
+  EXPECT_EQ(tb::Messages().size(), static_cast<size_t>(Message::kCount));
+}
 
 }  // namespace
 }  // namespace tb::testing

@@ -12,52 +12,33 @@
 #include <vector>
 
 #include "data/user_data.h"
-#include "engine/http_curl.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "net/aes_encryption.h"
 #include "net/communication_center.h"
-#include "net/server_link_config.h"
-#include "sdk/device_helper.h"
 #include "server/game_server.h"
 #include "server/secrets.h"
-#include "tests/harness/world_fixture.h"
+#include "tests/net/hub_fixture.h"
+#include "tests/server/server_fixture.h"
 
 namespace tb::testing {
 namespace {
 
 constexpr char kKey[] = "TbDev2026Key0001";
 
-class HubAgainstServer : public WorldTest {
+class HubAgainstServer : public OverHttpTest {
  protected:
-  HubAgainstServer() {
-    char pattern[] = "/tmp/tb-hub-server-XXXXXX";
-    dir_ = mkdtemp(pattern) ? pattern : "";
-    server_ = std::make_unique<server::GameServer>(
-        server::ServerConfig::Load(server::ServerConfig::DefaultPath()), dir_ + "/s.sqlite", true);
-    server_->set_observer([this](const std::string& path, int code) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      answers_.emplace_back(path, code);
-    });
-    port_ = server_->Bind("127.0.0.1", 0);
-    runner_ = std::thread([this] { server_->Run(); });
-    server_->WaitUntilReady();
-
-    world_.set_http(MakeCurlHttpClient());
-    world_.set_settings(MakeMemorySettings());
-    world_.set_platform(MakePlatform(/*headless=*/true));
-    InstallDeviceHelper(world_);
-    ServerLinkConfig::Set("http://127.0.0.1:" + std::to_string(port_), kKey);
-    hub_ = CommunicationCenter::Build();
-    Frame();
+  HubAgainstServer()
+      : running_(server::ServerConfig::Load(server::ServerConfig::DefaultPath()),
+                 [this](server::GameServer& server) {
+                   server.set_observer([this](const std::string& path, int code) {
+                     std::lock_guard<std::mutex> lock(mutex_);
+                     answers_.emplace_back(path, code);
+                   });
+                 }),
+        port_(running_.port()) {
+    Install(port_, kKey);
   }
-  ~HubAgainstServer() override {
-    world_.set_http(nullptr);  // closes the kept-alive connections, so the server stops at once
-    server_->Stop();
-    runner_.join();
-    server_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  // The connections close before the server stops, or it waits for their keep-alive to run out.
+  ~HubAgainstServer() override { world_.set_http(nullptr); }
 
   // The server's reply code to the last request of `path`, once it has answered.
   int LastCode(const std::string& path) {
@@ -89,13 +70,11 @@ class HubAgainstServer : public WorldTest {
     return info["inviteCode"].GetString();
   }
 
-  std::string dir_;
-  std::unique_ptr<server::GameServer> server_;
-  std::thread runner_;
-  int port_ = 0;
+  // What the observer writes is declared first: the server goes before it.
   std::mutex mutex_;
   std::vector<std::pair<std::string, int>> answers_;
-  CommunicationCenter* hub_ = nullptr;
+  server::testing::RunningServer running_;
+  int port_ = 0;
 };
 
 TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {

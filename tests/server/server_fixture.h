@@ -19,8 +19,41 @@
 #include "net/aes_encryption.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
+#include "tests/harness/temp_dir.h"
 
 namespace tb::server::testing {
+
+// A development server with the admin interface, on an ephemeral loopback port, with a fresh
+// database in a folder of its own, running on its own thread until it is destroyed. Every test
+// against a real server starts it this way. `prepare` runs on the server before it binds (the
+// clock, an observer).
+class RunningServer {
+ public:
+  explicit RunningServer(const ServerConfig& config,
+                         const std::function<void(GameServer&)>& prepare = nullptr)
+      : server_(std::make_unique<GameServer>(config, dir_ / "server.sqlite", true)) {
+    if (prepare) prepare(*server_);
+    port_ = server_->Bind("127.0.0.1", 0);
+    runner_ = std::thread([this] { server_->Run(); });
+    server_->WaitUntilReady();
+  }
+  ~RunningServer() {
+    server_->Stop();
+    if (runner_.joinable()) runner_.join();
+  }
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+
+  GameServer& server() { return *server_; }
+  int port() const { return port_; }
+  const std::string& dir() const { return dir_.path(); }
+
+ private:
+  tb::testing::TempDir dir_;  // outlives the server, which keeps its database open
+  std::unique_ptr<GameServer> server_;
+  int port_ = 0;
+  std::thread runner_;
+};
 
 struct Session {
   int64_t uid = 0;
@@ -63,12 +96,12 @@ class ServerTest : public ::testing::Test {
   Answer UserInfo(const Session& s);
   std::string Uid(const Session& s) const { return std::to_string(s.uid); }
 
+  GameServer& server() { return running_->server(); }
+
   std::unique_ptr<httplib::Client> client_;
   ServerConfig config_;
-  std::string dir_;
   int port_ = 0;
-  std::unique_ptr<GameServer> server_;
-  std::thread runner_;
+  std::unique_ptr<RunningServer> running_;
 };
 
 inline std::string Encrypt(const std::string& plain) {
@@ -84,29 +117,22 @@ inline std::string NewUuid() {
 }
 
 inline void ServerTest::SetUp() {
-  char pattern[] = "/tmp/tb-server-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir_ = pattern;
   config_ = ServerConfig::Load(ServerConfig::DefaultPath());
   config_.http_threads = 8;
   Adjust(config_);
-  server_ = std::make_unique<GameServer>(config_, dir_ + "/server.sqlite", true);
-  // Every test runs at noon of the server's day, so no day ends in the middle of one.
-  const int64_t now = server_->clock().Now();
-  server_->clock().SetOffset((now / 86400) * 86400 + 43200 - now);
-  port_ = server_->Bind("127.0.0.1", 0);
-  runner_ = std::thread([this] { server_->Run(); });
-  server_->WaitUntilReady();
+  running_ = std::make_unique<RunningServer>(config_, [](GameServer& server) {
+    // Every test runs at noon of the server's day, so no day ends in the middle of one.
+    const int64_t now = server.clock().Now();
+    server.clock().SetOffset((now / 86400) * 86400 + 43200 - now);
+  });
+  port_ = running_->port();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
   client_->set_read_timeout(30, 0);
 }
 
 inline void ServerTest::TearDown() {
   client_.reset();
-  if (server_) server_->Stop();
-  if (runner_.joinable()) runner_.join();
-  server_.reset();
-  std::filesystem::remove_all(dir_);
+  running_.reset();
 }
 
 inline Answer ServerTest::PostParam(const std::string& path, const std::string& param,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace tb {
+
+class CommunicationCenter;
+class Config;
+class World;
+
+struct GameLayerOptions {
+  // The device helper's report of the screen ("1080x1920"); "unknown" without a window.
+  std::string screen_size = "unknown";
+};
+
+// The composition root of the game layer: the game, every test fixture, the benchmarks and the
+// fuzz targets set the layer up through this one call. On `world` (which must be the current
+// world, with its HTTP client, settings and platform in place) it takes the server link's
+// address and AES key from `config`, makes the device helper this machine's native helper, and
+// builds the request hub with its panels, hidden, on a node that survives scene loads. The hub
+// starts the device helper in its first frame. Returns the hub.
+CommunicationCenter* InstallGameLayer(World& world, const Config& config,
+                                      const GameLayerOptions& options = {});
+
+}  // namespace tb
