@@ -1,5 +1,7 @@
 #include "engine/component.h"
 
+#include <stdexcept>
+
 #include "engine/node.h"
 #include "engine/world.h"
 
@@ -9,10 +11,16 @@ Component::~Component() {
   if (World::HasCurrent()) World::Current().UnregisterComponent(this);
 }
 
-World& Component::world() const { return node_->world(); }
+void Component::ThrowNotOnNode() {
+  throw std::logic_error(
+      "A component reached its node from its constructor, before it is on one: do this in "
+      "OnCreate");
+}
+
+World& Component::world() const { return node().world(); }
 
 bool Component::is_active_and_enabled() const {
-  return enabled_ && !destroyed_ && node_->active_in_hierarchy();
+  return enabled_ && !destroyed_ && node_ && node_->active_in_hierarchy();
 }
 
 void Component::set_enabled(bool enabled) {
