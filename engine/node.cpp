@@ -6,6 +6,15 @@
 
 namespace tb {
 
+namespace {
+std::vector<Ref<Node>> Snapshot(const std::vector<std::unique_ptr<Node>>& nodes) {
+  std::vector<Ref<Node>> refs;
+  refs.reserve(nodes.size());
+  for (const auto& node : nodes) refs.emplace_back(node.get());
+  return refs;
+}
+}  // namespace
+
 Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
 Node::~Node() {
@@ -49,10 +58,19 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
   return false;
 }
 
+void Node::CheckMovable(const Node* new_parent) const {
+  if (destroying_)
+    throw std::logic_error("Node \"" + Path() + "\" is being destroyed and cannot be moved");
+  if (new_parent && new_parent->destroying_)
+    throw std::logic_error("Nothing can be put under \"" + new_parent->Path() +
+                           "\": it is being destroyed");
+}
+
 void Node::SetParent(Node* new_parent, bool keep_world) {
   if (new_parent == parent_) return;
   if (new_parent == this || (new_parent && new_parent->IsDescendantOf(this)))
     throw std::logic_error("Node \"" + Path() + "\" cannot become a child of its own subtree");
+  CheckMovable(new_parent);
   const Vec3 world_position = this->world_position();
   const float world_rotation = this->world_rotation();
   const Vec3 world_scale = this->world_scale();
@@ -109,44 +127,71 @@ void Node::SetActive(bool active) {
 }
 
 // Idempotent: a hook that changes activation again somewhere in the subtree leaves every node
-// consistent, because each node compares its own cached state with what the tree says now.
+// consistent, because each node compares its own cached state with what the tree says now, from
+// its parent of the moment. When a hook changed this node's own state (it hid it, or moved it to
+// a place of the other state), the refresh that change ran has done the rest of this one.
 void Node::RefreshActive() {
   const bool want = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : true);
   if (want == active_in_hierarchy_) return;
   active_in_hierarchy_ = want;
-  for (size_t i = 0; i < components_.size(); ++i) {
+  const size_t count = components_.size();  // one added by a hook enables itself
+  for (size_t i = 0; i < count && active_in_hierarchy_ == want; ++i) {
     Component* c = components_[i].get();
     if (want) {
-      if (active_in_hierarchy_ && c->enabled_ && !c->destroyed_ && !c->notified_enabled_) {
+      if (c->enabled_ && !c->destroyed_ && !c->notified_enabled_) {
         c->notified_enabled_ = true;
         c->OnEnable();
       }
     } else {
-      if (!active_in_hierarchy_ && c->notified_enabled_) {
+      if (c->notified_enabled_) {
         c->notified_enabled_ = false;
         c->OnDisable();
       }
-      world_->routines().StopOwnedBy(c->id());
+      if (!active_in_hierarchy_) world_->routines().StopOwnedBy(c->id());
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive();
+  if (active_in_hierarchy_ != want || children_.empty()) return;
+  // The children as they are now: a hook may reorder or move them. One moved elsewhere was
+  // refreshed by its move and reads its new parent here; one moved in was refreshed by its move.
+  const std::vector<Ref<Node>> walk = Snapshot(children_);
+  for (const Ref<Node>& ref : walk)
+    if (Node* child = ref.get()) child->RefreshActive();
 }
 
-void Node::NotifyDisabledForDestroy() {
+void Node::NotifyDisabledForDestroy(const Node* walk_root) {
   destroy_pending_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
+  // First every disable hook: one may still take this node out of the doomed subtree (a pool
+  // taking back its row), and then it lives on, not a component of it destroyed.
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count && InDestroyWalkOf(walk_root); ++i) {
     Component* c = components_[i].get();
-    if (c->destroyed_) continue;
     if (c->notified_enabled_) {
       c->notified_enabled_ = false;
       c->OnDisable();
     }
+  }
+  if (!InDestroyWalkOf(walk_root)) {
+    destroy_pending_ = false;
+    return;
+  }
+  destroying_ = true;  // from here on it cannot be moved, nor anything put under it
+  active_in_hierarchy_ = false;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    c->notified_enabled_ = false;  // added by an OnDisable above
     c->destroyed_ = true;
     world_->routines().StopOwnedBy(c->id());
     c->OnDestroy();
   }
-  active_in_hierarchy_ = false;
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyDisabledForDestroy();
+  world_->routines().StopOwnedBy(id());
+  const std::vector<Ref<Node>> walk = Snapshot(children_);
+  for (const Ref<Node>& ref : walk) {
+    Node* child = ref.get();
+    // One moved away by a hook before its turn is no longer doomed; nothing can move in now.
+    if (child && child->parent_ == this && !child->destroying_)
+      child->NotifyDisabledForDestroy(walk_root);
+  }
 }
 
 void Node::Attach(std::unique_ptr<Component> component) {

@@ -44,6 +44,14 @@ class Node final : public Object {
   void SetAsFirstSibling();
   // Moves this node under `new_parent` (nullptr: a root of the scene). With keep_world, the
   // world position, rotation and scale stay as they are.
+  //
+  // Hooks may change the tree while an activation, hide or destroy walk runs; each walk covers
+  // the nodes that were under it when it reached them, and each node ends as the tree says:
+  //  - reordering siblings (a popup brought to the front in OnEnable) skips no sibling;
+  //  - a node moved away in OnEnable or OnDisable takes the state of its new place (a pool taking
+  //    back its row in OnDisable keeps the row, even when the row's old parent is destroyed);
+  //  - a node whose destroy walk has begun (its OnDestroy is running or has run) cannot be moved,
+  //    nor can anything be moved or added under it: that throws std::logic_error.
   void SetParent(Node* new_parent, bool keep_world = false);
   bool IsDescendantOf(const Node* ancestor) const;
 
@@ -124,6 +132,8 @@ class Node final : public Object {
   void Destroy();
   void Destroy(double delay_seconds);
   bool destroy_pending() const { return destroy_pending_; }
+  // Its destroy walk has begun: its components' OnDestroy run or have run.
+  bool destroying() const { return destroying_; }
 
  private:
   friend class World;
@@ -143,7 +153,14 @@ class Node final : public Object {
   void Attach(std::unique_ptr<Component> component);
   // Brings the cached hierarchy state and the components' enable hooks in line with the tree.
   void RefreshActive();
-  void NotifyDisabledForDestroy();
+  // Runs the disable and destroy hooks of this node and of the nodes under it that are still
+  // under `walk_root` when the walk reaches them.
+  void NotifyDisabledForDestroy(const Node* walk_root);
+  bool InDestroyWalkOf(const Node* walk_root) const {
+    return this == walk_root || IsDescendantOf(walk_root);
+  }
+  // Refuses tree changes that would undo a destroy walk that has begun.
+  void CheckMovable(const Node* new_parent) const;
 
   World* world_;
   std::string name_;
@@ -157,6 +174,7 @@ class Node final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when inserted into the tree
   bool destroy_pending_ = false;
+  bool destroying_ = false;
 };
 
 }  // namespace tb

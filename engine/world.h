@@ -32,6 +32,10 @@ class TweenManager;
 // One frame, in order: deliver posted events and HTTP completions → read input → OnUpdate →
 // resume routines and delayed calls → fixed steps (50 per second of game time) → tweens → end of
 // frame (deferred destroys, pending scene load).  Rendering follows, outside the world.
+//
+// A frame counts at most 0.3 s of game time (15 fixed steps), however long it took: after a
+// hitch, game-time waits, tweens and fixed steps go on together from where they were, none of
+// them skipping ahead alone. Real time counts the whole frame.
 class World {
  public:
   // `clock` must outlive the world.

@@ -263,5 +263,130 @@ TEST_F(NodeTest, FixedStepsReachTheComponentsThatAskedForThem) {
   EXPECT_EQ(later->steps, 25) << "the list goes on without the destroyed one";
 }
 
+// Moves its own node from one of its hooks: to the front when shown (a popup), or under a holder
+// when hidden (a pool taking back its row), or anywhere from OnDestroy (refused).
+class Mover : public Component {
+ public:
+  enum class When { kEnable, kDisable, kDestroy };
+  Mover(When when, Node* holder) : when_(when), holder_(holder) {}
+
+ protected:
+  void OnEnable() override {
+    if (when_ == When::kEnable) node().SetAsLastSibling();
+  }
+  void OnDisable() override {
+    if (when_ == When::kDisable) node().SetParent(holder_);
+  }
+  void OnDestroy() override {
+    if (when_ == When::kDestroy) node().SetParent(holder_);
+  }
+
+ private:
+  When when_;
+  Node* holder_;
+};
+
+// Ticks as long as it lives: its routine would run on freed memory if it outlived it.
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+
+ protected:
+  void OnEnable() override { StartRoutine(Tick()); }
+
+ private:
+  Routine Tick() {
+    for (;;) {
+      co_await NextFrame{};
+      ++ticks;
+    }
+  }
+};
+
+TEST_F(NodeTest, APopupBroughtToTheFrontWhenShownSkipsNoSibling) {
+  Node* canvas = world_.CreateNode("canvas");
+  canvas->SetActive(false);
+  Node* popup = canvas->AddChild("popup");
+  popup->AddComponent<Mover>(Mover::When::kEnable, nullptr);
+  std::vector<Node*> others;
+  for (const char* name : {"a", "b"}) {
+    others.push_back(canvas->AddChild(name));
+    others.back()->AddComponent<Journal>(log_);
+  }
+  canvas->SetActive(true);
+  EXPECT_EQ(canvas->child(2), popup);
+  for (Node* n : others) {
+    SCOPED_TRACE(n->name());
+    EXPECT_TRUE(n->active_in_hierarchy());
+    EXPECT_TRUE(n->components()[0]->is_active_and_enabled());
+  }
+  EXPECT_EQ(log_, (Log{"a:create", "b:create", "a:enable", "b:enable"}));
+}
+
+TEST_F(NodeTest, ARowTakenBackByItsPoolWhenHiddenOrDestroyedLeavesTheRestConsistent) {
+  struct Case {
+    const char* name;
+    bool destroy;      // else hide
+    bool pool_active;  // the holder the row goes back to
+  };
+  const Case cases[] = {
+      {"hide, pool shown", false, true},
+      {"hide, pool hidden", false, false},
+      {"destroy, pool shown", true, true},
+      {"destroy, pool hidden", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* pool = world_.CreateNode("pool");
+    pool->SetActive(c.pool_active);
+    Node* list = world_.CreateNode("list");
+    Node* row = list->AddChild("row");
+    auto* mover = row->AddComponent<Mover>(Mover::When::kDisable, pool);
+    auto* row_ticker = row->AddComponent<Ticker>();
+    Node* sibling = list->AddChild("sibling");
+    auto* ticker = sibling->AddComponent<Ticker>();
+    Ref<Node> sibling_ref = sibling;
+    Frame();
+    if (c.destroy) {
+      list->Destroy();
+    } else {
+      list->SetActive(false);
+    }
+    Frame();
+    EXPECT_EQ(row->parent(), pool);
+    EXPECT_EQ(row->active_in_hierarchy(), c.pool_active);
+    EXPECT_EQ(row_ticker->is_active_and_enabled(), c.pool_active) << "the row lives on";
+    if (c.destroy) {
+      EXPECT_FALSE(sibling_ref) << "the sibling went with its parent";
+    } else {
+      EXPECT_FALSE(sibling->active_in_hierarchy());
+      EXPECT_FALSE(ticker->is_active_and_enabled());
+      const int ticks = ticker->ticks;
+      Frame();
+      EXPECT_EQ(ticker->ticks, ticks) << "a hidden sibling's routine ended";
+    }
+    // The row is an ordinary node again: it can be destroyed like any other.
+    Ref<Node> row_ref = row;
+    mover->node().SetParent(nullptr);
+    row->Destroy();
+    Frame();
+    EXPECT_FALSE(row_ref);
+    pool->Destroy();
+    if (!c.destroy) list->Destroy();
+    Frame();
+    EXPECT_TRUE(world_.roots().empty());
+  }
+}
+
+TEST_F(NodeTest, MovingANodeThatIsBeingDestroyedIsRefused) {
+  Node* pool = world_.CreateNode("pool");
+  Node* list = world_.CreateNode("list");
+  list->AddChild("row")->AddComponent<Mover>(Mover::When::kDestroy, pool);
+  list->Destroy();
+  EXPECT_THROW(Frame(), std::logic_error);
+  Frame();
+  EXPECT_EQ(pool->child_count(), 0u);
+}
+
 }  // namespace
 }  // namespace tb

@@ -314,7 +314,7 @@ TEST_F(TweenTest, RealTimeTweensRunWhileGameTimeIsFrozen) {
   EXPECT_EQ(done, 2);
 
   world_.set_time_scale(2);  // game time picks up where it froze, twice as fast
-  Run(0.25);
+  Advance(0.25, kStep / 2);  // frames short enough to count all of their scaled time
   EXPECT_NEAR(paused->local_position().x, 50, 1e-4);
 }
 

@@ -119,5 +119,80 @@ TEST_F(WorldTest, GameTimeScalesAndRealTimeDoesNot) {
   EXPECT_EQ(world_.time().time_scale, 0);
 }
 
+// Counts the fixed steps it receives.
+class FixedCounter : public Component {
+ public:
+  FixedCounter() { UseFixedUpdate(); }
+  int steps = 0;
+
+ protected:
+  void OnFixedUpdate() override { ++steps; }
+};
+
+TEST_F(WorldTest, ALongFrameCountsNoMoreGameTimeThanItsFixedStepsCover) {
+  struct Case {
+    double frame;
+    double scale;
+    double game;  // game time the frame counts
+  };
+  const Case cases[] = {
+      {0.1, 1, 0.1}, {0.3, 1, 0.3}, {0.4, 1, 0.3}, {1, 1, 0.3}, {30, 1, 0.3}, {0.2, 2, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frame << " s at scale " << c.scale);
+    ManualClock clock;
+    World world(clock);
+    auto* counter = world.CreateNode("physics")->AddComponent<FixedCounter>();
+    world.set_time_scale(c.scale);
+    clock.Advance(c.frame);
+    world.Step();
+    EXPECT_NEAR(world.time().game_time, c.game, 1e-9);
+    EXPECT_NEAR(world.time().real_time, c.frame, 1e-9) << "real time counts the whole frame";
+    EXPECT_NEAR(world.time().fixed_time, counter->steps * world.time().fixed_delta, 1e-9);
+    EXPECT_LE(world.time().game_time - world.time().fixed_time, world.time().fixed_delta + 1e-9)
+        << "fixed steps keep up with game time";
+    // Ordinary frames after the hitch go on from there.
+    for (int i = 0; i < 60; ++i) {
+      clock.Advance(1.0 / 60);
+      world.Step();
+    }
+    EXPECT_LE(world.time().game_time - world.time().fixed_time, world.time().fixed_delta + 1e-9);
+    EXPECT_NEAR(world.time().fixed_time, counter->steps * world.time().fixed_delta, 1e-9);
+  }
+}
+
+// Made on first use, as the singletons are: a destroy hook that reaches one adds a root while
+// the world tears down.
+class Registry : public MonoSingleton<Registry> {
+ public:
+  static inline int destroyed = 0;
+
+ protected:
+  void OnDestroy() override { ++destroyed; }
+};
+class ReachesRegistryOnDestroy : public Component {
+ public:
+  static inline int destroyed = 0;
+
+ protected:
+  void OnDestroy() override {
+    ++destroyed;
+    Registry::Instance();
+  }
+};
+
+TEST_F(WorldTest, TeardownDestroysTheRootsThatDestroyHooksAdd) {
+  Registry::destroyed = ReachesRegistryOnDestroy::destroyed = 0;
+  {
+    ManualClock clock;
+    World world(clock);
+    for (int i = 0; i < 4; ++i)
+      world.CreateNode("screen")->AddComponent<ReachesRegistryOnDestroy>();
+    ASSERT_EQ(world.roots().size(), world.roots().capacity()) << "the next root reallocates";
+  }
+  EXPECT_EQ(ReachesRegistryOnDestroy::destroyed, 4);
+  EXPECT_EQ(Registry::destroyed, 1) << "the singleton made during teardown went too";
+}
+
 }  // namespace
 }  // namespace tb
