@@ -64,7 +64,13 @@ RoutineHandle Component::Invoke(std::function<void()> call, double seconds, Time
   return StartRoutine(DelayedCall(std::move(call), seconds, kind));
 }
 
-RoutineHandle World::CallLater(double seconds, std::function<void()> call, TimeKind kind) {
+RoutineHandle World::CallLater(const Object* owner, double seconds, std::function<void()> call,
+                               TimeKind kind) {
+  if (!owner) throw std::logic_error("CallLater needs its owner (CallLaterUnbound for none)");
+  return routines_.Start(DelayedCall(std::move(call), seconds, kind), owner->id());
+}
+
+RoutineHandle World::CallLaterUnbound(double seconds, std::function<void()> call, TimeKind kind) {
   return StartRoutine(DelayedCall(std::move(call), seconds, kind));
 }
 

@@ -213,9 +213,7 @@ void Node::Destroy() {
 }
 
 void Node::Destroy(double delay_seconds) {
-  world_->CallLater(delay_seconds, [self = Ref<Node>(this)] {
-    if (Node* node = self.get()) node->Destroy();
-  });
+  world_->CallLater(this, delay_seconds, [this] { Destroy(); });
 }
 
 Vec3 Node::world_position() const {

@@ -121,7 +121,7 @@ void RoutineScheduler::Finish(Entry& entry) {
   }
 }
 
-bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const {
+bool RoutineScheduler::DueSlow(Entry& entry, const FrameTime& time) {
   switch (entry.kind) {
     case RoutineWait::Kind::kNone:
     case RoutineWait::Kind::kNextFrame:
@@ -132,6 +132,10 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
       return time.real_time >= entry.until;
     case RoutineWait::Kind::kCondition: {
       RoutineWait& wait = entry.handle.promise().wait;
+      if (wait.condition_owner != ObjectId{} && !detail::LookupObject(wait.condition_owner)) {
+        Finish(entry);  // its condition would read what is gone; the frame goes when the pass ends
+        return false;
+      }
       if (wait.condition && !wait.condition()) return false;
       wait.condition = nullptr;  // met: free its captures before the routine goes on
       return true;

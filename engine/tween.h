@@ -9,6 +9,7 @@
 
 #include "engine/clock.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 
 namespace tb {
@@ -77,7 +78,8 @@ class Tween {
 };
 
 // A timeline of tweens, intervals and callbacks. Tweens put in a sequence are driven by it; a
-// sequence ends silently, without callbacks, when the target of any of its tweens is gone.
+// sequence ends silently, without callbacks, when its owner or the target of any of its tweens
+// is gone.
 class Sequence : public Tween {
  public:
   Sequence() = default;
@@ -135,7 +137,13 @@ class TweenManager {
   // A float from `from` to `to` handed to `setter`; with `link`, it ends when the node is gone.
   Tween Value(float from, float to, double duration, std::function<void(float)> setter,
               Node* link = nullptr);
-  Sequence NewSequence();
+  // A sequence bound to `owner` (a node or a component, usually the screen whose `this` its
+  // callbacks capture): it ends silently once the owner is gone, even when it holds only
+  // intervals and callbacks. A null owner makes no sequence (a warning; the handle is inert).
+  Sequence NewSequence(const Object* owner);
+  // The explicit exception: it ends only with its tweens' targets, or at its end, so its
+  // callbacks capture nothing that can go away.
+  Sequence NewUnboundSequence();
 
   // Ends the tweens of `node` and the sequences that move it; returns how many ended.
   int KillAll(const Node* node, bool complete = false);

@@ -85,8 +85,14 @@ class World {
   RoutineScheduler& routines() { return routines_; }
   // A routine owned by no component: only its handle or its return ends it.
   RoutineHandle StartRoutine(Routine routine);
-  RoutineHandle CallLater(double seconds, std::function<void()> call,
+  // Delayed call bound to `owner`, owned like a routine: a node ends it when destroyed, a
+  // component when its node is hidden or destroyed, so the call may capture what the owner
+  // keeps alive (usually `this` of a screen). `owner` must not be null.
+  RoutineHandle CallLater(const Object* owner, double seconds, std::function<void()> call,
                           TimeKind kind = TimeKind::kGame);
+  // The explicit exception: only its time ends it, so it captures nothing that can go away.
+  RoutineHandle CallLaterUnbound(double seconds, std::function<void()> call,
+                                 TimeKind kind = TimeKind::kGame);
 
   // --- tweens, scenes ---
   TweenManager& tweens() { return *tweens_; }

@@ -157,10 +157,10 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScale) {
 }
 
 Routine Until(const bool& flag, int& checks, bool& done) {
-  co_await WaitUntil{[&] {
+  co_await WaitUntil::Unbound([&] {
     ++checks;
     return flag;
-  }};
+  });
   done = true;
 }
 
@@ -230,7 +230,7 @@ TEST_F(RoutineTest, StopThroughTheHandleFreesTheRoutine) {
 TEST_F(RoutineTest, DelayedCallsRunOnceAfterTheirTime) {
   int component_calls = 0, world_calls = 0, real_calls = 0;
   host_->Invoke([&] { ++component_calls; }, 1.0);
-  world_.CallLater(1.0, [&] { ++world_calls; });
+  world_.CallLaterUnbound(1.0, [&] { ++world_calls; });
   host_->Invoke([&] { ++real_calls; }, 1.0, TimeKind::kReal);
   world_.set_time_scale(0);
   Advance(1.1);

@@ -216,7 +216,7 @@ TEST_F(TweenTest, SequenceInsertRunsOnItsOwnClock) {
   const int i = 2;
   const double flight_start = 0.6 + 0.05 * i;  // 0.7
   int reward_flag = 1;
-  Sequence piece = tweens().NewSequence();
+  Sequence piece = tweens().NewUnboundSequence();
   piece.Append(tweens().MoveLocal(node_, {200, 0, 0}, 0.5).SetEase(Ease::kLinear))
       .Insert(flight_start, tweens().MoveWorld(node_, {200, 800, 0}, 0.8).SetEase(Ease::kLinear))
       .OnComplete([&] { reward_flag = -1; });
@@ -242,7 +242,7 @@ TEST_F(TweenTest, SequenceInsertRunsOnItsOwnClock) {
 }
 
 TEST_F(TweenTest, SequenceIntervalsCallbacksAndOrder) {
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.AppendCallback([&] { log_.push_back("start"); })
       .Append(tweens().MoveLocalX(node_, 10, 1).OnComplete([&] { log_.push_back("moved"); }))
       .AppendInterval(0.5)
@@ -267,7 +267,7 @@ TEST_F(TweenTest, SequenceIntervalsCallbacksAndOrder) {
 
 TEST_F(TweenTest, SequenceKillWithCompletionRunsEverythingOnce) {
   int calls = 0;
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.Append(tweens().MoveLocalX(node_, 10, 1))
       .AppendCallback([&] { ++calls; })
       .Append(tweens().MoveLocalY(node_, 20, 1))
@@ -283,7 +283,7 @@ TEST_F(TweenTest, SequenceKillWithCompletionRunsEverythingOnce) {
 TEST_F(TweenTest, SequenceEndsSilentlyWhenATargetIsGone) {
   Node* piece = world_.CreateNode("GoldPiece");
   int reward_flag = 1;
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.Append(tweens().MoveLocal(piece, {0, 200, 0}, 0.5))
       .Insert(0.6, tweens().MoveLocal(node_, {0, 100, 0}, 0.8))
       .OnComplete([&] { reward_flag = -1; });
@@ -302,7 +302,7 @@ TEST_F(TweenTest, RealTimeTweensRunWhileGameTimeIsFrozen) {
     ++done;
   });
   tweens().MoveLocalX(paused, 100, 1).SetEase(Ease::kLinear);
-  Sequence real_sequence = tweens().NewSequence().SetUpdate(true);
+  Sequence real_sequence = tweens().NewUnboundSequence().SetUpdate(true);
   real_sequence.AppendInterval(0.5).AppendCallback([&] { ++done; });
   world_.set_time_scale(0);
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/mono_singleton.h"
+#include "engine/tween.h"
+#include "engine/ui/button.h"
 #include "tests/harness/world_fixture.h"
 
 namespace tb {
@@ -159,6 +161,59 @@ TEST_F(WorldTest, ALongFrameCountsNoMoreGameTimeThanItsFixedStepsCover) {
     EXPECT_LE(world.time().game_time - world.time().fixed_time, world.time().fixed_delta + 1e-9);
     EXPECT_NEAR(world.time().fixed_time, counter->steps * world.time().fixed_delta, 1e-9);
   }
+}
+
+// A screen whose callbacks capture `this`, as screens do.
+class CapturingScreen : public Component {
+ public:
+  int calls = 0;
+  int checks = 0;
+};
+
+Routine WaitsForScreen(CapturingScreen* screen) {
+  co_await WaitUntil(screen, [screen] { return ++screen->checks >= 3; });
+  ++screen->calls;
+}
+
+TEST_F(WorldTest, CallbacksBoundToAScreenEndWithIt) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, CapturingScreen*, Button*)> bind;
+  };
+  const Case cases[] = {
+      {"sequence of an interval and a callback",
+       [](World& w, CapturingScreen* s, Button*) {
+         w.tweens().NewSequence(s).AppendInterval(0.5).AppendCallback([s] { ++s->calls; });
+       }},
+      {"delayed call", [](World& w, CapturingScreen* s,
+                          Button*) { w.CallLater(&s->node(), 0.5, [s] { ++s->calls; }); }},
+      {"click listener of a button that outlives the screen",
+       [](World&, CapturingScreen* s, Button* b) {
+         b->on_click().AddListener(s, [s] { ++s->calls; });
+       }},
+      {"condition of a routine the screen does not own",
+       [](World& w, CapturingScreen* s, Button*) { w.StartRoutine(WaitsForScreen(s)); }},
+  };
+  auto* button = world_.CreateNode("Button")->AddComponent<Button>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* screen = world_.CreateNode("Screen")->AddComponent<CapturingScreen>();
+    c.bind(world_, screen, button);
+    screen->calls = 0;
+    screen->node().Destroy();
+    Frame();
+    Advance(1);
+    button->Click();
+    EXPECT_EQ(world_.tweens().size(), 0u);
+    EXPECT_EQ(world_.routines().size(), 0u);
+    EXPECT_EQ(button->on_click().listener_count(), 0u);
+  }
+  // While the screen lives, each runs.
+  auto* screen = world_.CreateNode("Screen")->AddComponent<CapturingScreen>();
+  for (const Case& c : cases) c.bind(world_, screen, button);
+  Advance(1);
+  button->Click();
+  EXPECT_EQ(screen->calls, 4);
 }
 
 // Made on first use, as the singletons are: a destroy hook that reaches one adds a root while
