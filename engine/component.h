@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -66,13 +67,22 @@ class Component : public Object {
   virtual void OnUpdate() {}
   virtual void OnFixedUpdate() {}
   virtual void OnDestroy() {}
+  // On a clone made by Node::CloneUnder, after its Refs were pointed into the clone and before
+  // its OnCreate: drops state that belongs to the original alone (a press, a focus) and joins
+  // what the original had joined outside the subtree. Overrides call their base's.
+  virtual void OnCloned() {}
+
+  // A copy for Node::CloneUnder: the copied state, not yet on a node, no hooks run yet.
+  Component(const Component& other);
 
  private:
   friend class Node;
   friend class World;
 
   [[noreturn]] static void ThrowNotOnNode();
+  using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
+  Cloner cloner_ = nullptr;  // set by Node::AddComponent, which knows the type
   Node* node_ = nullptr;
   size_t world_index_ = 0;  // slot in the world's update list
   bool enabled_ = true;

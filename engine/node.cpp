@@ -1,6 +1,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/world.h"
 
@@ -114,6 +115,79 @@ std::string Node::Path() const {
   std::string path = name_;
   for (const Node* n = parent_; n; n = n->parent_) path = n->name_ + "/" + path;
   return path;
+}
+
+void Node::ThrowNotCloneable(const std::string& type) {
+  throw std::logic_error(type + " cannot be cloned: it has no copy constructor");
+}
+
+Node* Node::CloneUnder(Node* parent) const {
+  if (destroying_)
+    throw std::logic_error("Node \"" + Path() + "\" is being destroyed and cannot be cloned");
+  // The subtree as it is now, parents first: the copy may land inside it.
+  struct Item {
+    const Node* source;
+    size_t parent;  // index in `items`
+    Node* copy = nullptr;
+  };
+  std::vector<Item> items{{this, 0}};
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const auto& child : items[i].source->children_) items.push_back({child.get(), i});
+
+  auto key = [](ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; };
+  std::unordered_map<uint64_t, ObjectId> copy_of;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Node& source = *items[i].source;
+    Node* copy = world_->CreateNode(source.name_, i == 0 ? parent : items[items[i].parent].copy);
+    copy->position_ = source.position_;
+    copy->rotation_ = source.rotation_;
+    copy->scale_ = source.scale_;
+    copy->size_ = source.size_;
+    // The copy of this node waits inactive until every component is in place.
+    if (i == 0 || !source.active_self_) copy->SetActive(false);
+    items[i].copy = copy;
+    copy_of[key(source.id())] = copy->id();
+  }
+  Node* root = items[0].copy;
+
+  struct Part {
+    std::unique_ptr<Component> copy;
+    const Component* source;
+    Node* node;
+  };
+  std::vector<Part> parts;
+  detail::RefNotes notes;
+  try {
+    detail::g_ref_notes = &notes;
+    for (const Item& item : items)
+      for (const auto& c : item.source->components_)
+        parts.push_back({c->cloner_(*c), c.get(), item.copy});
+    detail::g_ref_notes = nullptr;
+  } catch (...) {
+    detail::g_ref_notes = nullptr;
+    parts.clear();
+    world_->TakeRoot(root).reset();  // nothing ran on it yet
+    throw;
+  }
+  for (const Part& part : parts) copy_of[key(part.source->id())] = part.copy->id();
+  for (ObjectId* ref : notes.refs)
+    if (auto it = copy_of.find(key(*ref)); it != copy_of.end()) *ref = it->second;
+
+  std::vector<Component*> placed;
+  placed.reserve(parts.size());
+  for (Part& part : parts) {
+    part.copy->node_ = part.node;
+    placed.push_back(part.copy.get());
+    part.node->components_.push_back(std::move(part.copy));
+  }
+  for (Component* c : placed) world_->RegisterComponent(c);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (parts[i].source->uses_fixed_update_) placed[i]->UseFixedUpdate();
+    placed[i]->OnCloned();
+  }
+  for (Component* c : placed) c->OnCreate();
+  root->SetActive(active_self_);
+  return root;
 }
 
 void Node::ThrowMissingComponent(const std::string& type) const {

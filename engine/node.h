@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/component.h"
@@ -55,6 +56,26 @@ class Node final : public Object {
   void SetParent(Node* new_parent, bool keep_world = false);
   bool IsDescendantOf(const Node* ancestor) const;
 
+  // A copy of this node's subtree, components included, as the last child of `parent` (nullptr:
+  // a new root); the copy of this node is returned. Object pools and lists of rows are built
+  // with it:
+  //  - names, child order, active flags, transforms and sizes are kept;
+  //  - every component is copied with its own copy constructor (every engine component and UI
+  //    widget has one), so its state is the original's and independent of it from then on;
+  //  - a Ref held by a copied component that names a node or component inside the subtree names
+  //    its copy; one that names something outside keeps naming it. Raw pointers are copied as
+  //    they are: a component that keeps them to its parts finds them again in OnCreate;
+  //  - listeners (click, value changed, end of edit) are not copied: they capture the
+  //    original's screen, so the copy's owner adds its own;
+  //  - hook state starts afresh: each copy gets OnCloned (see Component), then OnCreate once
+  //    every copy is in place (so a part is found whatever the order), then OnEnable through
+  //    the usual activation walk if the copy is active in the hierarchy; routines, tweens and
+  //    delayed calls are not copied;
+  //  - a component type without a copy constructor (a unique_ptr member, say) cannot be copied:
+  //    this throws std::logic_error naming it, and nothing is added.
+  // Throws std::logic_error for a node being destroyed, or under one.
+  Node* CloneUnder(Node* parent) const;
+
   // Slash path relative to this node ("Image/Buttons/GetReward/Text"); nullptr when missing.
   Node* Find(std::string_view path) const;
   // The same, failing loudly with the path when the part is missing.
@@ -90,6 +111,7 @@ class Node final : public Object {
   T* AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    static_cast<Component*>(raw)->cloner_ = &CloneComponent<T>;
     Attach(std::move(owned));
     return raw;
   }
@@ -142,6 +164,15 @@ class Node final : public Object {
   template <class T>
   static std::string TypeNameOf();
   [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
+  [[noreturn]] static void ThrowNotCloneable(const std::string& type);
+  template <class T>
+  static std::unique_ptr<Component> CloneComponent(const Component& source) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+      return std::make_unique<T>(static_cast<const T&>(source));
+    } else {
+      ThrowNotCloneable(TypeNameOf<T>());
+    }
+  }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_) return;

@@ -6,6 +6,8 @@ namespace tb {
 
 Object::Object() : id_(World::Current().Register(this)) {}
 
+Object::Object(const Object&) : id_(World::Current().Register(this)) {}
+
 Object::~Object() {
   if (!World::HasCurrent()) return;
   // Normally stopped by the hide or destroy walk already; this is the backstop that keeps a

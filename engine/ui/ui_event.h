@@ -24,6 +24,12 @@ class UiEvent {
  public:
   using Listener = std::function<void(Args...)>;
 
+  UiEvent() = default;
+  // A copy (the event of a cloned widget) starts without listeners: they capture the original's
+  // screen.
+  UiEvent(const UiEvent&) {}  // NOLINT(bugprone-copy-constructor-init): empty on purpose
+  UiEvent& operator=(const UiEvent&) = delete;
+
   int AddListener(const Object* owner, Listener listener) {
     if (!owner) throw std::logic_error("A listener needs its owner (AddUnboundListener for none)");
     return Add(owner->id(), std::move(listener));
