@@ -20,8 +20,7 @@ void Component::ThrowNotOnNode() {
 World& Component::world() const { return node().world(); }
 
 // Hook state starts afresh: the copy is created, enabled and started as a component of its own.
-Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), enabled_(other.enabled_) {}
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
 bool Component::is_active_and_enabled() const {
   return enabled_ && !destroyed_ && node_ && node_->active_in_hierarchy();

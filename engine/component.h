@@ -80,9 +80,7 @@ class Component : public Object {
   friend class World;
 
   [[noreturn]] static void ThrowNotOnNode();
-  using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
-  Cloner cloner_ = nullptr;  // set by Node::AddComponent, which knows the type
   Node* node_ = nullptr;
   size_t world_index_ = 0;  // slot in the world's update list
   bool enabled_ = true;

@@ -1,6 +1,8 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <mutex>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/world.h"
@@ -117,6 +119,27 @@ std::string Node::Path() const {
   return path;
 }
 
+namespace {
+// Type metadata, not game state: the same for every world, written once per component type.
+using CopyFunction = std::unique_ptr<Component> (*)(const Component&);
+std::unordered_map<std::type_index, CopyFunction>& Cloners() {
+  static std::unordered_map<std::type_index, CopyFunction> cloners;
+  return cloners;
+}
+std::mutex g_cloners_mutex;
+}  // namespace
+
+void Node::NoteCloner(const std::type_info& type, Cloner cloner) {
+  std::lock_guard lock(g_cloners_mutex);
+  Cloners().emplace(type, cloner);
+}
+
+Node::Cloner Node::ClonerOf(const Component& component) {
+  std::lock_guard lock(g_cloners_mutex);
+  auto it = Cloners().find(typeid(component));
+  return it == Cloners().end() ? nullptr : it->second;
+}
+
 void Node::ThrowNotCloneable(const std::string& type) {
   throw std::logic_error(type + " cannot be cloned: it has no copy constructor");
 }
@@ -160,8 +183,11 @@ Node* Node::CloneUnder(Node* parent) const {
   try {
     detail::g_ref_notes = &notes;
     for (const Item& item : items)
-      for (const auto& c : item.source->components_)
-        parts.push_back({c->cloner_(*c), c.get(), item.copy});
+      for (const auto& c : item.source->components_) {
+        const Cloner clone = ClonerOf(*c);
+        if (!clone) ThrowNotCloneable(typeid(*c).name());  // never added through AddComponent
+        parts.push_back({clone(*c), c.get(), item.copy});
+      }
     detail::g_ref_notes = nullptr;
   } catch (...) {
     detail::g_ref_notes = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -111,7 +112,10 @@ class Node final : public Object {
   T* AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    static_cast<Component*>(raw)->cloner_ = &CloneComponent<T>;
+    // Once per type: the copy function that only this template can name, kept beside the type
+    // rather than in every component (the frame loop walks thousands of them).
+    static const bool noted = (NoteCloner(typeid(T), &CloneComponent<T>), true);
+    (void)noted;
     Attach(std::move(owned));
     return raw;
   }
@@ -165,6 +169,9 @@ class Node final : public Object {
   static std::string TypeNameOf();
   [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
   [[noreturn]] static void ThrowNotCloneable(const std::string& type);
+  using Cloner = std::unique_ptr<Component> (*)(const Component&);
+  static void NoteCloner(const std::type_info& type, Cloner cloner);
+  static Cloner ClonerOf(const Component& component);
   template <class T>
   static std::unique_ptr<Component> CloneComponent(const Component& source) {
     if constexpr (std::is_copy_constructible_v<T>) {
