@@ -295,6 +295,9 @@ void Node::NotifyDisabledForDestroy(const Node* walk_root) {
 }
 
 void Node::Attach(std::unique_ptr<Component> component) {
+  if (destroying_)
+    throw std::logic_error("No component can be added to \"" + Path() +
+                           "\": it is being destroyed");
   Component* c = component.get();
   c->node_ = this;
   components_.push_back(std::move(component));

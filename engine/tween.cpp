@@ -503,6 +503,17 @@ Tween TweenManager::Fill(Image* image, float amount, double duration) {
 
 Tween TweenManager::Value(float from, float to, double duration, std::function<void(float)> setter,
                           Node* link) {
+  if (Refuse(link, "value")) return {};
+  return MakeValue(from, to, duration, std::move(setter), link);
+}
+
+Tween TweenManager::ValueUnbound(float from, float to, double duration,
+                                 std::function<void(float)> setter) {
+  return MakeValue(from, to, duration, std::move(setter), nullptr);
+}
+
+Tween TweenManager::MakeValue(float from, float to, double duration,
+                              std::function<void(float)> setter, Node* link) {
   TweenCore& c = Make(static_cast<int>(Kind::kValue), link, duration);
   c.from[0] = from;
   c.to[0] = to;

@@ -342,12 +342,12 @@ TEST_F(NodeTest, ARowTakenBackByItsPoolWhenHiddenOrDestroyedLeavesTheRestConsist
     const char* name;
     bool destroy;      // else hide
     bool pool_active;  // the holder the row goes back to
+    bool to_root;      // no holder: the row becomes a root of its own
   };
   const Case cases[] = {
-      {"hide, pool shown", false, true},
-      {"hide, pool hidden", false, false},
-      {"destroy, pool shown", true, true},
-      {"destroy, pool hidden", true, false},
+      {"hide, pool shown", false, true, false},   {"hide, pool hidden", false, false, false},
+      {"destroy, pool shown", true, true, false}, {"destroy, pool hidden", true, false, false},
+      {"hide, to the root", false, true, true},   {"destroy, to the root", true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,7 +355,8 @@ TEST_F(NodeTest, ARowTakenBackByItsPoolWhenHiddenOrDestroyedLeavesTheRestConsist
     pool->SetActive(c.pool_active);
     Node* list = world_.CreateNode("list");
     Node* row = list->AddChild("row");
-    auto* mover = row->AddComponent<Mover>(Mover::When::kDisable, pool);
+    Node* holder = c.to_root ? nullptr : pool;
+    auto* mover = row->AddComponent<Mover>(Mover::When::kDisable, holder);
     auto* row_ticker = row->AddComponent<Ticker>();
     Node* sibling = list->AddChild("sibling");
     auto* ticker = sibling->AddComponent<Ticker>();
@@ -367,7 +368,7 @@ TEST_F(NodeTest, ARowTakenBackByItsPoolWhenHiddenOrDestroyedLeavesTheRestConsist
       list->SetActive(false);
     }
     Frame();
-    EXPECT_EQ(row->parent(), pool);
+    EXPECT_EQ(row->parent(), holder);
     EXPECT_EQ(row->active_in_hierarchy(), c.pool_active);
     EXPECT_EQ(row_ticker->is_active_and_enabled(), c.pool_active) << "the row lives on";
     if (c.destroy) {

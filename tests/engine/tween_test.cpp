@@ -40,7 +40,7 @@ TEST_F(TweenTest, EveryKindReachesItsEndValueExactly) {
   tweens().Scale(node_, 0.3f, 1);
   tweens().ColorTo(image, {0.2f, 0.4f, 0.6f, 0.8f}, 1);
   tweens().Fill(image, 0.35f, 1);
-  tweens().Value(5, -1.5f, 1, [&](float v) { value = v; });
+  tweens().ValueUnbound(5, -1.5f, 1, [&](float v) { value = v; });
   Run(1);
 
   EXPECT_EQ(node_->local_position(), (Vec3{0.1f, -0.7f, 3}));
@@ -75,7 +75,7 @@ TEST_F(TweenTest, EasingsAtTheirMidpoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     float value = -1;
-    Tween t = tweens().Value(0, 100, 1, [&](float v) { value = v; });
+    Tween t = tweens().ValueUnbound(0, 100, 1, [&](float v) { value = v; });
     if (c.set) t.SetEase(c.ease);
     Run(0.5);
     EXPECT_NEAR(value, 100 * c.at_half, 1e-3);
@@ -323,7 +323,7 @@ TEST_F(TweenTest, CallbacksMayChangeTweensDuringAPass) {
   Tween later;
   // Runs first in the pass: kills a tween that has not been stepped yet in this pass, and
   // starts a new one, which begins counting from this frame.
-  tweens().Value(0, 1, 0.5, [](float) {}).OnComplete([&] {
+  tweens().ValueUnbound(0, 1, 0.5, [](float) {}).OnComplete([&] {
     later.Kill();
     tweens().MoveLocalX(second, 100, 1).SetEase(Ease::kLinear);
     log_.push_back("first");

@@ -168,6 +168,7 @@ class CapturingScreen : public Component {
  public:
   int calls = 0;
   int checks = 0;
+  float value = 0;
 };
 
 Routine WaitsForScreen(CapturingScreen* screen) {
@@ -190,6 +191,11 @@ TEST_F(WorldTest, CallbacksBoundToAScreenEndWithIt) {
       {"click listener of a button that outlives the screen",
        [](World&, CapturingScreen* s, Button* b) {
          b->on_click().AddListener(s, [s] { ++s->calls; });
+       }},
+      {"value tween's setter",
+       [](World& w, CapturingScreen* s, Button*) {
+         w.tweens().Value(
+             0, 1, 0.5, [s](float v) { s->value = v; }, &s->node());
        }},
       {"condition of a routine the screen does not own",
        [](World& w, CapturingScreen* s, Button*) { w.StartRoutine(WaitsForScreen(s)); }},
@@ -214,6 +220,7 @@ TEST_F(WorldTest, CallbacksBoundToAScreenEndWithIt) {
   Advance(1);
   button->Click();
   EXPECT_EQ(screen->calls, 4);
+  EXPECT_EQ(screen->value, 1.f);
 }
 
 // Made on first use, as the singletons are: a destroy hook that reaches one adds a root while
