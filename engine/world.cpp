@@ -263,7 +263,16 @@ void World::RunFixedSteps() {
 void World::QueueDestroy(Node* node) { destroy_queue_.push_back(node); }
 
 void World::DestroyNow(Node* node) {
-  node->NotifyDisabledForDestroy(node);
+  try {
+    node->NotifyDisabledForDestroy(node);
+  } catch (...) {
+    Free(node);  // a refused change in a hook still leaves no half-destroyed subtree behind
+    throw;
+  }
+  Free(node);
+}
+
+void World::Free(Node* node) {
   std::unique_ptr<Node> owned = TakeRoot(node);
   survivors_.erase(std::remove(survivors_.begin(), survivors_.end(), node->id()), survivors_.end());
   owned.reset();
@@ -274,8 +283,17 @@ void World::EndOfFrame() {
   while (!destroy_queue_.empty()) {
     std::vector<Ref<Node>> queue;
     queue.swap(destroy_queue_);
-    for (const Ref<Node>& ref : queue)
-      if (Node* node = ref.get()) DestroyNow(node);
+    for (size_t i = 0; i < queue.size(); ++i) {
+      Node* node = queue[i].get();
+      if (!node) continue;
+      try {
+        DestroyNow(node);
+      } catch (...) {
+        destroy_queue_.insert(destroy_queue_.end(), queue.begin() + static_cast<long>(i) + 1,
+                              queue.end());  // the rest go at the next frame's end
+        throw;
+      }
+    }
   }
   std::string name;
   if (const SceneBuilder* builder = scenes_.TakeDue(name)) {

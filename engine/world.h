@@ -163,6 +163,7 @@ class World {
   void UnregisterComponent(Component* component);
   void QueueDestroy(Node* node);
   void DestroyNow(Node* node);
+  void Free(Node* node);
   void EndOfFrame();
   void LoadSceneNow(const std::string& name, const SceneBuilder& builder);
   void DrainPosted();

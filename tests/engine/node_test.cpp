@@ -397,10 +397,18 @@ TEST_F(NodeTest, MovingANodeThatIsBeingDestroyedIsRefused) {
   Node* pool = world_.CreateNode("pool");
   Node* list = world_.CreateNode("list");
   list->AddChild("row")->AddComponent<Mover>(Mover::When::kDestroy, pool);
+  auto* later = list->AddChild("later")->AddComponent<Ticker>();
+  Ref<Node> list_ref = list;
+  Ref<Ticker> later_ref = later;
+  Ref<Node> next = world_.CreateNode("next");
   list->Destroy();
+  next->Destroy();
   EXPECT_THROW(Frame(), std::logic_error);
-  Frame();
   EXPECT_EQ(pool->child_count(), 0u);
+  EXPECT_FALSE(list_ref) << "the subtree went all the same";
+  EXPECT_FALSE(later_ref);
+  Frame();
+  EXPECT_FALSE(next) << "what was queued behind it goes at the next frame's end";
 }
 
 TEST_F(NodeTest, ACloneKeepsNamesOrderFlagsAndTransformsAndIsANewSubtree) {
