@@ -668,6 +668,37 @@ MoveResult Board::FireAllSpecials() {
   return result;
 }
 
+std::optional<Point> Board::ConvertRandomPiece(Special special) {
+  std::vector<Point> plain;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const Piece& piece = At({x, y});
+      if (!piece.empty() && piece.special == Special::kNone && !piece.is_bomb)
+        plain.push_back({x, y});
+    }
+  if (plain.empty()) return std::nullopt;
+  const Point p = plain[random_.Below(static_cast<int>(plain.size()))];
+  Cell(p).special = special;
+  if (special == Special::kMulticolor) Cell(p).colour = kNoColour;
+  return p;
+}
+
+MoveResult Board::ExplodeArea(Point centre) {
+  MoveResult result;
+  if (!IsPlayable(centre)) return result;
+  result.legal = true;
+  result.move = {centre, centre};
+  step_ = &result.steps.emplace_back();
+  BeginStep(1);
+  FireOne(centre, Special::kWrapped, kNoColour);
+  FireQueued();
+  std::vector<Creation> none;
+  FinishStep(result, none, 0);
+  Cascade(result);
+  result.reshuffle = ReshuffleIfStuck();
+  return result;
+}
+
 // --- reshuffle ------------------------------------------------------------------------------
 
 std::vector<ReshuffleMove> Board::ReshuffleIfStuck() {

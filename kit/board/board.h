@@ -79,6 +79,11 @@ class Board {
   MoveResult FireBonusStriped();
   // Pre-win finish: every special on the board fires, with the cascades.
   MoveResult FireAllSpecials();
+  // A boost: a random plain piece turns into `special`; where, or none without a plain piece.
+  std::optional<Point> ConvertRandomPiece(Special special);
+  // A boost: the 3×3 square around `centre` is emptied, with the cascades. Not legal when the
+  // centre is not a playable cell.
+  MoveResult ExplodeArea(Point centre);
   // Reshuffles when no move is left; the moves made (empty when none was needed or possible).
   std::vector<ReshuffleMove> ReshuffleIfStuck();
 
