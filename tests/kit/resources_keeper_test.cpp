@@ -50,10 +50,11 @@ TEST_F(Keeper, AddBoostStocksEachKindInItsOwnCounter) {
     ResourceCounts expected;
     if (c.field) expected.*c.field = 3;
     // Only the kind's own counter moved.
-    for (const KindCase& other : kKinds)
-      if (other.field)
-        EXPECT_EQ(keeper_.counts().*other.field, expected.*other.field)
-            << static_cast<int>(c.kind) << " touched " << static_cast<int>(other.kind);
+    for (const KindCase& other : kKinds) {
+      if (!other.field) continue;
+      EXPECT_EQ(keeper_.counts().*other.field, expected.*other.field)
+          << static_cast<int>(c.kind) << " touched " << static_cast<int>(other.kind);
+    }
     EXPECT_EQ(keeper_.Count(c.kind), c.field ? 3 : 0);
   }
 }
