@@ -173,6 +173,7 @@ void LevelController::PrepareLevel() {
   moves_left_ = limit_type() == LimitType::kMoves ? level_->limit : 0;
   seconds_left_ = limit_type() == LimitType::kTime ? level_->limit : 0;
   settling_ = false;
+  idle_seconds_ = 0;
   fail_reason_ = FailReason::kNone;
   armed_ = BoostType::kNone;
   bombs_.clear();
@@ -195,6 +196,7 @@ board::MoveResult LevelController::TrySwap(board::Move move) {
   if (state_ != GameState::kPlaying || settling_ || !board_) return result;
   result = board_->Swap(move);
   if (result.legal) {
+    idle_seconds_ = 0;
     if (armed_ == BoostType::kFreeMove)
       armed_ = BoostType::kNone;
     else if (limit_type() == LimitType::kMoves)
@@ -252,8 +254,10 @@ void LevelController::Fail(FailReason reason) {
 }
 
 void LevelController::OnUpdate() {
+  if (state_ != GameState::kPlaying) return;
+  if (!settling_) idle_seconds_ += world().time().delta;
   // The clock runs while the board settles; the level ends only once it is still.
-  if (state_ != GameState::kPlaying || limit_type() != LimitType::kTime) return;
+  if (limit_type() != LimitType::kTime) return;
   seconds_left_ = std::max(0.0, seconds_left_ - world().time().delta);
   if (seconds_left_ <= 0) CheckEnd();
 }

@@ -89,6 +89,8 @@ class LevelController : public MonoSingleton<LevelController> {
   board::MoveResult TrySwap(board::Move move);
   std::optional<board::Move> Hint() const;
   bool settling() const { return settling_; }
+  // Game time since play began or the last legal move, counted while Playing (for the hint).
+  double idle_seconds() const { return idle_seconds_; }
 
   // --- score, stars, limit ---
   int score() const { return score_; }
@@ -183,6 +185,7 @@ class LevelController : public MonoSingleton<LevelController> {
   int moves_left_ = 0;
   double seconds_left_ = 0;
   bool settling_ = false;
+  double idle_seconds_ = 0;
   FailReason fail_reason_ = FailReason::kNone;
   bool failed_word_shown_ = false;
   BoostType armed_ = BoostType::kNone;

@@ -85,6 +85,10 @@ TEST_F(Controller, StartRunsThroughPrepareAndTutorialToPlaying) {
                                              GameState::kPlaying}));
   EXPECT_EQ(c_->moves_left(), 20);
   EXPECT_EQ(c_->score(), 0);
+  Advance(2);
+  EXPECT_NEAR(c_->idle_seconds(), 2, 1e-6);
+  Play();
+  EXPECT_EQ(c_->idle_seconds(), 0) << "a move ends the idle time the hint waits for";
   ASSERT_NE(c_->board(), nullptr);
   EXPECT_FALSE(c_->board()->HasMatch());
 }
