@@ -594,10 +594,18 @@ void Board::Cascade(MoveResult& result) {
 }
 
 void Board::TickBombs(MoveResult& result) {
+  // A bomb that arrived with this move's new pieces starts counting with the next move.
+  auto arrived = [&](uint32_t id) {
+    for (const Step& step : result.steps)
+      for (const NewPiece& spawned : step.spawned)
+        if (spawned.piece.id == id) return true;
+    return false;
+  };
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       Piece& piece = cells_[Index({x, y})];
       if (!playable_[Index({x, y})] || !piece.is_bomb || piece.bomb_timer <= 0) continue;
+      if (arrived(piece.id)) continue;
       --piece.bomb_timer;
       result.bomb_ticks.push_back({{x, y}, piece.id, piece.bomb_timer});
       if (piece.bomb_timer == 0) result.bomb_exploded = true;

@@ -19,7 +19,7 @@
 //  - After each legal move every time bomb counts one down; a bomb reaching 0 explodes (the move
 //    result says so; the bomb stays on the board with its timer at 0). A bomb that is matched or
 //    cleared is defused, and while the level asks for bombs a defused one is replaced by a bomb
-//    on a new piece.
+//    on a new piece, which starts counting with the next move.
 //  - When the still board has no legal move left it is reshuffled: the same pieces in other
 //    cells, with no match and at least one move.
 // The same seed and the same moves give the same board, everywhere.

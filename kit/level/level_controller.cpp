@@ -123,6 +123,8 @@ void LevelController::Enter(GameState to) {
         LevelData deal = *level_;
         deal.seed += ++deals_;
         if (auto board = LevelLoader::DealBoard(deal)) board_ = std::move(board);
+        settling_ = false;
+        ++settle_id_;
         SyncBombs();
         level_prepared.Raise();
       }
@@ -173,6 +175,7 @@ void LevelController::PrepareLevel() {
   moves_left_ = limit_type() == LimitType::kMoves ? level_->limit : 0;
   seconds_left_ = limit_type() == LimitType::kTime ? level_->limit : 0;
   settling_ = false;
+  ++settle_id_;
   idle_seconds_ = 0;
   fail_reason_ = FailReason::kNone;
   armed_ = BoostType::kNone;
@@ -224,10 +227,11 @@ void LevelController::Settle(const board::MoveResult& result) {
     return;
   }
   settling_ = true;
-  const uint64_t epoch = epoch_;
+  // The board settles whatever the state meanwhile (a pause, say); only a new deal drops it.
+  const uint64_t settle = ++settle_id_;
   Invoke(
-      [this, epoch] {
-        if (epoch != epoch_) return;
+      [this, settle] {
+        if (settle != settle_id_) return;
         settling_ = false;
         CheckEnd();
       },

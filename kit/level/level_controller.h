@@ -185,6 +185,7 @@ class LevelController : public MonoSingleton<LevelController> {
   int moves_left_ = 0;
   double seconds_left_ = 0;
   bool settling_ = false;
+  uint64_t settle_id_ = 0;
   double idle_seconds_ = 0;
   FailReason fail_reason_ = FailReason::kNone;
   bool failed_word_shown_ = false;

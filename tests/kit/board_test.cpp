@@ -455,14 +455,24 @@ TEST(BoardBombs, MatchedBombIsDefusedAndReplaced) {
   EXPECT_TRUE(one.Bombs().empty());
   EXPECT_TRUE(result.bomb_ticks.empty());
 
-  // With a target, every defused bomb comes back on a new piece.
+  // With a target, every defused bomb comes back on a new piece, which has its full timer.
   Board kept(8, 8, 5, 3);
   ASSERT_TRUE(kept.FillRandom());
   kept.PlaceBombs(3, 500);
+  int replaced = 0;
   for (int i = 0; i < 40; ++i) {
-    kept.Swap(*kept.Hint());
+    const MoveResult move = kept.Swap(*kept.Hint());
     ASSERT_EQ(kept.Bombs().size(), 3u) << "move " << i;
+    for (const Step& step : move.steps)
+      for (const NewPiece& spawned : step.spawned)
+        if (spawned.piece.is_bomb) {
+          ++replaced;
+          for (const Point p : kept.Bombs())
+            if (kept.At(p).id == spawned.piece.id)
+              EXPECT_EQ(kept.At(p).bomb_timer, 500) << "move " << i;
+        }
   }
+  EXPECT_GT(replaced, 0);
 }
 
 TEST(BoardBonus, PreWinBonusesFire) {

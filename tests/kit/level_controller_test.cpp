@@ -253,6 +253,17 @@ TEST_F(Controller, BoardSettlingHoldsInputAndTheEnd) {
   EXPECT_EQ(c_->game_state(), GameState::kPreFailed);
 }
 
+TEST_F(Controller, APauseWhileTheBoardSettlesDoesNotHoldInputForEver) {
+  c_->animation_time.Set(host_, [](const board::MoveResult&) { return 0.5; });
+  Start(Level(LimitType::kMoves, 10));
+  Play();
+  c_->SetGameState(GameState::kPause);
+  Advance(1);
+  c_->SetGameState(GameState::kPlaying);
+  EXPECT_FALSE(c_->settling());
+  EXPECT_TRUE(Play().legal);
+}
+
 // A move after which a bomb goes off (the bomb is not part of the move's matches).
 std::optional<Move> MoveThatLetsTheBombExplode(const board::Board& board) {
   for (int y = 0; y < board.height(); ++y)
