@@ -49,7 +49,8 @@ class LevelController : public MonoSingleton<LevelController> {
   static constexpr int kDefaultExtraSecondsPerContinue = 15;
   static constexpr int kExtraMovesPerBoost = 5;
   static constexpr int kExtraSecondsPerBoost = 15;
-  static constexpr int kBombSecondsPerContinue = 5;
+  // What a continue adds to every time bomb's counter.
+  static constexpr int kBombMovesPerContinue = 5;
   static constexpr double kFailedWordShownAfter = 1.0;
   static constexpr double kFailedWordHiddenAfter = 3.0;
   static constexpr double kBombDecisionAfter = 0.3;

@@ -296,7 +296,7 @@ TEST_F(Controller, ExplodedBombFailsTheLevelAndAContinueGivesItTime) {
   int reinitialised = 0;
   c_->bomb_reinitialised.Add(nullptr, [&](TimeBomb&) { ++reinitialised; });
   for (TimeBomb* bomb : c_->time_bombs()) {
-    bomb->set_timer(bomb->timer() + LevelController::kBombSecondsPerContinue);
+    bomb->set_timer(bomb->timer() + LevelController::kBombMovesPerContinue);
     bomb->Reinitialise();
   }
   EXPECT_EQ(reinitialised, static_cast<int>(c_->time_bombs().size()));
