@@ -400,6 +400,13 @@ std::vector<TimeBomb*> LevelController::time_bombs() {
   return out;
 }
 
+void LevelController::AddToEveryBomb(int moves) {
+  for (TimeBomb* bomb : time_bombs()) {
+    bomb->set_timer(bomb->timer() + moves);
+    bomb->Reinitialise();
+  }
+}
+
 // --- across scene loads ---
 
 void LevelController::SetOpenNextLevel(bool open) {

@@ -128,6 +128,8 @@ class LevelController : public MonoSingleton<LevelController> {
 
   // --- time bombs ---
   std::vector<TimeBomb*> time_bombs();
+  // A continue's share for the bombs: `moves` more on every counter, each display re-read.
+  void AddToEveryBomb(int moves = kBombMovesPerContinue);
   double explosion_seconds() const { return explosion_seconds_; }
   void set_explosion_seconds(double seconds) { explosion_seconds_ = seconds; }
   double bonus_step_seconds() const { return bonus_step_seconds_; }

@@ -300,6 +300,11 @@ TEST_F(Controller, ExplodedBombFailsTheLevelAndAContinueGivesItTime) {
     bomb->Reinitialise();
   }
   EXPECT_EQ(reinitialised, static_cast<int>(c_->time_bombs().size()));
+  std::vector<int> timers;
+  for (TimeBomb* bomb : c_->time_bombs()) timers.push_back(bomb->timer());
+  c_->AddToEveryBomb(2);
+  for (size_t i = 0; i < timers.size(); ++i) EXPECT_EQ(c_->time_bombs()[i]->timer(), timers[i] + 2);
+  EXPECT_EQ(reinitialised, 2 * static_cast<int>(c_->time_bombs().size()));
   c_->SetGameState(GameState::kPlaying);
   EXPECT_EQ(c_->game_state(), GameState::kPlaying) << "no bomb is at 0 any more";
   for (TimeBomb* bomb : c_->time_bombs()) EXPECT_GE(bomb->timer(), 1);
