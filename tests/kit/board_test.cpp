@@ -414,6 +414,20 @@ TEST(BoardRules, ReshuffleOnlyWhenNoMoveIsLeft) {
   EXPECT_EQ(ColourCounts(stuck), colours) << "the same pieces, in other cells";
   for (const ReshuffleMove& m : moves) EXPECT_EQ(stuck.At(m.to).id, m.id);
 
+  // Small boards run out of moves often: every move that leaves one stuck reshuffles it.
+  int reshuffles = 0;
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    Board small(5, 5, 5, seed);
+    ASSERT_TRUE(small.FillRandom());
+    for (int i = 0; i < 20; ++i) {
+      const MoveResult result = small.Swap(*small.Hint());
+      reshuffles += result.reshuffle.empty() ? 0 : 1;
+      ASSERT_TRUE(small.HasMove()) << seed << "/" << i;
+      ASSERT_FALSE(small.HasMatch()) << seed << "/" << i;
+    }
+  }
+  EXPECT_GT(reshuffles, 0);
+
   Board playable = ParseBoardPicture(With(kCalm, 0, "R R G R P"));
   const Rows before = WriteBoardPicture(playable);
   EXPECT_TRUE(playable.ReshuffleIfStuck().empty());
