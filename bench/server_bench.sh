@@ -45,7 +45,9 @@ start_form=$("$build/bench/tb_server_forms" "$key" 1 '{"languageCode":0}')
 reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&$start_form" "$base/comm/appstart")
 uid=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["uid"])' <<<"$reply")
 token=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["token"])' <<<"$reply")
-curl -s -o /dev/null --data "{\"uid\":$uid,\"coin\":2000000000}" "$base/admin/player"
+admin_token=$(cat "$work/bench.sqlite.admin-token")
+curl -s -o /dev/null -H "Authorization: Bearer $admin_token" -H 'Content-Type: application/json' \
+  --data "{\"uid\":$uid,\"coin\":2000000000}" "$base/admin/player"
 
 "$build/bench/tb_server_forms" "$key" 1 "{\"uid\":$uid,\"languageCode\":0}" >"$work/userinfo.forms"
 "$build/bench/tb_server_forms" "$key" $((seconds * 60000)) \

@@ -133,6 +133,9 @@ Reply Login(Ctx& ctx) {
   target.login_state = 1;
   target.token_hash = HashToken(token);
   if (other) {
+    // The record this device leaves behind keeps no session: its token would otherwise go on
+    // working for whoever held it.
+    me.token_hash.clear();
     target.last_device = me.last_device;
     target.Save(ctx.conn);
     PointDevice(ctx.conn, me.last_device, target.uid);
