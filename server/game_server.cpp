@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -38,6 +41,73 @@ class TunedHttpServer : public httplib::Server {
 namespace {
 
 constexpr int kListenBacklog = 1024;
+
+// cpp-httplib serves a connection on one pool thread for as long as it stays open, idle
+// keep-alive time included; with a fixed pool, as many idle or slow connections as threads keep
+// every new client waiting. This pool keeps `ready` threads and starts another whenever a
+// connection arrives while none is free, up to `most`; threads beyond `ready` end after a while
+// without work.
+class GrowingThreadPool : public httplib::TaskQueue {
+ public:
+  GrowingThreadPool(size_t ready, size_t most) : ready_(ready), most_(std::max(ready, most)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < ready_; ++i) StartThread();
+  }
+  ~GrowingThreadPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(fn));
+      if (waiting_ < jobs_.size() && threads_ < most_) StartThread();
+    }
+    work_.notify_one();
+  }
+
+  void shutdown() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    work_.notify_all();
+    ended_.wait(lock, [this] { return threads_ == 0; });
+  }
+
+ private:
+  static constexpr std::chrono::seconds kSpareLinger{30};
+
+  // Called with mutex_ held.
+  void StartThread() {
+    ++threads_;
+    std::thread([this] { Work(); }).detach();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++waiting_;
+      bool has_job =
+          work_.wait_for(lock, kSpareLinger, [this] { return stopping_ || !jobs_.empty(); });
+      --waiting_;
+      if (jobs_.empty() && (stopping_ || (!has_job && threads_ > ready_))) break;
+      if (jobs_.empty()) continue;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      job = nullptr;
+      lock.lock();
+    }
+    // The last touch of the pool: shutdown() may destroy it as soon as the lock is released.
+    --threads_;
+    ended_.notify_all();
+  }
+
+  const size_t ready_, most_;
+  std::mutex mutex_;
+  std::condition_variable work_, ended_;
+  std::deque<std::function<void()>> jobs_;
+  size_t threads_ = 0, waiting_ = 0;
+  bool stopping_ = false;
+};
 const char* const kJson = "application/json; charset=utf-8";
 
 int PortOf(const sockaddr_storage& addr) {
@@ -123,10 +193,11 @@ GameServer::GameServer(ServerConfig config, const std::string& db_path, bool adm
   // A client that goes away mid-reply must not take the server with it.
   signal(SIGPIPE, SIG_IGN);
   http_->set_tcp_nodelay(true);
-  // Each kept-alive connection holds a pool thread; the pool is sized for the connections served.
-  const size_t threads = static_cast<size_t>(config_.http_threads);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  const size_t ready = static_cast<size_t>(config_.http_threads);
+  const size_t most = static_cast<size_t>(config_.http_max_threads);
+  http_->new_task_queue = [ready, most] { return new GrowingThreadPool(ready, most); };
   http_->set_keep_alive_max_count(1000000);
+  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
   http_->set_payload_max_length(std::max(config_.max_param_bytes * 2, config_.max_upload_bytes) +
                                 64 * 1024);
   Routes();

@@ -87,6 +87,8 @@ void ReadRules(const Value& root, ServerConfig& c) {
   s.Text("host", c.host);
   s.Int("port", c.port);
   s.Int("httpThreads", c.http_threads);
+  s.Int("httpMaxThreads", c.http_max_threads);
+  s.Int("keepAliveSeconds", c.keep_alive_seconds);
   s.Text("aesKey", c.aes_key);
   s.Text("storeSecret", c.store_secret);
   s.Size("maxParamBytes", c.max_param_bytes);
@@ -314,6 +316,10 @@ void ReadRules(const Value& root, ServerConfig& c) {
   Positive(c.heart_capacity, "settings.lives.heartContainer");
   Positive(c.recover_seconds, "settings.lives.recoverTime");
   Positive(c.http_threads, "settings.httpThreads");
+  Positive(c.keep_alive_seconds, "settings.keepAliveSeconds");
+  if (c.http_max_threads < c.http_threads) {
+    throw ConfigError("settings.httpMaxThreads must not be below settings.httpThreads");
+  }
   if (c.aes_key.size() != 16 && c.aes_key.size() != 24 && c.aes_key.size() != 32) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }

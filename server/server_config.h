@@ -129,7 +129,9 @@ struct Activity {
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 18450;
-  int http_threads = 64;
+  int http_threads = 64;        // threads kept ready for connections
+  int http_max_threads = 1024;  // more are started while connections wait, up to this many
+  int keep_alive_seconds = 5;   // an idle kept-alive connection is closed after this long
   std::string aes_key;
   std::string store_secret;
   size_t max_param_bytes = 64 * 1024;
