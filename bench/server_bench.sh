@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end speed of the development game server, side by side with a bare cpp-httplib handler:
 # "/userCenter/userInfo" (token check and a SQLite read) and "/props/buyProp" (a grant: a write
-# transaction per request, each with its own "uuid"), both with wrk over 32 kept-alive connections.
+# transaction per request, each with its own "uuid"), both with wrk over 32 kept-alive connections;
+# each run prints its latency at the median and at the 99th percentile.
 # usage: bench/server_bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,8 +56,8 @@ curl -s -o /dev/null -H "Authorization: Bearer $admin_token" -H 'Content-Type: a
 
 run() {  # PATH FORMS URL -> requests per second
   TB_PATH=$1 TB_FORMS=$2 TB_TOKEN=$token TB_THREADS=$threads \
-    wrk -t$threads -c$connections -d${seconds}s -s bench/server_wrk.lua "$3" >"$work/wrk.out"
-  grep -E 'Requests/sec|Latency|Socket errors|Non-2xx' "$work/wrk.out" | sed 's/^/    /' >&2
+    wrk -t$threads -c$connections -d${seconds}s --latency -s bench/server_wrk.lua "$3" >"$work/wrk.out"
+  grep -E 'Requests/sec|Latency  |Socket errors|Non-2xx| 50%| 99%' "$work/wrk.out" | sed 's/^/    /' >&2
   awk '/Requests\/sec/ {print int($2)}' "$work/wrk.out"
 }
 
