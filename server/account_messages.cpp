@@ -85,7 +85,7 @@ Reply ContactUs(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("contactUs").BeginArray();
   for (const ContactWay& w : ctx.config.contact_ways) {
-    data.Record(tb::contactUsWays{w.url, Link(ctx, w.icon), w.name});
+    data.Record(tb::contactUsWays{.url = w.url, .icon = Link(ctx, w.icon), .name = w.name});
   }
   data.EndArray()
       .Field("privacyPolicyUrl", "/page/privacy")

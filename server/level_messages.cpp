@@ -57,7 +57,7 @@ std::optional<Attempt> LoadAttempt(Conn& conn, int64_t uid) {
   Stmt s = conn.Prepare("SELECT level, continues, open FROM attempts WHERE uid = ?");
   s.Bind(1, uid);
   if (!s.Step()) return std::nullopt;
-  return Attempt{s.Int(0), s.Int(1), s.Int(2) != 0};
+  return Attempt{.level = s.Int(0), .continues = s.Int(1), .open = s.Int(2) != 0};
 }
 
 void SaveAttempt(Conn& conn, int64_t uid, const Attempt& a) {
@@ -104,10 +104,13 @@ Reply GameStart(Ctx& ctx) {
       return Reply::Refuse("You do not have enough " + *BoostName(ctx.config, goods_id) + ".");
   }
   if (!p.TakeLife(ctx.config, ctx.now)) {
-    return Reply{kCodeSpecial, "You have no lives left.", "{}", std::nullopt};
+    return Reply{.code = kCodeSpecial,
+                 .msg = "You have no lives left.",
+                 .data = "{}",
+                 .result = std::nullopt};
   }
   for (const auto& [goods_id, count] : wanted) *p.BoostByGoodsId(goods_id) -= count;
-  SaveAttempt(ctx.conn, p.uid, Attempt{*level, 0, true});
+  SaveAttempt(ctx.conn, p.uid, Attempt{.level = *level, .continues = 0, .open = true});
 
   JsonOut data;
   data.Begin().Key("userInfo");
