@@ -13,6 +13,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "server/player.h"
+#include "server/server_config.h"
 
 namespace tb::server::testing {
 namespace {
@@ -158,6 +163,83 @@ TEST(Database, WritesAreAnsweredWhileACheckpointWaitsForTheDisk) {
     Stmt count = db.Reader().Prepare("SELECT COUNT(*) FROM filler");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.Int(0), kWrites);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Every member of a player comes back from the table as it was saved, each from its own column.
+TEST(Database, APlayerSavedWithEveryFigureDistinctLoadsTheSame) {
+  char pattern[] = "/tmp/tb-server-db-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  {
+    Database db(dir + "/server.sqlite");
+    ServerConfig config = ServerConfig::Load(ServerConfig::DefaultPath());
+    // Other statements read these columns by name, so each must hold its own figure.
+    const std::vector<std::pair<const char*, int64_t Player::*>> figures = {
+        {"heart_num", &Player::heart_num},
+        {"heart_since", &Player::heart_since},
+        {"coin", &Player::coin},
+        {"balance", &Player::balance},
+        {"extra_moves", &Player::extra_moves},
+        {"packages", &Player::packages},
+        {"extra_time", &Player::extra_time},
+        {"bomb", &Player::bomb},
+        {"free_move", &Player::free_move},
+        {"explode_area", &Player::explode_area},
+        {"multicolor_candy", &Player::multicolor_candy},
+        {"stripes", &Player::stripes},
+        {"marmalade", &Player::marmalade},
+        {"game_node", &Player::game_node},
+        {"created_at", &Player::created_at},
+        {"sign_streak", &Player::sign_streak},
+        {"sign_last_day", &Player::sign_last_day},
+        {"review_due_at", &Player::review_due_at},
+    };
+    Player saved;
+    db.Write([&](Conn& conn) {
+      Player p = Player::Create(conn, config, 1000, std::string("\x01\x00\x02", 3));
+      int64_t next = 101;
+      for (const auto& [column, figure] : figures) p.*figure = next++;
+      p.login_state = 7;
+      p.tpid = "fb-1";
+      p.tpname = "Ann";
+      p.tpicon = "https://example.com/a.png";
+      p.wechat_qr = "qr";
+      p.invited_by = 99;
+      p.last_device = "dev";
+      p.Save(conn);
+      saved = p;
+    });
+    std::optional<Player> loaded = Player::Load(db.Reader(), saved.uid);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(*loaded == saved);
+    EXPECT_EQ(loaded->token_hash, std::string("\x01\x00\x02", 3));
+    for (const auto& [column, figure] : figures) {
+      const std::string sql = std::string("SELECT ") + column + " FROM players WHERE uid = ?";
+      sqlite3_stmt* raw = nullptr;
+      sqlite3* handle = db.Reader().handle();
+      ASSERT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &raw, nullptr), SQLITE_OK);
+      sqlite3_bind_int64(raw, 1, saved.uid);
+      ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int64(raw, 0), saved.*figure) << column;
+      sqlite3_finalize(raw);
+    }
+    std::optional<Player> by_account = Player::LoadByTpid(db.Reader(), "fb-1");
+    ASSERT_TRUE(by_account);
+    EXPECT_TRUE(*by_account == saved);
+
+    // Absent parts stay absent.
+    db.Write([&](Conn& conn) {
+      saved.tpid.reset();
+      saved.invited_by.reset();
+      saved.Save(conn);
+    });
+    loaded = Player::Load(db.Reader(), saved.uid);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->tpid);
+    EXPECT_FALSE(loaded->invited_by);
+    EXPECT_TRUE(*loaded == saved);
   }
   std::filesystem::remove_all(dir);
 }
