@@ -18,7 +18,9 @@ const char* const kUsage =
     "tilebloom-server — the development game server of Tile Bloom\n\n"
     "usage: tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin]\n"
     "  --port 0 picks a free port; the chosen address is printed on the first line.\n"
-    "  --admin  enables the fault-injection interface under /admin (loopback clients only).\n"
+    "  --admin  enables the fault-injection interface under /admin (loopback clients only);\n"
+    "           each request carries \"Authorization: Bearer TOKEN\" with the token the server\n"
+    "           writes to DB.admin-token at start.\n"
     "  --help, --version\n";
 
 struct Options {
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
     tb::server::GameServer server(config, db, options->admin);
     int port = server.Bind(config.host, config.port);
     std::printf("tilebloom-server listening on http://%s:%d\n", config.host.c_str(), port);
+    if (options->admin) {
+      std::printf("admin token in %s\n", tb::server::GameServer::AdminTokenPath(db).c_str());
+    }
     std::fflush(stdout);
     std::thread stopper([&] {
       int signal_number = 0;

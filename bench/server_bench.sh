@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end speed of the development game server, side by side with a bare cpp-httplib handler:
 # "/userCenter/userInfo" (token check and a SQLite read) and "/props/buyProp" (a grant: a write
-# transaction per request, each with its own "uuid"), both with wrk over 32 kept-alive connections.
+# transaction per request, each with its own "uuid"), both with wrk over 32 kept-alive connections;
+# each run prints its latency at the median and at the 99th percentile.
 # usage: bench/server_bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +46,9 @@ start_form=$("$build/bench/tb_server_forms" "$key" 1 '{"languageCode":0}')
 reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&$start_form" "$base/comm/appstart")
 uid=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["uid"])' <<<"$reply")
 token=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["token"])' <<<"$reply")
-curl -s -o /dev/null --data "{\"uid\":$uid,\"coin\":2000000000}" "$base/admin/player"
+admin_token=$(cat "$work/bench.sqlite.admin-token")
+curl -s -o /dev/null -H "Authorization: Bearer $admin_token" -H 'Content-Type: application/json' \
+  --data "{\"uid\":$uid,\"coin\":2000000000}" "$base/admin/player"
 
 "$build/bench/tb_server_forms" "$key" 1 "{\"uid\":$uid,\"languageCode\":0}" >"$work/userinfo.forms"
 "$build/bench/tb_server_forms" "$key" $((seconds * 60000)) \
@@ -53,8 +56,8 @@ curl -s -o /dev/null --data "{\"uid\":$uid,\"coin\":2000000000}" "$base/admin/pl
 
 run() {  # PATH FORMS URL -> requests per second
   TB_PATH=$1 TB_FORMS=$2 TB_TOKEN=$token TB_THREADS=$threads \
-    wrk -t$threads -c$connections -d${seconds}s -s bench/server_wrk.lua "$3" >"$work/wrk.out"
-  grep -E 'Requests/sec|Latency|Socket errors|Non-2xx' "$work/wrk.out" | sed 's/^/    /' >&2
+    wrk -t$threads -c$connections -d${seconds}s --latency -s bench/server_wrk.lua "$3" >"$work/wrk.out"
+  grep -E 'Requests/sec|Latency  |Socket errors|Non-2xx| 50%| 99%' "$work/wrk.out" | sed 's/^/    /' >&2
   awk '/Requests\/sec/ {print int($2)}' "$work/wrk.out"
 }
 

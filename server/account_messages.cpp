@@ -85,7 +85,7 @@ Reply ContactUs(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("contactUs").BeginArray();
   for (const ContactWay& w : ctx.config.contact_ways) {
-    data.Record(tb::contactUsWays{w.url, Link(ctx, w.icon), w.name});
+    data.Record(tb::contactUsWays{.url = w.url, .icon = Link(ctx, w.icon), .name = w.name});
   }
   data.EndArray()
       .Field("privacyPolicyUrl", "/page/privacy")
@@ -133,6 +133,9 @@ Reply Login(Ctx& ctx) {
   target.login_state = 1;
   target.token_hash = HashToken(token);
   if (other) {
+    // The record this device leaves behind keeps no session: its token would otherwise go on
+    // working for whoever held it.
+    me.token_hash.clear();
     target.last_device = me.last_device;
     target.Save(ctx.conn);
     PointDevice(ctx.conn, me.last_device, target.uid);

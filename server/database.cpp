@@ -1,6 +1,8 @@
 #include "server/database.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <thread>
@@ -58,6 +60,11 @@ CREATE TABLE IF NOT EXISTS uploads(name TEXT PRIMARY KEY, uid INTEGER NOT NULL,
 )SQL";
 
 std::atomic<uint64_t> next_database_id{1};
+
+// Log frames (pages) that make a checkpoint worth starting at once; smaller logs are copied back
+// at the next quiet moment.
+constexpr int kCheckpointFrames = 1000;
+constexpr std::chrono::milliseconds kCheckpointQuietInterval{500};
 
 struct ConnRegistry {
   std::mutex mutex;
@@ -151,8 +158,11 @@ Conn::Conn(const std::string& path, bool create_schema) {
   // last ones, which a development server accepts for its speed.
   Exec("PRAGMA synchronous=NORMAL");
   Exec("PRAGMA foreign_keys=OFF");
-  // Fewer, larger checkpoints: the write path commits often and each checkpoint stalls it.
-  Exec("PRAGMA wal_autocheckpoint=4000");
+  // A checkpoint on a committing connection would hold up every answer waiting on the writer;
+  // the store's own checkpoint thread does them instead (Database::CheckpointLoop).
+  Exec("PRAGMA wal_autocheckpoint=0");
+  // The log file is cut back to this size whenever it starts over.
+  Exec("PRAGMA journal_size_limit=67108864");
   if (create_schema) Exec(kSchema);
 }
 
@@ -187,6 +197,7 @@ Database::Database(std::string path) : path_(std::move(path)), id_(next_database
   s.Bind(1, ToHex(RandomBytes(32)));
   s.Run();
   writer_ = std::thread([this] { WriterLoop(); });
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
 Database::~Database() {
@@ -196,6 +207,12 @@ Database::~Database() {
   }
   work_.notify_all();
   writer_.join();
+  {
+    std::lock_guard<std::mutex> lock(checkpoint_mutex_);
+    checkpoint_stopping_ = true;
+  }
+  checkpoint_due_.notify_all();
+  checkpointer_.join();
   ConnRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   registry.by_db.erase(id_);
@@ -240,8 +257,51 @@ void Database::WriterLoop() {
   }
 }
 
+int Database::OnCommit(void* self, sqlite3*, const char*, int log_frames) {
+  auto* db = static_cast<Database*>(self);
+  const int before = db->log_frames_.exchange(log_frames);
+  if (log_frames >= kCheckpointFrames && before < kCheckpointFrames) {
+    {
+      std::lock_guard<std::mutex> lock(db->checkpoint_mutex_);
+      db->checkpoint_wanted_ = true;
+    }
+    db->checkpoint_due_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void Database::CheckpointLoop() {
+  Conn conn(path_, false);
+  int checkpointed_at = 0;  // the log's frame count when the last checkpoint began
+  std::unique_lock<std::mutex> lock(checkpoint_mutex_);
+  for (;;) {
+    checkpoint_due_.wait_for(lock, kCheckpointQuietInterval,
+                             [this] { return checkpoint_stopping_ || checkpoint_wanted_; });
+    if (checkpoint_stopping_) return;
+    const int frames = log_frames_.load();
+    const bool due = checkpoint_wanted_ || frames != checkpointed_at;
+    checkpoint_wanted_ = false;
+    if (!due) continue;
+    checkpointed_at = frames;
+    lock.unlock();
+    // PASSIVE copies what no reader still needs and never waits for the writer or the readers;
+    // what it leaves is taken by the next round.
+    int rc = sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                       nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+      std::fprintf(stderr, "error: checkpoint of %s failed: %s\n", path_.c_str(),
+                   sqlite3_errmsg(conn.handle()));
+    }
+    lock.lock();
+  }
+}
+
 void Database::RunBatch(const std::vector<Job*>& batch) {
   Conn& conn = Reader();
+  if (!wal_hooked_) {
+    sqlite3_wal_hook(conn.handle(), &Database::OnCommit, this);
+    wal_hooked_ = true;
+  }
   auto commit_each = [&](const std::vector<Job*>& jobs) -> std::exception_ptr {
     try {
       conn.Exec("BEGIN IMMEDIATE");

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,7 @@ class Conn {
   Stmt Prepare(const char* sql);
   void Exec(const char* sql);
   int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+  sqlite3* handle() const { return db_; }
   int Changes() const { return sqlite3_changes(db_); }
 
  private:
@@ -74,6 +76,8 @@ class Conn {
 // and writes that arrive together are committed together (group commit); when one of them fails,
 // the others are committed one by one without it. Write() returns only after the
 // COMMIT, so an answer built from it is never sent for data that a crash could lose.
+// Checkpoints (copying the log into the database file and flushing it to disk) run on a thread
+// of their own with its own connection, so no write waits for the disk.
 class Database {
  public:
   explicit Database(std::string path);
@@ -91,6 +95,8 @@ class Database {
   struct Job;
   void WriterLoop();
   void RunBatch(const std::vector<Job*>& batch);
+  void CheckpointLoop();
+  static int OnCommit(void* self, sqlite3* db, const char* name, int log_frames);
 
   std::string path_;
   uint64_t id_;
@@ -99,6 +105,14 @@ class Database {
   std::vector<Job*> queue_;
   bool stopping_ = false;
   std::thread writer_;
+
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_due_;
+  bool checkpoint_wanted_ = false;
+  bool checkpoint_stopping_ = false;
+  std::atomic<int> log_frames_{0};  // frames in the log after the last commit
+  bool wal_hooked_ = false;         // writer thread only
+  std::thread checkpointer_;
 };
 
 }  // namespace tb::server

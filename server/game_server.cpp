@@ -2,14 +2,23 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -32,6 +41,73 @@ class TunedHttpServer : public httplib::Server {
 namespace {
 
 constexpr int kListenBacklog = 1024;
+
+// cpp-httplib serves a connection on one pool thread for as long as it stays open, idle
+// keep-alive time included; with a fixed pool, as many idle or slow connections as threads keep
+// every new client waiting. This pool keeps `ready` threads and starts another whenever a
+// connection arrives while none is free, up to `most`; threads beyond `ready` end after a while
+// without work.
+class GrowingThreadPool : public httplib::TaskQueue {
+ public:
+  GrowingThreadPool(size_t ready, size_t most) : ready_(ready), most_(std::max(ready, most)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < ready_; ++i) StartThread();
+  }
+  ~GrowingThreadPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(fn));
+      if (waiting_ < jobs_.size() && threads_ < most_) StartThread();
+    }
+    work_.notify_one();
+  }
+
+  void shutdown() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    work_.notify_all();
+    ended_.wait(lock, [this] { return threads_ == 0; });
+  }
+
+ private:
+  static constexpr std::chrono::seconds kSpareLinger{30};
+
+  // Called with mutex_ held.
+  void StartThread() {
+    ++threads_;
+    std::thread([this] { Work(); }).detach();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++waiting_;
+      bool has_job =
+          work_.wait_for(lock, kSpareLinger, [this] { return stopping_ || !jobs_.empty(); });
+      --waiting_;
+      if (jobs_.empty() && (stopping_ || (!has_job && threads_ > ready_))) break;
+      if (jobs_.empty()) continue;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      job = nullptr;
+      lock.lock();
+    }
+    // The last touch of the pool: shutdown() may destroy it as soon as the lock is released.
+    --threads_;
+    ended_.notify_all();
+  }
+
+  const size_t ready_, most_;
+  std::mutex mutex_;
+  std::condition_variable work_, ended_;
+  std::deque<std::function<void()>> jobs_;
+  size_t threads_ = 0, waiting_ = 0;
+  bool stopping_ = false;
+};
 const char* const kJson = "application/json; charset=utf-8";
 
 int PortOf(const sockaddr_storage& addr) {
@@ -77,6 +153,19 @@ bool IsSafeHost(const std::string& host) {
   return true;
 }
 
+// The names a loopback caller reaches this server by. A page in a browser that was rebound to
+// loopback still sends its own name, so anything else is refused.
+bool IsOwnHost(const std::string& host, int port) {
+  std::string lower = host;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string suffix = ":" + std::to_string(port);
+  for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (lower == name + suffix) return true;
+  }
+  return false;
+}
+
 void SendJson(httplib::Response& res, const std::string& body, int status = 200) {
   res.status = status;
   res.set_content(body, kJson);
@@ -96,19 +185,42 @@ GameServer::GameServer(ServerConfig config, const std::string& db_path, bool adm
       service_(config_, db_, clock_),
       admin_(admin),
       http_(std::make_unique<TunedHttpServer>()) {
+  if (admin_) {
+    admin_token_ = NewToken();
+    admin_token_path_ = AdminTokenPath(db_path);
+    WriteAdminToken();
+  }
   // A client that goes away mid-reply must not take the server with it.
   signal(SIGPIPE, SIG_IGN);
   http_->set_tcp_nodelay(true);
-  // Each kept-alive connection holds a pool thread; the pool is sized for the connections served.
-  const size_t threads = static_cast<size_t>(config_.http_threads);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  const size_t ready = static_cast<size_t>(config_.http_threads);
+  const size_t most = static_cast<size_t>(config_.http_max_threads);
+  http_->new_task_queue = [ready, most] { return new GrowingThreadPool(ready, most); };
   http_->set_keep_alive_max_count(1000000);
+  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
   http_->set_payload_max_length(std::max(config_.max_param_bytes * 2, config_.max_upload_bytes) +
                                 64 * 1024);
   Routes();
 }
 
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+  Stop();
+  if (!admin_token_path_.empty()) std::remove(admin_token_path_.c_str());
+}
+
+std::string GameServer::AdminTokenPath(const std::string& db_path) {
+  return db_path + ".admin-token";
+}
+
+void GameServer::WriteAdminToken() const {
+  // Readable by this user only: the token is what stands between a local page and the admin.
+  const int fd = ::open(admin_token_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+  const std::string line = admin_token_ + "\n";
+  ok = ok && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  if (!ok) throw std::runtime_error("cannot write the admin token to " + admin_token_path_);
+}
 
 int GameServer::Bind(const std::string& host, int port) {
   bool ok;
@@ -327,6 +439,20 @@ void GameServer::HandleUpload(const httplib::Request& req, httplib::Response& re
 void GameServer::HandleAdmin(const httplib::Request& req, httplib::Response& res) {
   if (!IsLoopback(req.remote_addr))
     return AdminError(res, "the admin interface is loopback only", 403);
+  if (!IsOwnHost(req.get_header_value("Host"), port_))
+    return AdminError(res, "the admin interface answers only to its loopback address", 403);
+  if (req.has_header("Origin") &&
+      req.get_header_value("Origin") != "http://" + req.get_header_value("Host")) {
+    return AdminError(res, "the admin interface refuses requests from web pages", 403);
+  }
+  const std::string authorization = req.get_header_value("Authorization");
+  const std::string scheme = "Bearer ";
+  if (authorization.rfind(scheme, 0) != 0 ||
+      !ConstantTimeEqual(authorization.substr(scheme.size()), admin_token_)) {
+    return AdminError(
+        res, "give the admin token (" + admin_token_path_ + ") as \"Authorization: Bearer TOKEN\"",
+        401);
+  }
   if (req.path == "/admin/state") {
     JsonOut out;
     out.Begin().Field("ok", 1).Field("clockOffset", clock_.offset()).Key("faults").BeginArray();
@@ -354,14 +480,27 @@ void GameServer::HandleAdmin(const httplib::Request& req, httplib::Response& res
     if (!kind) return AdminError(res, "\"kind\" must be delay, status, notJson, code or drop");
     Fault f;
     f.kind = *kind;
-    f.count = static_cast<int>(BodyInt(body, "count").value_or(1));
-    f.delay_ms =
-        static_cast<int>(std::clamp<int64_t>(BodyInt(body, "delayMs").value_or(0), 0, 600000));
-    f.http_status = static_cast<int>(BodyInt(body, "status").value_or(500));
-    f.code = static_cast<int>(BodyInt(body, "code").value_or(0));
     f.msg = BodyText(body, "msg").value_or("fault injected");
-    if (f.kind == FaultKind::kHttpStatus && (f.http_status < 400 || f.http_status > 599)) {
-      return AdminError(res, "\"status\" must be an HTTP error status (400 to 599)");
+    // Each figure is refused outside its range, never cut down to something that was not asked.
+    struct Figure {
+      const char* name;
+      int* target;
+      int64_t low, high;
+      const char* meaning;
+    };
+    const Figure figures[] = {
+        {"count", &f.count, 0, INT32_MAX, "a number of requests (0 to 2147483647)"},
+        {"delayMs", &f.delay_ms, 0, 600000, "a delay in milliseconds (0 to 600000)"},
+        {"status", &f.http_status, 400, 599, "an HTTP error status (400 to 599)"},
+        {"code", &f.code, INT32_MIN, INT32_MAX, "a 32-bit reply code"},
+    };
+    for (const Figure& figure : figures) {
+      if (!body.HasMember(figure.name)) continue;
+      std::optional<int64_t> v = BodyInt(body, figure.name);
+      if (!v || *v < figure.low || *v > figure.high) {
+        return AdminError(res, "\"" + std::string(figure.name) + "\" must be " + figure.meaning);
+      }
+      *figure.target = static_cast<int>(*v);
     }
     faults_.Set(path, f);
   } else if (req.path == "/admin/reset") {

@@ -25,6 +25,8 @@ class TunedHttpServer;
 // to, and (when asked for) the loopback-only admin interface that injects faults.
 class GameServer {
  public:
+  // With `admin`, the admin interface is on and its token is written to AdminTokenPath(db_path)
+  // (removed again when the server ends).
   GameServer(ServerConfig config, const std::string& db_path, bool admin);
   ~GameServer();
 
@@ -45,6 +47,9 @@ class GameServer {
   GameClock& clock() { return clock_; }
   FaultInjector& faults() { return faults_; }
   Database& db() { return db_; }
+  // What an admin request carries as "Authorization: Bearer TOKEN"; empty without the admin.
+  const std::string& admin_token() const { return admin_token_; }
+  static std::string AdminTokenPath(const std::string& db_path);
   const ServerConfig& config() const { return config_; }
 
  private:
@@ -57,6 +62,7 @@ class GameServer {
   void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
   void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
   std::string BaseUrl(const httplib::Request& req) const;
+  void WriteAdminToken() const;
 
   ServerConfig config_;
   Database db_;
@@ -64,6 +70,8 @@ class GameServer {
   FaultInjector faults_;
   MessageService service_;
   bool admin_;
+  std::string admin_token_;
+  std::string admin_token_path_;
   int port_ = 0;
   std::unique_ptr<TunedHttpServer> http_;
   std::function<void(const std::string&, int)> observer_;

@@ -1,4 +1,5 @@
 // The messages of one attempt at a level: start, end, continue, next level and its reward.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,20 @@ std::optional<std::vector<std::pair<int, int64_t>>> ParsePairs(const std::string
   return pairs;
 }
 
+// The boost text of gameStart and gameOver: absent or of another JSON kind is a malformed body,
+// never "no boosts".
+std::optional<std::vector<std::pair<int, int64_t>>> BoostText(const Ctx& ctx) {
+  std::optional<std::string> text = BodyText(ctx.body, "prop");
+  if (!text) return std::nullopt;
+  return ParsePairs(*text);
+}
+
+constexpr const char* kBadProp =
+    "The request's \"prop\" is not a text of the form id#count_id#count.";
+
+// Goods ids chosen before a level: multicolour candy, striped and marmalade.
+bool IsPreLevelBoost(int goods_id) { return goods_id >= 7 && goods_id <= 9; }
+
 struct Attempt {
   int64_t level = 0;
   int64_t continues = 0;
@@ -42,7 +57,7 @@ std::optional<Attempt> LoadAttempt(Conn& conn, int64_t uid) {
   Stmt s = conn.Prepare("SELECT level, continues, open FROM attempts WHERE uid = ?");
   s.Bind(1, uid);
   if (!s.Step()) return std::nullopt;
-  return Attempt{s.Int(0), s.Int(1), s.Int(2) != 0};
+  return Attempt{.level = s.Int(0), .continues = s.Int(1), .open = s.Int(2) != 0};
 }
 
 void SaveAttempt(Conn& conn, int64_t uid, const Attempt& a) {
@@ -73,19 +88,29 @@ Reply GameStart(Ctx& ctx) {
   if (!level || *level < 1) return Reply::Refuse("The request has no valid \"gamelevel\".");
   if (*level > ctx.config.max_level) return Reply::Refuse("Stay tuned for more levels.");
   if (*level > p.game_node) return Reply::Refuse("This level is not open yet.");
-  auto chosen = ParsePairs(BodyText(ctx.body, "prop").value_or(""));
-  if (!chosen) return Reply::Refuse("The request's \"prop\" is not of the form id#count_id#count.");
+  auto chosen = BoostText(ctx);
+  if (!chosen) return Reply::Refuse(kBadProp);
+  // A goods id may be named more than once; the stock must cover what all its pairs take.
+  std::map<int, int64_t> wanted;
   for (const auto& [goods_id, count] : *chosen) {
-    int64_t* stock = p.BoostByGoodsId(goods_id);
-    if (!stock) return Reply::Refuse("Unknown boost " + std::to_string(goods_id) + ".");
-    if (*stock < count)
+    if (!IsPreLevelBoost(goods_id)) {
+      return Reply::Refuse("Boost " + std::to_string(goods_id) +
+                           " cannot be chosen before a level.");
+    }
+    wanted[goods_id] += count;
+  }
+  for (const auto& [goods_id, count] : wanted) {
+    if (*p.BoostByGoodsId(goods_id) < count)
       return Reply::Refuse("You do not have enough " + *BoostName(ctx.config, goods_id) + ".");
   }
   if (!p.TakeLife(ctx.config, ctx.now)) {
-    return Reply{kCodeSpecial, "You have no lives left.", "{}", std::nullopt};
+    return Reply{.code = kCodeSpecial,
+                 .msg = "You have no lives left.",
+                 .data = "{}",
+                 .result = std::nullopt};
   }
-  for (const auto& [goods_id, count] : *chosen) *p.BoostByGoodsId(goods_id) -= count;
-  SaveAttempt(ctx.conn, p.uid, Attempt{*level, 0, true});
+  for (const auto& [goods_id, count] : wanted) *p.BoostByGoodsId(goods_id) -= count;
+  SaveAttempt(ctx.conn, p.uid, Attempt{.level = *level, .continues = 0, .open = true});
 
   JsonOut data;
   data.Begin().Key("userInfo");
@@ -106,8 +131,8 @@ Reply GameOver(Ctx& ctx) {
   if (!level || !is_pass || (*is_pass != 0 && *is_pass != 1)) {
     return Reply::Refuse("The request needs \"gamelevel\" and an \"isPass\" of 0 or 1.");
   }
-  auto spent = ParsePairs(BodyText(ctx.body, "prop").value_or(""));
-  if (!spent) return Reply::Refuse("The request's \"prop\" is not of the form id#count_id#count.");
+  auto spent = BoostText(ctx);
+  if (!spent) return Reply::Refuse(kBadProp);
   std::optional<Attempt> attempt = LoadAttempt(ctx.conn, p.uid);
   if (!attempt || !attempt->open || attempt->level != *level) {
     return Reply::Refuse("No attempt at this level is running.");

@@ -33,10 +33,11 @@ struct Reply {
   std::optional<int64_t> result;  // the top-level "result" of "/userCenter/invite"
 
   static Reply Ok(std::string data = "{}", std::string msg = "success") {
-    return Reply{kCodeOk, std::move(msg), std::move(data), std::nullopt};
+    return Reply{
+        .code = kCodeOk, .msg = std::move(msg), .data = std::move(data), .result = std::nullopt};
   }
   static Reply Refuse(std::string msg, int code = kCodeRefused) {
-    return Reply{code, std::move(msg), "{}", std::nullopt};
+    return Reply{.code = code, .msg = std::move(msg), .data = "{}", .result = std::nullopt};
   }
   std::string Text() const;
 };

@@ -129,19 +129,19 @@ MessageService::Outcome MessageService::Handle(const Incoming& in) const {
   auto def = table_.find(in.path);
   if (def == table_.end()) {
     Reply r = Reply::Refuse("Unknown message " + in.path + ".");
-    return {r.Text(), r.code, 0};
+    return Outcome::From(r);
   }
   rapidjson::Document body;
   if (auto error = DecodeBody(config_, in.param, body)) {
     Reply r = Reply::Refuse(*error);
-    return {r.Text(), r.code, 0};
+    return Outcome::From(r);
   }
   try {
     return Run(in, def->second, body);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s failed: %s\n", in.path.c_str(), e.what());
     Reply r = Reply::Refuse("The server could not complete the request. Please try again.");
-    return {r.Text(), r.code, 0};
+    return Outcome::From(r);
   }
 }
 
@@ -149,13 +149,23 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
                                             const rapidjson::Value& body) const {
   const int64_t now = clock_.Now();
   const int64_t today = Today(config_, now);
+  auto context = [&](Conn& conn, Player* player) {
+    return Ctx{.config = config_,
+               .conn = conn,
+               .in = in,
+               .body = body,
+               .player = player,
+               .now = now,
+               .today = today,
+               .reply_token = in.token};
+  };
 
   if (def.access == Access::kOpen || def.access == Access::kOpenWrite) {
     Outcome outcome;
     auto run = [&](Conn& conn) {
-      Ctx ctx{config_, conn, in, body, nullptr, now, today, in.token};
+      Ctx ctx = context(conn, nullptr);
       Reply r = def.handler(ctx);
-      outcome = {r.Text(), r.code, ctx.answered_uid};
+      outcome = Outcome::From(r, ctx.answered_uid);
     };
     if (def.access == Access::kOpen) {
       run(db_.Reader());
@@ -170,21 +180,21 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
     auto it = body.FindMember(def.uid_holder);
     if (it == body.MemberEnd() || !it->value.IsObject()) {
       Reply r = Reply::Refuse(std::string("The request has no \"") + def.uid_holder + "\" object.");
-      return {r.Text(), r.code, 0};
+      return Outcome::From(r);
     }
     holder = &it->value;
   }
   std::optional<int64_t> uid = BodyInt(*holder, "uid");
   if (!uid || *uid <= 0) {
     Reply r = Reply::Refuse("The request has no valid \"uid\".");
-    return {r.Text(), r.code, 0};
+    return Outcome::From(r);
   }
   std::optional<std::string> uuid;
   if (def.access == Access::kWriteUnique) {
     uuid = BodyText(body, "uuid");
     if (!uuid || uuid->empty() || uuid->size() > kMaxUuidBytes) {
       Reply r = Reply::Refuse("The request has no valid \"uuid\".");
-      return {r.Text(), r.code, 0};
+      return Outcome::From(r);
     }
   }
 
@@ -202,21 +212,21 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
   if (def.access == Access::kRead) {
     Conn& conn = db_.Reader();
     std::optional<Player> player = authenticate(conn);
-    if (!player) return {stop.Text(), stop.code, 0};
+    if (!player) return Outcome::From(stop);
     bool review_due = player->review_due_at != 0 && player->review_due_at <= now;
     if (!review_due) {
-      Ctx ctx{config_, conn, in, body, &*player, now, today, in.token};
+      Ctx ctx = context(conn, &*player);
       Reply r = def.handler(ctx);
-      return {r.Text(), r.code, *uid};
+      return Outcome::From(r, *uid);
     }
     // A finished review changes the balance this reply may show: settle it first, for real.
   }
 
-  Outcome outcome{stop.Text(), stop.code, 0};
+  Outcome outcome = Outcome::From(stop);
   db_.Write([&](Conn& conn) {
     std::optional<Player> player = authenticate(conn);
     if (!player) return;
-    Ctx ctx{config_, conn, in, body, &*player, now, today, in.token};
+    Ctx ctx = context(conn, &*player);
     if (player->review_due_at != 0 && player->review_due_at <= now) SettleReviews(ctx);
     if (uuid) {
       Stmt seen = conn.Prepare("SELECT reply FROM answers WHERE uid = ? AND path = ? AND uuid = ?");
@@ -224,7 +234,7 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
       if (seen.Step()) {
         std::string first = seen.Text(0);
         player->Save(conn);  // a settled review is still worth keeping
-        outcome = {WithToken(first, in.token), CodeOf(first), *uid};
+        outcome = {.body = WithToken(first, in.token), .code = CodeOf(first), .uid = *uid};
         return;
       }
       ctx.reply_token.clear();
@@ -238,7 +248,7 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
       keep.Run();
       text = WithToken(text, in.token);
     }
-    outcome = {std::move(text), r.code, *uid};
+    outcome = {.body = std::move(text), .code = r.code, .uid = *uid};
   });
   return outcome;
 }

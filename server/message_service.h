@@ -18,6 +18,10 @@ class MessageService {
     std::string body;
     int code = kCodeOk;
     int64_t uid = 0;  // 0 when the request named no valid player
+
+    static Outcome From(const Reply& reply, int64_t uid = 0) {
+      return {.body = reply.Text(), .code = reply.code, .uid = uid};
+    }
   };
 
   MessageService(const ServerConfig& config, Database& db, const GameClock& clock);

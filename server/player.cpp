@@ -1,55 +1,134 @@
 #include "server/player.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "server/secrets.h"
 
 namespace tb::server {
 namespace {
 
-const char* const kSelect =
-    "SELECT uid, token_hash, invite_code, tpid, tpname, tpicon, login_state, heart_num, "
-    "heart_since, coin, balance, extra_moves, packages, extra_time, bomb, free_move, "
-    "explode_area, multicolor_candy, stripes, marmalade, game_node, wechat_qr, invited_by, "
-    "created_at, last_device, sign_streak, sign_last_day, review_due_at FROM players ";
+// Every column of the players table with the member it holds: the SELECT, INSERT and UPDATE
+// lists and both directions of the mapping are made from this one table.
+using Member = std::variant<int64_t Player::*, int Player::*, std::string Player::*,
+                            std::optional<std::string> Player::*, std::optional<int64_t> Player::*>;
+struct Column {
+  const char* name;
+  Member member;
+  bool blob = false;  // a std::string member stored as bytes
+};
+
+const std::vector<Column>& Columns() {
+  static const std::vector<Column> columns = {
+      {.name = "uid", .member = &Player::uid},
+      {.name = "token_hash", .member = &Player::token_hash, .blob = true},
+      {.name = "invite_code", .member = &Player::invite_code},
+      {.name = "tpid", .member = &Player::tpid},
+      {.name = "tpname", .member = &Player::tpname},
+      {.name = "tpicon", .member = &Player::tpicon},
+      {.name = "login_state", .member = &Player::login_state},
+      {.name = "heart_num", .member = &Player::heart_num},
+      {.name = "heart_since", .member = &Player::heart_since},
+      {.name = "coin", .member = &Player::coin},
+      {.name = "balance", .member = &Player::balance},
+      {.name = "extra_moves", .member = &Player::extra_moves},
+      {.name = "packages", .member = &Player::packages},
+      {.name = "extra_time", .member = &Player::extra_time},
+      {.name = "bomb", .member = &Player::bomb},
+      {.name = "free_move", .member = &Player::free_move},
+      {.name = "explode_area", .member = &Player::explode_area},
+      {.name = "multicolor_candy", .member = &Player::multicolor_candy},
+      {.name = "stripes", .member = &Player::stripes},
+      {.name = "marmalade", .member = &Player::marmalade},
+      {.name = "game_node", .member = &Player::game_node},
+      {.name = "wechat_qr", .member = &Player::wechat_qr},
+      {.name = "invited_by", .member = &Player::invited_by},
+      {.name = "created_at", .member = &Player::created_at},
+      {.name = "last_device", .member = &Player::last_device},
+      {.name = "sign_streak", .member = &Player::sign_streak},
+      {.name = "sign_last_day", .member = &Player::sign_last_day},
+      {.name = "review_due_at", .member = &Player::review_due_at},
+  };
+  return columns;
+}
+
+// "a, b, c" of the columns after `skip` of them, each followed by `suffix`.
+std::string ColumnList(size_t skip, const char* suffix) {
+  std::string list;
+  for (size_t i = skip; i < Columns().size(); ++i) {
+    if (!list.empty()) list += ", ";
+    list += std::string(Columns()[i].name) + suffix;
+  }
+  return list;
+}
 
 Player FromRow(const Stmt& s) {
   Player p;
-  p.uid = s.Int(0);
-  p.token_hash = s.Blob(1);
-  p.invite_code = s.Text(2);
-  if (!s.IsNull(3)) p.tpid = s.Text(3);
-  p.tpname = s.Text(4);
-  p.tpicon = s.Text(5);
-  p.login_state = static_cast<int>(s.Int(6));
-  p.heart_num = s.Int(7);
-  p.heart_since = s.Int(8);
-  p.coin = s.Int(9);
-  p.balance = s.Int(10);
-  p.extra_moves = s.Int(11);
-  p.packages = s.Int(12);
-  p.extra_time = s.Int(13);
-  p.bomb = s.Int(14);
-  p.free_move = s.Int(15);
-  p.explode_area = s.Int(16);
-  p.multicolor_candy = s.Int(17);
-  p.stripes = s.Int(18);
-  p.marmalade = s.Int(19);
-  p.game_node = s.Int(20);
-  p.wechat_qr = s.Text(21);
-  if (!s.IsNull(22)) p.invited_by = s.Int(22);
-  p.created_at = s.Int(23);
-  p.last_device = s.Text(24);
-  p.sign_streak = s.Int(25);
-  p.sign_last_day = s.Int(26);
-  p.review_due_at = s.Int(27);
+  for (size_t i = 0; i < Columns().size(); ++i) {
+    const Column& c = Columns()[i];
+    const int at = static_cast<int>(i);
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_reference_t<decltype(p.*member)>;
+          if constexpr (std::is_same_v<T, int64_t>) {
+            p.*member = s.Int(at);
+          } else if constexpr (std::is_same_v<T, int>) {
+            p.*member = static_cast<int>(s.Int(at));
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            p.*member = c.blob ? s.Blob(at) : s.Text(at);
+          } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (!s.IsNull(at)) p.*member = s.Text(at);
+          } else {
+            if (!s.IsNull(at)) p.*member = s.Int(at);
+          }
+        },
+        c.member);
+  }
   return p;
+}
+
+// Binds the columns after the uid to parameters 1, 2, ...; returns the next parameter number.
+int BindColumns(Stmt& s, const Player& p) {
+  int at = 1;
+  for (size_t i = 1; i < Columns().size(); ++i, ++at) {
+    const Column& c = Columns()[i];
+    std::visit(
+        [&](auto member) {
+          const auto& value = p.*member;
+          using T = std::remove_cvref_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, int>) {
+            s.Bind(at, static_cast<int64_t>(value));
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            if (c.blob) {
+              s.BindBlob(at, value.data(), value.size());
+            } else {
+              s.BindKept(at, value);
+            }
+          } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (value) {
+              s.BindKept(at, *value);
+            } else {
+              s.BindNull(at);
+            }
+          } else {
+            if (value) {
+              s.Bind(at, *value);
+            } else {
+              s.BindNull(at);
+            }
+          }
+        },
+        c.member);
+  }
+  return at;
 }
 
 }  // namespace
 
 std::optional<Player> Player::Load(Conn& conn, int64_t uid) {
-  static const std::string sql = std::string(kSelect) + "WHERE uid = ?";
+  static const std::string sql = "SELECT " + ColumnList(0, "") + " FROM players WHERE uid = ?";
   Stmt s = conn.Prepare(sql.c_str());
   s.Bind(1, uid);
   if (!s.Step()) return std::nullopt;
@@ -57,7 +136,7 @@ std::optional<Player> Player::Load(Conn& conn, int64_t uid) {
 }
 
 std::optional<Player> Player::LoadByTpid(Conn& conn, const std::string& tpid) {
-  static const std::string sql = std::string(kSelect) + "WHERE tpid = ?";
+  static const std::string sql = "SELECT " + ColumnList(0, "") + " FROM players WHERE tpid = ?";
   Stmt s = conn.Prepare(sql.c_str());
   s.Bind(1, tpid);
   if (!s.Step()) return std::nullopt;
@@ -81,48 +160,24 @@ Player Player::Create(Conn& conn, const ServerConfig& config, int64_t now,
     taken.Bind(1, p.invite_code);
     if (!taken.Step()) break;
   }
-  {
-    Stmt s = conn.Prepare(
-        "INSERT INTO players(token_hash, invite_code, heart_num, heart_since, coin, balance, "
-        "extra_moves, packages, extra_time, bomb, free_move, explode_area, multicolor_candy, "
-        "stripes, marmalade, game_node, created_at) "
-        "VALUES(?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, ?)");
-    s.BindBlob(1, p.token_hash.data(), p.token_hash.size()).Bind(2, p.invite_code).Bind(3, now);
-    s.Run();
-  }
+  static const std::string insert = [] {
+    std::string values;
+    for (size_t i = 1; i < Columns().size(); ++i) values += i == 1 ? "?" : ", ?";
+    return "INSERT INTO players(" + ColumnList(1, "") + ") VALUES(" + values + ")";
+  }();
+  Stmt s = conn.Prepare(insert.c_str());
+  BindColumns(s, p);
+  s.Run();
   p.uid = conn.LastInsertId();
-  p.Save(conn);
   return p;
 }
 
 void Player::Save(Conn& conn) const {
-  Stmt s = conn.Prepare(
-      "UPDATE players SET token_hash = ?, tpid = ?, tpname = ?, tpicon = ?, login_state = ?, "
-      "heart_num = ?, heart_since = ?, coin = ?, balance = ?, extra_moves = ?, packages = ?, "
-      "extra_time = ?, bomb = ?, free_move = ?, explode_area = ?, multicolor_candy = ?, "
-      "stripes = ?, marmalade = ?, game_node = ?, wechat_qr = ?, invited_by = ?, "
-      "last_device = ?, sign_streak = ?, sign_last_day = ?, review_due_at = ? WHERE uid = ?");
-  s.BindBlob(1, token_hash.data(), token_hash.size());
-  if (tpid) {
-    s.Bind(2, *tpid);
-  } else {
-    s.BindNull(2);
-  }
-  s.BindKept(3, tpname)
-      .BindKept(4, tpicon)
-      .Bind(5, login_state)
-      .Bind(6, heart_num)
-      .Bind(7, heart_since);
-  s.Bind(8, coin).Bind(9, balance).Bind(10, extra_moves).Bind(11, packages).Bind(12, extra_time);
-  s.Bind(13, bomb).Bind(14, free_move).Bind(15, explode_area).Bind(16, multicolor_candy);
-  s.Bind(17, stripes).Bind(18, marmalade).Bind(19, game_node).Bind(20, wechat_qr);
-  if (invited_by) {
-    s.Bind(21, *invited_by);
-  } else {
-    s.BindNull(21);
-  }
-  s.BindKept(22, last_device).Bind(23, sign_streak).Bind(24, sign_last_day).Bind(25, review_due_at);
-  s.Bind(26, uid);
+  static const std::string update =
+      "UPDATE players SET " + ColumnList(1, " = ?") + " WHERE uid = ?";
+  Stmt s = conn.Prepare(update.c_str());
+  const int uid_at = BindColumns(s, *this);
+  s.Bind(uid_at, uid);
   s.Run();
 }
 

@@ -41,6 +41,8 @@ struct Player {
   int64_t sign_streak = 0, sign_last_day = -1;
   int64_t review_due_at = 0;  // earliest review of a pending exchange; 0 = none pending
 
+  bool operator==(const Player&) const = default;
+
   static std::optional<Player> Load(Conn& conn, int64_t uid);
   static std::optional<Player> LoadByTpid(Conn& conn, const std::string& tpid);
   // A new player with the starting figures; the uid is assigned by the insert.

@@ -63,11 +63,14 @@ Reply TaskView(Ctx& ctx) {
   data.Begin().Key("dailyTaskList").BeginArray();
   for (const DailyTaskRule& task : ctx.config.tasks) {
     TaskState s = StateOf(ctx, task);
-    data.Record(tb::DailyTask{
-        task.task_id,
-        task.title + " (" + std::to_string(s.progress) + "/" + std::to_string(task.target) + ")",
-        task.jump_type, Link(ctx, task.reward_icon), task.reward_num, s.finished ? 1 : 0,
-        s.received ? 1 : 0});
+    data.Record(tb::DailyTask{.taskId = task.task_id,
+                              .taskTitle = task.title + " (" + std::to_string(s.progress) + "/" +
+                                           std::to_string(task.target) + ")",
+                              .jumpType = task.jump_type,
+                              .rewardIcon = Link(ctx, task.reward_icon),
+                              .rewardNum = task.reward_num,
+                              .finished = s.finished ? 1 : 0,
+                              .received = s.received ? 1 : 0});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -119,8 +122,10 @@ Reply SignView(Ctx& ctx) {
   for (size_t i = 0; i < ctx.config.sign_days.size(); ++i) {
     const SignDayRule& rule = ctx.config.sign_days[i];
     int64_t day = static_cast<int64_t>(i) + 1;
-    data.Record(tb::DailySignIn{static_cast<int>(day), rule.reward, day <= s.signed_days ? 1 : 0,
-                                rule.reward_type});
+    data.Record(tb::DailySignIn{.signDay = static_cast<int>(day),
+                                .signReward = rule.reward,
+                                .signStatus = day <= s.signed_days ? 1 : 0,
+                                .signRewardType = rule.reward_type});
   }
   data.EndArray().Flag("sign", s.may_sign).Field("signDay", s.day).End();
   return Reply::Ok(data.Text());

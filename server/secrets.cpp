@@ -18,17 +18,6 @@ std::string RandomBytes(size_t count) {
   return out;
 }
 
-std::string ToHex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
-
 std::string NewToken() { return ToHex(RandomBytes(16)); }
 
 uint64_t RandomBelow(uint64_t bound) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/aes_encryption.h"
+
 namespace tb::server {
 
 // Random bytes from OpenSSL's generator; throws std::runtime_error if it fails.
@@ -23,6 +25,11 @@ std::string HmacSha256Hex(std::string_view key, std::string_view message);
 // Compares in time that depends only on the lengths.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
-std::string ToHex(std::string_view bytes);
+// Lowercase hex, through the cipher's codec (the one hex codec of client and server).
+inline std::string ToHex(std::string_view bytes) {
+  std::string out;
+  AESEncryption::AppendHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+  return out;
+}
 
 }  // namespace tb::server

@@ -7,320 +7,404 @@
 #include <sstream>
 
 namespace tb::server {
+
+using json::F;
+using json::Path;
+using json::Value;
+
 namespace {
 
-using rapidjson::Value;
+Value NotWritten(json::Allocator&) { return Value(); }
 
-// Reads members by name, each one optional; a member of the wrong kind is an error that names
-// its path, so a broken settings file says where it is broken.
-class Section {
- public:
-  Section(const Value& v, std::string path) : v_(v), path_(std::move(path)) {
-    if (!v_.IsObject()) throw ConfigError(path_ + " must be an object");
-  }
-
-  void Int(const char* name, int& out) const {
-    if (const Value* m = Find(name)) {
-      if (!m->IsInt()) throw ConfigError(Where(name) + " must be an integer");
-      out = m->GetInt();
-    }
-  }
-  void Int64(const char* name, int64_t& out) const {
-    if (const Value* m = Find(name)) {
-      if (!m->IsInt64()) throw ConfigError(Where(name) + " must be an integer");
-      out = m->GetInt64();
-    }
-  }
-  void Size(const char* name, size_t& out) const {
-    if (const Value* m = Find(name)) {
-      if (!m->IsUint64() || m->GetUint64() == 0) {
-        throw ConfigError(Where(name) + " must be a positive integer");
-      }
-      out = static_cast<size_t>(m->GetUint64());
-    }
-  }
-  void Bool(const char* name, bool& out) const {
-    if (const Value* m = Find(name)) {
-      if (!m->IsBool()) throw ConfigError(Where(name) + " must be true or false");
-      out = m->GetBool();
-    }
-  }
-  void Text(const char* name, std::string& out) const {
-    if (const Value* m = Find(name)) {
-      if (!m->IsString()) throw ConfigError(Where(name) + " must be a text");
-      out.assign(m->GetString(), m->GetStringLength());
-    }
-  }
-  template <typename Fn>
-  void Each(const char* name, Fn&& fn) const {
-    const Value* m = Find(name);
-    if (!m) return;
-    if (!m->IsArray()) throw ConfigError(Where(name) + " must be a list");
-    for (rapidjson::SizeType i = 0; i < m->Size(); ++i) {
-      fn((*m)[i], Where(name) + "[" + std::to_string(i) + "]");
-    }
-  }
-  bool Has(const char* name) const { return Find(name) != nullptr; }
-  Section Sub(const char* name) const {
-    const Value* m = Find(name);
-    static const Value kEmpty(rapidjson::kObjectType);
-    return Section(m ? *m : kEmpty, Where(name));
-  }
-
- private:
-  const Value* Find(const char* name) const {
-    auto it = v_.FindMember(name);
-    return it == v_.MemberEnd() ? nullptr : &it->value;
-  }
-  std::string Where(const char* name) const { return path_ + "." + name; }
-
-  const Value& v_;
-  std::string path_;
-};
-
-void Positive(int value, const char* what) {
-  if (value <= 0) throw ConfigError(std::string(what) + " must be above zero");
+// A member whose text selects one of a few values.
+template <class R, class T>
+json::Field<R> Choice(std::string_view name, T R::*member,
+                      std::vector<std::pair<std::string_view, T>> choices) {
+  return {name,
+          [member, choices](R& record, const Value& v, const Path& path) {
+            std::string text;
+            json::Codec<std::string>::Read(v, path, text);
+            std::string names;
+            for (const auto& [choice, value] : choices) {
+              if (text == choice) {
+                record.*member = value;
+                return;
+              }
+              names += (names.empty() ? "" : ", ") + std::string(choice);
+            }
+            throw JsonFieldError("member \"" + path.Render() + "\": must be one of " + names);
+          },
+          [](const R&, json::Allocator& alloc) { return NotWritten(alloc); }};
 }
 
-void ReadRules(const Value& root, ServerConfig& c) {
-  Section s(root, "settings");
-  s.Text("host", c.host);
-  s.Int("port", c.port);
-  s.Int("httpThreads", c.http_threads);
-  s.Text("aesKey", c.aes_key);
-  s.Text("storeSecret", c.store_secret);
-  s.Size("maxParamBytes", c.max_param_bytes);
-  s.Size("maxDeviceBytes", c.max_device_bytes);
-  s.Int64("dayOffsetSeconds", c.day_offset_seconds);
-  s.Text("minAppVersion", c.min_app_version);
-  s.Text("updateUrl", c.update_url);
+// The sections of the file fill ServerConfig's own members, so each is a view of it with a
+// table of its own.
+struct RootPart {
+  ServerConfig* c;
+  static const json::Table<RootPart>& Fields();
+};
+#define TB_SECTION(Name)                      \
+  struct Name {                               \
+    ServerConfig* c;                          \
+    static const json::Table<Name>& Fields(); \
+  };
+TB_SECTION(LivesPart)
+TB_SECTION(NewPlayerPart)
+TB_SECTION(LevelsPart)
+TB_SECTION(ContinuePart)
+TB_SECTION(SignInPart)
+TB_SECTION(WheelPart)
+TB_SECTION(ShopPart)
+TB_SECTION(ExchangePart)
+TB_SECTION(InvitePart)
+TB_SECTION(ContactPart)
+#undef TB_SECTION
 
-  Section lives = s.Sub("lives");
-  lives.Int("heartContainer", c.heart_capacity);
-  lives.Int("recoverTime", c.recover_seconds);
-  lives.Bool("refundOnWin", c.refund_life_on_win);
-  lives.Int("coinPrice", c.life_coin_price);
-  lives.Int("videosPerDay", c.life_videos_per_day);
+// A member of the section that lands in the configuration's `member`.
+template <class V, class T>
+json::Field<V> Into(std::string_view name, T ServerConfig::*member) {
+  return {name,
+          [member](V& view, const Value& v, const Path& path) {
+            json::Codec<T>::Read(v, path, view.c->*member);
+          },
+          [](const V&, json::Allocator& alloc) { return NotWritten(alloc); }};
+}
 
-  Section start = s.Sub("newPlayer");
-  start.Int("coin", c.start_coin);
-  start.Int("balance", c.start_balance);
-  start.Int("eachBoost", c.start_boosts);
+// A size, which must be above zero.
+template <class V>
+json::Field<V> SizeInto(std::string_view name, size_t ServerConfig::*member) {
+  return {name,
+          [member](V& view, const Value& v, const Path& path) {
+            int64_t n = 0;
+            json::Codec<int64_t>::Read(v, path, n);
+            if (n <= 0) {
+              throw JsonFieldError("member \"" + path.Render() + "\": must be a positive integer");
+            }
+            view.c->*member = static_cast<size_t>(n);
+          },
+          [](const V&, json::Allocator& alloc) { return NotWritten(alloc); }};
+}
 
-  Section level = s.Sub("levels");
-  level.Int("maxLevel", c.max_level);
-  level.Int("rewardBase", c.level_reward_base);
-  level.Int("rewardPerLevel", c.level_reward_per_level);
-  level.Int("rewardMax", c.level_reward_max);
-  level.Each("freeRewardLevels", [&](const Value& v, const std::string& where) {
-    if (!v.IsInt()) throw ConfigError(where + " must be an integer");
-    c.free_reward_levels.push_back(v.GetInt());
-  });
-  Section cont = s.Sub("continue");
-  cont.Int("videosPerDay", c.continue_videos_per_day);
-  cont.Int("coinPrice", c.continue_coin_price);
-  cont.Int("perAttempt", c.continues_per_attempt);
+// A nested section.
+template <class V, class Sub>
+json::Field<V> Part(std::string_view name) {
+  return {name,
+          [](V& view, const Value& v, const Path& path) {
+            Sub sub{view.c};
+            json::ReadRecordInto(v, path, sub);
+          },
+          [](const V&, json::Allocator& alloc) { return NotWritten(alloc); }};
+}
 
-  if (s.Has("boosts")) c.boosts.clear();
-  s.Each("boosts", [&](const Value& v, const std::string& where) {
-    Section b(v, where);
-    BoostGoods g;
-    b.Int("goodsId", g.goods_id);
-    b.Text("goodsName", g.name);
-    b.Int("goodsPrice", g.price);
-    b.Int("gooodsNum", g.pack);
-    if (g.goods_id != static_cast<int>(c.boosts.size()) + 1) {
-      throw ConfigError(where + ".goodsId must follow goods-id order from 1");
+void Positive(int value, const std::string& what) {
+  if (value <= 0) throw ConfigError(what + " must be above zero");
+}
+
+std::string At(const char* list, size_t i, const char* member) {
+  return "settings." + std::string(list) + "[" + std::to_string(i) + "]." + member;
+}
+
+// What the tables cannot say: counts and orders, and kinds named by text.
+void Check(ServerConfig& c) {
+  for (size_t i = 0; i < c.boosts.size(); ++i) {
+    if (c.boosts[i].goods_id != static_cast<int>(i) + 1) {
+      throw ConfigError(At("boosts", i, "goodsId") + " must follow goods-id order from 1");
     }
-    Positive(g.pack, (where + ".gooodsNum").c_str());
-    c.boosts.push_back(g);
-  });
+    Positive(c.boosts[i].pack, At("boosts", i, "gooodsNum"));
+  }
   if (c.boosts.size() != 9) throw ConfigError("settings.boosts must list goods ids 1 to 9");
 
-  s.Each("dailyTasks", [&](const Value& v, const std::string& where) {
-    Section t(v, where);
-    DailyTaskRule r;
-    std::string kind;
-    t.Int("taskId", r.task_id);
-    t.Text("taskTitle", r.title);
-    t.Text("counts", kind);
-    t.Int("target", r.target);
-    t.Int("jumpType", r.jump_type);
-    t.Int("rewardNum", r.reward_num);
-    t.Int("rewardType", r.reward_type);
-    t.Text("rewardIcon", r.reward_icon);
-    if (kind == "levels") {
+  for (size_t i = 0; i < c.tasks.size(); ++i) {
+    DailyTaskRule& r = c.tasks[i];
+    if (r.counts == "levels") {
       r.kind = TaskKind::kPlayLevels;
-    } else if (kind == "wheel") {
+    } else if (r.counts == "wheel") {
       r.kind = TaskKind::kSpinWheel;
-    } else if (kind == "shopVideos") {
+    } else if (r.counts == "shopVideos") {
       r.kind = TaskKind::kShopVideos;
     } else {
-      throw ConfigError(where + ".counts must be levels, wheel or shopVideos");
+      throw ConfigError(At("dailyTasks", i, "counts") + " must be levels, wheel or shopVideos");
     }
-    Positive(r.target, (where + ".target").c_str());
-    c.tasks.push_back(r);
-  });
-
-  Section sign = s.Sub("signIn");
-  sign.Bool("resetOnMissedDay", c.sign_reset_on_missed_day);
-  sign.Each("days", [&](const Value& v, const std::string& where) {
-    Section d(v, where);
-    SignDayRule r;
-    d.Int("signReward", r.reward);
-    d.Int("signRewardType", r.reward_type);
-    c.sign_days.push_back(r);
-  });
+    Positive(r.target, At("dailyTasks", i, "target"));
+  }
   if (c.sign_days.empty()) throw ConfigError("settings.signIn.days must not be empty");
 
-  Section wheel = s.Sub("wheel");
-  wheel.Int("spinsPerDay", c.wheel_spins_per_day);
-  wheel.Each("sectors", [&](const Value& v, const std::string& where) {
-    Section w(v, where);
-    WheelSector sec;
-    w.Int("rewardNum", sec.reward_num);
-    w.Int("rewardType", sec.reward_type);
-    w.Text("rewardName", sec.name);
-    w.Text("image", sec.image);
-    w.Int("weight", sec.weight);
-    if (sec.weight < 0) throw ConfigError(where + ".weight must not be negative");
-    sec.id = static_cast<int>(c.wheel.size()) + 1;
-    c.wheel.push_back(sec);
-  });
+  for (size_t i = 0; i < c.wheel.size(); ++i) {
+    if (c.wheel[i].weight < 0) {
+      throw ConfigError(At("wheel.sectors", i, "weight") + " must not be negative");
+    }
+    c.wheel[i].id = static_cast<int>(i) + 1;
+  }
   if (c.wheel.size() != 10) throw ConfigError("settings.wheel.sectors must hold ten sectors");
 
-  Section shop = s.Sub("shop");
-  shop.Each("videos", [&](const Value& v, const std::string& where) {
-    Section o(v, where);
-    ShopVideoOffer offer;
-    o.Int("type", offer.type);
-    o.Int("rewardType", offer.reward_type);
-    o.Int("reward", offer.reward);
-    o.Int("videoNum", offer.per_day);
-    o.Text("rewardName", offer.name);
-    c.shop_videos.push_back(offer);
-  });
-  Section offer = shop.Sub("special");
-  offer.Int("goodsId", c.special_offer.goods_id);
-  offer.Text("goodsName", c.special_offer.name);
-  offer.Int("goodsPrice", c.special_offer.price_gold_bars);
-  offer.Int("priceType", c.special_offer.price_type);
-  offer.Int("reward", c.special_offer.reward_coins);
-  offer.Int("rewardType", c.special_offer.reward_type);
-  offer.Int("type", c.special_offer.type);
   for (const ShopVideoOffer& v : c.shop_videos) {
     if (v.type == c.special_offer.type) {
       throw ConfigError("settings.shop: the special offer's type is also a video's type");
     }
   }
-
-  s.Each("storeProducts", [&](const Value& v, const std::string& where) {
-    Section p(v, where);
-    StoreProduct prod;
-    p.Text("id", prod.id);
-    p.Text("goodsId", prod.product_id);
-    p.Text("goodsName", prod.name);
-    p.Text("goodsPrice", prod.price_text);
-    p.Int("priceType", prod.price_type);
-    p.Text("goodsImage", prod.image);
-    p.Int("coins", prod.coins);
-    p.Int("goldBars", prod.gold_bars);
-    c.store_products.push_back(prod);
-  });
-
-  Section ex = s.Sub("exchange");
-  ex.Int("reviewSeconds", c.exchange_review_seconds);
-  ex.Text("failWhenAccountContains", c.exchange_fail_marker);
-  ex.Int("newUserDays", c.new_user_days);
-  ex.Size("maxAccountBytes", c.max_account_bytes);
-  ex.Each("ways", [&](const Value& v, const std::string& where) {
-    Section w(v, where);
-    PayoutWay way;
-    std::string account = "single";
-    w.Int("id", way.id);
-    w.Int("cardId", way.card_id);
-    w.Text("icon", way.icon);
-    w.Text("detitle", way.detitle);
-    w.Text("describe", way.describe);
-    w.Text("title", way.title);
-    w.Text("lang", way.lang);
-    w.Text("detitleEn", way.detitle_en);
-    w.Text("describeEn", way.describe_en);
-    w.Text("currencys", way.currencys);
-    w.Text("account", account);
-    w.Bool("needsLogin", way.needs_login);
-    if (account == "none") {
-      way.account = AccountForm::kNone;
-    } else if (account == "single") {
-      way.account = AccountForm::kSingle;
-    } else if (account == "numberAndName") {
-      way.account = AccountForm::kNumberAndName;
-    } else {
-      throw ConfigError(where + ".account must be none, single or numberAndName");
+  for (size_t w = 0; w < c.ways.size(); ++w) {
+    for (size_t i = 0; i < c.ways[w].vouchers.size(); ++i) {
+      Positive(c.ways[w].vouchers[i].point,
+               At("exchange.ways", w, "cardItems") + "[" + std::to_string(i) + "].point");
     }
-    w.Each("cardItems", [&](const Value& iv, const std::string& iwhere) {
-      Section i(iv, iwhere);
-      Voucher item;
-      i.Text("id", item.id);
-      i.Int("point", item.point);
-      i.Text("price", item.price);
-      i.Text("description", item.description);
-      i.Int("itemSwitch", item.item_switch);
-      i.Text("createTime", item.create_time);
-      i.Int("newUserNum", item.new_user_num);
-      i.Int("oldUserNum", item.old_user_num);
-      i.Int("coins", item.coins);
-      Positive(item.point, (iwhere + ".point").c_str());
-      way.vouchers.push_back(item);
-    });
-    c.ways.push_back(way);
-  });
-
-  Section inv = s.Sub("invite");
-  inv.Bool("enabled", c.invite_enabled);
-  inv.Int("inviterReward", c.inviter_reward);
-  inv.Int("inviteeReward", c.invitee_reward);
-  inv.Text("shareTitle", c.share_title);
-  inv.Text("shareUrl", c.share_url);
-  inv.Text("shareContent", c.share_content);
-
-  Section contact = s.Sub("contact");
-  contact.Text("privacyPolicyName", c.privacy_policy_name);
-  contact.Each("ways", [&](const Value& v, const std::string& where) {
-    Section w(v, where);
-    ContactWay way;
-    w.Text("url", way.url);
-    w.Text("icon", way.icon);
-    w.Text("name", way.name);
-    c.contact_ways.push_back(way);
-  });
-
-  s.Each("activities", [&](const Value& v, const std::string& where) {
-    Section a(v, where);
-    Activity act;
-    a.Int("id", act.id);
-    a.Text("imageUrl", act.image_url);
-    a.Int("type", act.type);
-    a.Int("status", act.status);
-    a.Text("jumpUrl", act.jump_url);
-    a.Text("createTime", act.create_time);
-    a.Text("area", act.area);
-    a.Int("popType", act.pop_type);
-    a.Text("platform", act.platform);
-    c.activities.push_back(act);
-  });
-  s.Size("maxUploadBytes", c.max_upload_bytes);
+  }
 
   Positive(c.heart_capacity, "settings.lives.heartContainer");
   Positive(c.recover_seconds, "settings.lives.recoverTime");
   Positive(c.http_threads, "settings.httpThreads");
+  Positive(c.keep_alive_seconds, "settings.keepAliveSeconds");
+  if (c.http_max_threads < c.http_threads) {
+    throw ConfigError("settings.httpMaxThreads must not be below settings.httpThreads");
+  }
   if (c.aes_key.size() != 16 && c.aes_key.size() != 24 && c.aes_key.size() != 32) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }
   if (c.store_secret.empty()) throw ConfigError("settings.storeSecret must not be empty");
 }
 
+const json::Table<RootPart>& RootPart::Fields() {
+  using V = RootPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {
+      Into<V>("host", &C::host),
+      Into<V>("port", &C::port),
+      Into<V>("httpThreads", &C::http_threads),
+      Into<V>("httpMaxThreads", &C::http_max_threads),
+      Into<V>("keepAliveSeconds", &C::keep_alive_seconds),
+      Into<V>("aesKey", &C::aes_key),
+      Into<V>("storeSecret", &C::store_secret),
+      SizeInto<V>("maxParamBytes", &C::max_param_bytes),
+      SizeInto<V>("maxDeviceBytes", &C::max_device_bytes),
+      Into<V>("dayOffsetSeconds", &C::day_offset_seconds),
+      Into<V>("minAppVersion", &C::min_app_version),
+      Into<V>("updateUrl", &C::update_url),
+      Part<V, LivesPart>("lives"),
+      Part<V, NewPlayerPart>("newPlayer"),
+      Part<V, LevelsPart>("levels"),
+      Part<V, ContinuePart>("continue"),
+      Into<V>("boosts", &C::boosts),
+      Into<V>("dailyTasks", &C::tasks),
+      Part<V, SignInPart>("signIn"),
+      Part<V, WheelPart>("wheel"),
+      Part<V, ShopPart>("shop"),
+      Into<V>("storeProducts", &C::store_products),
+      Part<V, ExchangePart>("exchange"),
+      Part<V, InvitePart>("invite"),
+      Part<V, ContactPart>("contact"),
+      Into<V>("activities", &C::activities),
+      SizeInto<V>("maxUploadBytes", &C::max_upload_bytes),
+  };
+  return table;
+}
+
+const json::Table<LivesPart>& LivesPart::Fields() {
+  using V = LivesPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {
+      Into<V>("heartContainer", &C::heart_capacity), Into<V>("recoverTime", &C::recover_seconds),
+      Into<V>("refundOnWin", &C::refund_life_on_win), Into<V>("coinPrice", &C::life_coin_price),
+      Into<V>("videosPerDay", &C::life_videos_per_day)};
+  return table;
+}
+
+const json::Table<NewPlayerPart>& NewPlayerPart::Fields() {
+  using V = NewPlayerPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("coin", &C::start_coin),
+                                       Into<V>("balance", &C::start_balance),
+                                       Into<V>("eachBoost", &C::start_boosts)};
+  return table;
+}
+
+const json::Table<LevelsPart>& LevelsPart::Fields() {
+  using V = LevelsPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("maxLevel", &C::max_level),
+                                       Into<V>("rewardBase", &C::level_reward_base),
+                                       Into<V>("rewardPerLevel", &C::level_reward_per_level),
+                                       Into<V>("rewardMax", &C::level_reward_max),
+                                       Into<V>("freeRewardLevels", &C::free_reward_levels)};
+  return table;
+}
+
+const json::Table<ContinuePart>& ContinuePart::Fields() {
+  using V = ContinuePart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("videosPerDay", &C::continue_videos_per_day),
+                                       Into<V>("coinPrice", &C::continue_coin_price),
+                                       Into<V>("perAttempt", &C::continues_per_attempt)};
+  return table;
+}
+
+const json::Table<SignInPart>& SignInPart::Fields() {
+  using V = SignInPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("resetOnMissedDay", &C::sign_reset_on_missed_day),
+                                       Into<V>("days", &C::sign_days)};
+  return table;
+}
+
+const json::Table<WheelPart>& WheelPart::Fields() {
+  using V = WheelPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("spinsPerDay", &C::wheel_spins_per_day),
+                                       Into<V>("sectors", &C::wheel)};
+  return table;
+}
+
+const json::Table<ShopPart>& ShopPart::Fields() {
+  using V = ShopPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("videos", &C::shop_videos),
+                                       Into<V>("special", &C::special_offer)};
+  return table;
+}
+
+const json::Table<ExchangePart>& ExchangePart::Fields() {
+  using V = ExchangePart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("reviewSeconds", &C::exchange_review_seconds),
+                                       Into<V>("failWhenAccountContains", &C::exchange_fail_marker),
+                                       Into<V>("newUserDays", &C::new_user_days),
+                                       SizeInto<V>("maxAccountBytes", &C::max_account_bytes),
+                                       Into<V>("ways", &C::ways)};
+  return table;
+}
+
+const json::Table<InvitePart>& InvitePart::Fields() {
+  using V = InvitePart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {
+      Into<V>("enabled", &C::invite_enabled),       Into<V>("inviterReward", &C::inviter_reward),
+      Into<V>("inviteeReward", &C::invitee_reward), Into<V>("shareTitle", &C::share_title),
+      Into<V>("shareUrl", &C::share_url),           Into<V>("shareContent", &C::share_content)};
+  return table;
+}
+
+const json::Table<ContactPart>& ContactPart::Fields() {
+  using V = ContactPart;
+  using C = ServerConfig;
+  static const json::Table<V> table = {Into<V>("privacyPolicyName", &C::privacy_policy_name),
+                                       Into<V>("ways", &C::contact_ways)};
+  return table;
+}
+
 }  // namespace
+
+const json::Table<BoostGoods>& BoostGoods::Fields() {
+  static const json::Table<BoostGoods> table = {
+      F("goodsId", &BoostGoods::goods_id), F("goodsName", &BoostGoods::name),
+      F("goodsPrice", &BoostGoods::price), F("gooodsNum", &BoostGoods::pack)};
+  return table;
+}
+
+const json::Table<DailyTaskRule>& DailyTaskRule::Fields() {
+  using R = DailyTaskRule;
+  static const json::Table<R> table = {
+      F("taskId", &R::task_id),         F("taskTitle", &R::title),
+      F("counts", &R::counts),          F("target", &R::target),
+      F("jumpType", &R::jump_type),     F("rewardNum", &R::reward_num),
+      F("rewardType", &R::reward_type), F("rewardIcon", &R::reward_icon)};
+  return table;
+}
+
+const json::Table<SignDayRule>& SignDayRule::Fields() {
+  static const json::Table<SignDayRule> table = {F("signReward", &SignDayRule::reward),
+                                                 F("signRewardType", &SignDayRule::reward_type)};
+  return table;
+}
+
+const json::Table<WheelSector>& WheelSector::Fields() {
+  using R = WheelSector;
+  static const json::Table<R> table = {F("rewardNum", &R::reward_num),
+                                       F("rewardType", &R::reward_type), F("rewardName", &R::name),
+                                       F("image", &R::image), F("weight", &R::weight)};
+  return table;
+}
+
+const json::Table<ShopVideoOffer>& ShopVideoOffer::Fields() {
+  using R = ShopVideoOffer;
+  static const json::Table<R> table = {F("type", &R::type), F("rewardType", &R::reward_type),
+                                       F("reward", &R::reward), F("videoNum", &R::per_day),
+                                       F("rewardName", &R::name)};
+  return table;
+}
+
+const json::Table<ShopSpecialOffer>& ShopSpecialOffer::Fields() {
+  using R = ShopSpecialOffer;
+  static const json::Table<R> table = {F("goodsId", &R::goods_id),
+                                       F("goodsName", &R::name),
+                                       F("goodsPrice", &R::price_gold_bars),
+                                       F("priceType", &R::price_type),
+                                       F("reward", &R::reward_coins),
+                                       F("rewardType", &R::reward_type),
+                                       F("type", &R::type)};
+  return table;
+}
+
+const json::Table<StoreProduct>& StoreProduct::Fields() {
+  using R = StoreProduct;
+  static const json::Table<R> table = {F("id", &R::id),
+                                       F("goodsId", &R::product_id),
+                                       F("goodsName", &R::name),
+                                       F("goodsPrice", &R::price_text),
+                                       F("priceType", &R::price_type),
+                                       F("goodsImage", &R::image),
+                                       F("coins", &R::coins),
+                                       F("goldBars", &R::gold_bars)};
+  return table;
+}
+
+const json::Table<Voucher>& Voucher::Fields() {
+  using R = Voucher;
+  static const json::Table<R> table = {F("id", &R::id),
+                                       F("point", &R::point),
+                                       F("price", &R::price),
+                                       F("description", &R::description),
+                                       F("itemSwitch", &R::item_switch),
+                                       F("createTime", &R::create_time),
+                                       F("newUserNum", &R::new_user_num),
+                                       F("oldUserNum", &R::old_user_num),
+                                       F("coins", &R::coins)};
+  return table;
+}
+
+const json::Table<PayoutWay>& PayoutWay::Fields() {
+  using R = PayoutWay;
+  static const json::Table<R> table = {
+      F("id", &R::id),
+      F("cardId", &R::card_id),
+      F("icon", &R::icon),
+      F("detitle", &R::detitle),
+      F("describe", &R::describe),
+      F("title", &R::title),
+      F("lang", &R::lang),
+      F("detitleEn", &R::detitle_en),
+      F("describeEn", &R::describe_en),
+      F("currencys", &R::currencys),
+      Choice<R, AccountForm>("account", &R::account,
+                             {{"none", AccountForm::kNone},
+                              {"single", AccountForm::kSingle},
+                              {"numberAndName", AccountForm::kNumberAndName}}),
+      F("needsLogin", &R::needs_login),
+      F("cardItems", &R::vouchers)};
+  return table;
+}
+
+const json::Table<ContactWay>& ContactWay::Fields() {
+  static const json::Table<ContactWay> table = {
+      F("url", &ContactWay::url), F("icon", &ContactWay::icon), F("name", &ContactWay::name)};
+  return table;
+}
+
+const json::Table<Activity>& Activity::Fields() {
+  using R = Activity;
+  static const json::Table<R> table = {
+      F("id", &R::id),         F("imageUrl", &R::image_url), F("type", &R::type),
+      F("status", &R::status), F("jumpUrl", &R::jump_url),   F("createTime", &R::create_time),
+      F("area", &R::area),     F("popType", &R::pop_type),   F("platform", &R::platform)};
+  return table;
+}
 
 ServerConfig ServerConfig::Parse(const std::string& json_text) {
   rapidjson::Document doc;
@@ -331,7 +415,13 @@ ServerConfig ServerConfig::Parse(const std::string& json_text) {
                       std::to_string(doc.GetErrorOffset()));
   }
   ServerConfig c;
-  ReadRules(doc, c);
+  RootPart root{&c};
+  try {
+    json::ReadRecordInto(doc, Path{nullptr, "settings"}, root);
+  } catch (const JsonFieldError& e) {
+    throw ConfigError(e.what());
+  }
+  Check(c);
   return c;
 }
 

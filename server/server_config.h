@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/json_fields.h"
+
 namespace tb::server {
 
 // A settings file that cannot be read, is not JSON, or holds a value of the wrong kind.
@@ -28,6 +30,9 @@ struct BoostGoods {
   std::string name;
   int price = 0;
   int pack = 0;
+
+  // How the settings file names the members.
+  static const json::Table<BoostGoods>& Fields();
 };
 
 // Which counter of the other messages feeds a daily task.
@@ -36,26 +41,36 @@ enum class TaskKind { kPlayLevels, kSpinWheel, kShopVideos };
 struct DailyTaskRule {
   int task_id = 0;
   std::string title;
+  std::string counts;  // the file's name of the kind below
   TaskKind kind = TaskKind::kPlayLevels;
   int target = 1;
   int jump_type = 0;
   int reward_num = 0;
   int reward_type = kRewardCoin;
   std::string reward_icon;
+
+  // How the settings file names the members.
+  static const json::Table<DailyTaskRule>& Fields();
 };
 
 struct SignDayRule {
   int reward = 0;
   int reward_type = kRewardCoin;
+
+  // How the settings file names the members.
+  static const json::Table<SignDayRule>& Fields();
 };
 
 struct WheelSector {
-  int id = 0;
+  int id = 0;  // the sector's place on the wheel, from 1
   int reward_num = 0;
   int reward_type = kRewardNothing;
   std::string name;
   std::string image;
   int weight = 1;
+
+  // How the settings file names the members.
+  static const json::Table<WheelSector>& Fields();
 };
 
 struct ShopVideoOffer {
@@ -64,6 +79,9 @@ struct ShopVideoOffer {
   int reward = 0;
   int per_day = 0;
   std::string name;
+
+  // How the settings file names the members.
+  static const json::Table<ShopVideoOffer>& Fields();
 };
 
 struct ShopSpecialOffer {
@@ -74,6 +92,9 @@ struct ShopSpecialOffer {
   int reward_coins = 0;
   int reward_type = kRewardCoin;
   int type = 0;
+
+  // How the settings file names the members.
+  static const json::Table<ShopSpecialOffer>& Fields();
 };
 
 struct StoreProduct {
@@ -85,6 +106,9 @@ struct StoreProduct {
   std::string image;
   int coins = 0;
   int gold_bars = 0;
+
+  // How the settings file names the members.
+  static const json::Table<StoreProduct>& Fields();
 };
 
 struct Voucher {
@@ -97,6 +121,9 @@ struct Voucher {
   int new_user_num = -1;  // exchanges allowed to a new player; negative = no limit
   int old_user_num = -1;
   int coins = 0;  // coins credited when the exchange is done (the Gold way)
+
+  // How the settings file names the members.
+  static const json::Table<Voucher>& Fields();
 };
 
 // How a payout way takes the player's account text.
@@ -109,10 +136,16 @@ struct PayoutWay {
   AccountForm account = AccountForm::kSingle;
   bool needs_login = true;
   std::vector<Voucher> vouchers;
+
+  // How the settings file names the members.
+  static const json::Table<PayoutWay>& Fields();
 };
 
 struct ContactWay {
   std::string url, icon, name;
+
+  // How the settings file names the members.
+  static const json::Table<ContactWay>& Fields();
 };
 
 struct Activity {
@@ -123,13 +156,18 @@ struct Activity {
   std::string jump_url, create_time, area;
   int pop_type = 0;
   std::string platform;
+
+  // How the settings file names the members.
+  static const json::Table<Activity>& Fields();
 };
 
 // Every rule number of the game lives here, so the server's behaviour is set by its file.
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 18450;
-  int http_threads = 64;
+  int http_threads = 64;        // threads kept ready for connections
+  int http_max_threads = 1024;  // more are started while connections wait, up to this many
+  int keep_alive_seconds = 5;   // an idle kept-alive connection is closed after this long
   std::string aes_key;
   std::string store_secret;
   size_t max_param_bytes = 64 * 1024;

@@ -35,10 +35,10 @@ Reply BuyProp(Ctx& ctx) {
 
 Reply LifeShopView(Ctx& ctx) {
   JsonOut data;
-  data.Record(tb::NewLifeShop{
-      ctx.config.life_coin_price,
-      static_cast<int>(DailyCount(ctx.conn, ctx.player->uid, ctx.today, kDailyLifeVideos)),
-      ctx.config.life_videos_per_day});
+  data.Record(tb::NewLifeShop{.recoverTlCoin = ctx.config.life_coin_price,
+                              .recoverTlNum = static_cast<int>(DailyCount(
+                                  ctx.conn, ctx.player->uid, ctx.today, kDailyLifeVideos)),
+                              .recoverTlCount = ctx.config.life_videos_per_day});
   return Reply::Ok(data.Text());
 }
 
@@ -70,11 +70,21 @@ Reply ShopView(Ctx& ctx) {
   for (const ShopVideoOffer& v : ctx.config.shop_videos) {
     int watched =
         static_cast<int>(DailyCount(ctx.conn, ctx.player->uid, ctx.today, VideoKey(v.type)));
-    data.Record(tb::Commodity{v.per_day, watched, v.reward, v.type, v.reward_type, v.name});
+    data.Record(tb::Commodity{.videoNum = v.per_day,
+                              .videoCount = watched,
+                              .reward = v.reward,
+                              .type = v.type,
+                              .rewardType = v.reward_type,
+                              .rewardName = v.name});
   }
   data.EndArray().Key("shopGoodsInfo");
-  data.Record(tb::shopGoodsInfo{offer.goods_id, offer.name, offer.price_gold_bars, offer.price_type,
-                                offer.reward_coins, offer.reward_type, offer.type});
+  data.Record(tb::shopGoodsInfo{.goodsId = offer.goods_id,
+                                .goodsName = offer.name,
+                                .goodsPrice = offer.price_gold_bars,
+                                .priceType = offer.price_type,
+                                .reward = offer.reward_coins,
+                                .rewardType = offer.reward_type,
+                                .type = offer.type});
   data.End();
   return Reply::Ok(data.Text());
 }

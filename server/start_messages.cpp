@@ -40,8 +40,10 @@ Reply AppStart(Ctx& ctx) {
   if (OlderThan(ctx.in.app_version, ctx.config.min_app_version)) {
     JsonOut data;
     data.Begin().Field("updateUrl", ctx.config.update_url).End();
-    return Reply{kCodeSpecial, "A newer version of Tile Bloom is available. Please update.",
-                 data.Text(), std::nullopt};
+    return Reply{.code = kCodeSpecial,
+                 .msg = "A newer version of Tile Bloom is available. Please update.",
+                 .data = data.Text(),
+                 .result = std::nullopt};
   }
   if (ctx.in.device.empty()) return Reply::Refuse("The start request has no device description.");
   if (ctx.in.device.size() > ctx.config.max_device_bytes) {
@@ -91,7 +93,8 @@ Reply GoodsView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("Props").BeginArray();
   for (const BoostGoods& g : ctx.config.boosts) {
-    data.Record(tb::PropInformation{g.goods_id, g.name, g.price, g.pack});
+    data.Record(tb::PropInformation{
+        .goodsId = g.goods_id, .goodsName = g.name, .goodsPrice = g.price, .gooodsNum = g.pack});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -120,8 +123,12 @@ Reply StoreGoods(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("goods").BeginArray();
   for (const StoreProduct& p : ctx.config.store_products) {
-    data.Record(tb::GoogleGoods{p.id, p.product_id, p.name, p.price_text, p.price_type,
-                                Link(ctx, p.image)});
+    data.Record(tb::GoogleGoods{.id = p.id,
+                                .goodsId = p.product_id,
+                                .goodsName = p.name,
+                                .goodsPrice = p.price_text,
+                                .priceType = p.price_type,
+                                .goodsImage = Link(ctx, p.image)});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -131,9 +138,15 @@ Reply Activities(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("activities").BeginArray();
   for (const Activity& a : ctx.config.activities) {
-    data.Record(tb::Activities{a.id, Link(ctx, a.image_url), a.type, a.status,
-                               Link(ctx, a.jump_url), a.create_time, a.area, a.pop_type,
-                               a.platform});
+    data.Record(tb::Activities{.id = a.id,
+                               .imageUrl = Link(ctx, a.image_url),
+                               .type = a.type,
+                               .status = a.status,
+                               .jumpUrl = Link(ctx, a.jump_url),
+                               .createTime = a.create_time,
+                               .area = a.area,
+                               .popType = a.pop_type,
+                               .platform = a.platform});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());

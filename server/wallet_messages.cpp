@@ -40,8 +40,9 @@ Reply Wallet(Ctx& ctx) {
   s.Bind(1, DayStart(ctx)).Bind(2, ctx.player->uid);
   s.Step();
   JsonOut data;
-  data.Record(tb::Wallet{static_cast<int>(s.Int(0)), static_cast<int>(s.Int(1)),
-                         static_cast<int>(ctx.player->balance)});
+  data.Record(tb::Wallet{.rewardCount = static_cast<int>(s.Int(0)),
+                         .rewardCountToday = static_cast<int>(s.Int(1)),
+                         .userBullion = static_cast<int>(ctx.player->balance)});
   return Reply::Ok(data.Text());
 }
 
@@ -53,8 +54,12 @@ Reply CashLog(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("cashList").BeginArray();
   while (s.Step()) {
-    data.Record(tb::UserWallet{static_cast<int>(s.Int(0)), static_cast<int>(s.Int(1)), s.Text(2),
-                               s.Text(3), FormatTime(s.Int(4)), static_cast<int>(s.Int(5))});
+    data.Record(tb::UserWallet{.id = static_cast<int>(s.Int(0)),
+                               .rewardNum = static_cast<int>(s.Int(1)),
+                               .rewardName = s.Text(2),
+                               .remark = s.Text(3),
+                               .time = FormatTime(s.Int(4)),
+                               .type = static_cast<int>(s.Int(5))});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -64,20 +69,26 @@ Reply ExchangeView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("allCards").BeginArray();
   for (const PayoutWay& w : ctx.config.ways) {
-    tb::WaysToConvert way{w.id,
-                          w.card_id,
-                          Link(ctx, w.icon),
-                          w.detitle,
-                          w.describe,
-                          w.title,
-                          w.lang,
-                          w.detitle_en,
-                          w.describe_en,
-                          w.currencys,
-                          std::vector<tb::cardItems>()};
+    tb::WaysToConvert way{.id = w.id,
+                          .cardId = w.card_id,
+                          .icon = Link(ctx, w.icon),
+                          .detitle = w.detitle,
+                          .describe = w.describe,
+                          .title = w.title,
+                          .lang = w.lang,
+                          .detitleEn = w.detitle_en,
+                          .describeEn = w.describe_en,
+                          .currencys = w.currencys,
+                          .cardItems = std::vector<tb::cardItems>()};
     for (const Voucher& v : w.vouchers) {
-      way.cardItems->push_back(tb::cardItems{v.id, v.point, v.price, v.description, v.item_switch,
-                                             v.create_time, v.new_user_num, v.old_user_num});
+      way.cardItems->push_back(tb::cardItems{.id = v.id,
+                                             .point = v.point,
+                                             .price = v.price,
+                                             .description = v.description,
+                                             .itemSwitch = v.item_switch,
+                                             .createTime = v.create_time,
+                                             .newUserNum = v.new_user_num,
+                                             .oldUserNum = v.old_user_num});
     }
     data.Record(way);
   }

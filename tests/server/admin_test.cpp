@@ -80,6 +80,87 @@ TEST_F(AdminTest, BadFaultRequestsAreRefused) {
   EXPECT_EQ(Admin("/admin/player", R"({"uid":424242,"coin":1})"), 404);
 }
 
+TEST_F(AdminTest, FiguresBeyondTheirRangeAreRefusedNotTruncated) {
+  const std::string path = "/props/goodsView";
+  const std::vector<std::string> refused = {
+      R"("kind":"drop","count":1099511627776)",  // 2^40
+      R"("kind":"drop","count":-1)",             //
+      R"("kind":"drop","count":"3")",            // a text
+      R"("kind":"status","status":4294967799)",  // 2^32 + 503
+      R"("kind":"code","code":4294967305)",      // 2^32 + 9
+      R"("kind":"delay","delayMs":-5)",          //
+      R"("kind":"delay","delayMs":86400000)",    // a day
+  };
+  for (const std::string& fault : refused) {
+    EXPECT_EQ(Admin("/admin/fault", FaultBody(path, fault)), 400) << fault;
+  }
+  EXPECT_EQ(Post(path, "{}", "").code, 1) << "no refused fault was set";
+  EXPECT_EQ(Admin("/admin/fault", FaultBody(path, R"("kind":"drop","count":2147483647)")), 200);
+}
+
+// Only a caller holding the token may use the interface, and a browser page cannot reach it:
+// its requests carry a foreign Origin, or (rebound to loopback) a foreign Host.
+TEST_F(AdminTest, EveryAdminRequestNeedsTheTokenAndALoopbackOriginAndHost) {
+  Session s = Start();
+  SetPlayer(s, R"({"coin":77})");
+  struct Call {
+    const char* method;
+    const char* path;
+    std::string body;
+  };
+  const std::vector<Call> calls = {
+      {"POST", "/admin/player", "{\"uid\":" + Uid(s) + ",\"coin\":999999}"},
+      {"POST", "/admin/fault", FaultBody("/userCenter/userInfo", R"("kind":"drop")")},
+      {"POST", "/admin/clock", R"({"advanceSeconds":86400})"},
+      {"POST", "/admin/reset", "{}"},
+      {"GET", "/admin/state", ""},
+  };
+  const std::string token = server_->admin_token();
+  const std::string own_host = "127.0.0.1:" + std::to_string(port_);
+  struct Caller {
+    const char* what;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Caller> refused = {
+      {"no token", {}, 401},
+      {"a wrong token", {{"Authorization", "Bearer " + std::string(token.size(), '0')}}, 401},
+      {"the token without its scheme", {{"Authorization", token}}, 401},
+      {"a foreign Origin",
+       {{"Authorization", "Bearer " + token}, {"Origin", "http://evil.example"}},
+       403},
+      {"a foreign Host", {{"Authorization", "Bearer " + token}, {"Host", "evil.example"}}, 403},
+      {"a foreign Host on the right port",
+       {{"Authorization", "Bearer " + token}, {"Host", "evil.example:" + std::to_string(port_)}},
+       403},
+  };
+  ASSERT_FALSE(token.empty());
+  for (const Caller& caller : refused) {
+    for (const Call& call : calls) {
+      SCOPED_TRACE(std::string(caller.what) + " " + call.path);
+      httplib::Client client("127.0.0.1", port_);
+      auto res = std::string(call.method) == "GET"
+                     ? client.Get(call.path, caller.headers)
+                     : client.Post(call.path, caller.headers, call.body, "text/plain");
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, caller.status);
+      EXPECT_EQ(res->body.find("clockOffset"), std::string::npos) << res->body;
+    }
+  }
+  Answer info = UserInfo(s);
+  EXPECT_EQ(info.code, 1) << "no fault was set";
+  EXPECT_EQ(info.UserInt("coin"), 77);
+  EXPECT_EQ(info.UserInt("heartNum"), 5);
+
+  httplib::Client own("127.0.0.1", port_);
+  const httplib::Headers allowed = {{"Authorization", "Bearer " + token},
+                                    {"Origin", "http://" + own_host}};
+  auto res = own.Post("/admin/player", allowed, calls[0].body, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(UserInfo(s).UserInt("coin"), 999999);
+}
+
 TEST(AdminOff, WithoutTheOptionThereIsNoAdminInterface) {
   char pattern[] = "/tmp/tb-server-admin-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

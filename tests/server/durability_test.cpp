@@ -1,5 +1,6 @@
 // What the server answered survives the server being killed right after the answer.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 // The real program, started with --port 0; the first line it prints names its address.
 class ServerProcess {
  public:
-  ServerProcess(const std::string& db, const std::string& log) {
+  ServerProcess(const std::string& db, const std::string& log, bool admin = false) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -24,7 +25,8 @@ class ServerProcess {
       close(out[1]);
       int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(err, STDERR_FILENO);
-      execl(TB_SERVER_BINARY, TB_SERVER_BINARY, "--port", "0", "--db", db.c_str(), nullptr);
+      execl(TB_SERVER_BINARY, TB_SERVER_BINARY, "--port", "0", "--db", db.c_str(),
+            admin ? "--admin" : nullptr, nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -109,6 +111,32 @@ TEST(Durability, AGrantSurvivesKillNine) {
       << lines;
   EXPECT_EQ(lines.find(token), std::string::npos);
   EXPECT_EQ(lines.find(restarted.doc["data"]["userInfo"]["token"].GetString()), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AdminToken, TheProgramWritesItsAdminTokenBesideTheDatabaseForItsUserOnly) {
+  char pattern[] = "/tmp/tb-server-token-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern, db = dir + "/server.sqlite";
+  const std::string token_file = GameServer::AdminTokenPath(db);
+  {
+    ServerProcess server(db, dir + "/server.log", /*admin=*/true);
+    ASSERT_GT(server.port(), 0);
+    std::string token = ReadFile(token_file);
+    ASSERT_EQ(token.size(), 33u) << "32 hex digits and a line end";
+    token.pop_back();
+    struct stat info {};
+    ASSERT_EQ(stat(token_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+
+    httplib::Client client("127.0.0.1", server.port());
+    auto without = client.Get("/admin/state");
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->status, 401);
+    auto with = client.Get("/admin/state", {{"Authorization", "Bearer " + token}});
+    ASSERT_TRUE(with);
+    EXPECT_EQ(with->status, 200) << with->body;
+  }
   std::filesystem::remove_all(dir);
 }
 

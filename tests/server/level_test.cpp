@@ -62,12 +62,18 @@ TEST_F(LevelTest, StartIsRefusedForLockedLevelsAndBoostsNotOwned) {
       {2, "7#0_8#0_9#0"},                                            // not reached yet
       {0, "7#0_8#0_9#0"}, {501, "7#0_8#0_9#0"}, {1, "7#2_8#0_9#0"},  // owns one
       {1, "12#1"},        {1, "7#x"},           {1, "7#0__8#0"},
+      {1, "7#1_7#1"},                                        // one candy named twice is two candies
+      {1, "1#1"},         {1, "4#1_8#0"},       {1, "6#1"},  // not pre-level boosts
   };
   for (const Case& c : refused) {
     Answer a = StartLevel(s, c.level, c.prop);
     EXPECT_EQ(a.code, 0) << c.level << " " << c.prop << ": " << a.body;
   }
-  EXPECT_EQ(UserInfo(s).UserInt("heartNum"), 5) << "no refused start costs a life";
+  Answer untouched = UserInfo(s);
+  EXPECT_EQ(untouched.UserInt("heartNum"), 5) << "no refused start costs a life";
+  for (const char* boost : {"multicolorCandy", "extraMoves", "bomb", "explodeArea"}) {
+    EXPECT_EQ(untouched.UserInt(boost), 1) << boost << ": no refused start spends a boost";
+  }
 
   Answer ok = StartLevel(s, 1, "7#1_8#1_9#0");
   ASSERT_EQ(ok.code, 1);
@@ -79,6 +85,32 @@ TEST_F(LevelTest, StartIsRefusedForLockedLevelsAndBoostsNotOwned) {
   EXPECT_EQ(ok.Int("unlockCoin"), 50);
   EXPECT_EQ(ok.Int("bullion"), 10);
   EXPECT_EQ(ok.Int("hasRedPack"), 1);
+}
+
+// The client always sends "prop" as a text; anything else is a malformed body, not "no boosts".
+TEST_F(LevelTest, AStartOrEndWithoutATextPropIsRefusedAndChangesNothing) {
+  Session s = Start();
+  const std::vector<std::string> bad_props = {"", R"(,"prop":7)", R"(,"prop":["7#1"])",
+                                              R"(,"prop":null)", R"(,"prop":{})"};
+  const std::string head = "{\"uid\":" + Uid(s) + ",\"gamelevel\":1";
+  for (const std::string& prop : bad_props) {
+    SCOPED_TRACE(prop.empty() ? "absent" : prop);
+    Answer start = Send(s, "/game/gameStart", head + prop + "}");
+    EXPECT_EQ(start.code, 0) << start.body;
+    EXPECT_NE(start.msg.find("prop"), std::string::npos) << start.msg;
+  }
+  EXPECT_EQ(UserInfo(s).UserInt("heartNum"), 5) << "no refused start costs a life";
+
+  ASSERT_EQ(StartLevel(s, 1).code, 1);
+  for (const std::string& prop : bad_props) {
+    SCOPED_TRACE(prop.empty() ? "absent" : prop);
+    Answer end = Send(s, "/game/gameOver", head + prop + ",\"isPass\":1}");
+    EXPECT_EQ(end.code, 0) << end.body;
+    EXPECT_NE(end.msg.find("prop"), std::string::npos) << end.msg;
+  }
+  EXPECT_EQ(Send(s, "/game/gameNext", "{\"uid\":" + Uid(s) + "}").code, 0)
+      << "no refused end records the level as won";
+  EXPECT_EQ(EndLevel(s, 1, 1).code, 1) << "the attempt is still running";
 }
 
 TEST_F(LevelTest, BoostsSpentInTheLevelLeaveTheStockButNeverBelowZero) {

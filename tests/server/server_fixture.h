@@ -90,7 +90,7 @@ class ServerTest : public ::testing::Test {
     return Post(path, json_body, s.token);
   }
   Session Start(const std::string& device = "device-1");
-  // Posts plain JSON to the admin interface; returns the HTTP status.
+  // Posts plain JSON to the admin interface, with its token; returns the HTTP status.
   int Admin(const std::string& path, const std::string& json_body);
   void SetPlayer(const Session& s, const std::string& fields_json);
   Answer UserInfo(const Session& s);
@@ -185,7 +185,8 @@ inline Session ServerTest::Start(const std::string& device) {
 }
 
 inline int ServerTest::Admin(const std::string& path, const std::string& json_body) {
-  auto res = client_->Post(path.c_str(), json_body, "application/json");
+  const httplib::Headers headers = {{"Authorization", "Bearer " + server_->admin_token()}};
+  auto res = client_->Post(path.c_str(), headers, json_body, "application/json");
   return res ? res->status : -1;
 }
 

@@ -158,12 +158,23 @@ TEST_F(WalletTest, ALoginWithALinkedAccountSwitchesToItsPlayer) {
   EXPECT_EQ(UserInfo(first).code, 9) << "the account's session moved to the tablet";
   Session on_tablet{first.uid, switched.data()["loginUser"]["token"].GetString()};
   EXPECT_EQ(UserInfo(on_tablet).code, 1);
-  EXPECT_EQ(Start("tablet").uid, first.uid) << "the tablet now starts as that player";
-  EXPECT_EQ(Send(tablet, "/comm/login",
-                 "{\"userInfo\":{\"uid\":" + Uid(tablet) +
+  EXPECT_EQ(UserInfo(tablet).code, 9) << "the guest record left behind keeps no session";
+  on_tablet = Start("tablet");
+  EXPECT_EQ(on_tablet.uid, first.uid) << "the tablet now starts as that player";
+  EXPECT_EQ(Login(tablet, "fb-99").code, 9);
+  EXPECT_EQ(Send(on_tablet, "/comm/login",
+                 "{\"userInfo\":{\"uid\":" + Uid(on_tablet) +
                      R"(,"tpid":"","tpname":"","tpIcon":"","tptype":"1"},"languageCode":0})")
                 .code,
             0);
+
+  // Another account on a device whose player is linked already: a new player for it, and the
+  // record it leaves keeps no session either.
+  Answer other = Login(on_tablet, "fb-88");
+  ASSERT_EQ(other.code, 1) << other.body;
+  EXPECT_NE(other.UserInt("uid", "loginUser"), first.uid);
+  EXPECT_EQ(UserInfo(on_tablet).code, 9);
+  EXPECT_EQ(Start("tablet").uid, other.UserInt("uid", "loginUser"));
 }
 
 }  // namespace
