@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json_fields.h"
+#include "common/json_fields.h"
 
 namespace tb::server {
 

@@ -115,7 +115,7 @@ TEST_F(AdminTest, EveryAdminRequestNeedsTheTokenAndALoopbackOriginAndHost) {
       {"POST", "/admin/reset", "{}"},
       {"GET", "/admin/state", ""},
   };
-  const std::string token = server_->admin_token();
+  const std::string token = running_->server().admin_token();
   const std::string own_host = "127.0.0.1:" + std::to_string(port_);
   struct Caller {
     const char* what;

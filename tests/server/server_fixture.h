@@ -185,7 +185,8 @@ inline Session ServerTest::Start(const std::string& device) {
 }
 
 inline int ServerTest::Admin(const std::string& path, const std::string& json_body) {
-  const httplib::Headers headers = {{"Authorization", "Bearer " + server_->admin_token()}};
+  const httplib::Headers headers = {
+      {"Authorization", "Bearer " + running_->server().admin_token()}};
   auto res = client_->Post(path.c_str(), headers, json_body, "application/json");
   return res ? res->status : -1;
 }
