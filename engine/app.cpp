@@ -131,7 +131,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     World world(clock);
     MakeDirectories(XdgDataDir());
     world.set_settings(OpenSettingsFile(XdgDataDir() + "/settings.db"));
-    world.set_http(MakeCurlHttpClient());
+    world.set_http(MakeCurlHttpClient(HttpLimitsOf(*config)));
     world.set_platform(MakePlatform(options.headless));
     InstallUiInput(world);
 
