@@ -412,15 +412,36 @@ sqlite3* OpenForReading(const std::string& path, bool immutable) {
   return db;
 }
 
-bool IsOurSchema(sqlite3* db) {
+// SQLITE_OK when `db` is a store of ours, SQLITE_NOTFOUND when it is another database, else the
+// error that kept it from being read.
+int CheckOurSchema(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
-  int version = -1;
-  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW) {
-    version = sqlite3_column_int(stmt, 0);
+  int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    rc = rc != SQLITE_ROW                                ? rc
+         : sqlite3_column_int(stmt, 0) == kSchemaVersion ? SQLITE_OK
+                                                         : SQLITE_NOTFOUND;
   }
   sqlite3_finalize(stmt);
-  return version == kSchemaVersion;
+  return rc;
+}
+
+// Opens a store of ours for reading: as it is, else (when its folder does not let SQLite read
+// its log) as an immutable file. Null when it is no store of ours or cannot be read.
+sqlite3* OpenStoreForReading(const std::string& path, bool* immutable) {
+  for (const bool as_immutable : {false, true}) {
+    sqlite3* db = OpenForReading(path, as_immutable);
+    const int rc = db != nullptr ? CheckOurSchema(db) : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK) {
+      if (immutable) *immutable = as_immutable;
+      return db;
+    }
+    sqlite3_close_v2(db);
+    // Damage or another program's database reads no better as immutable.
+    if (rc == SQLITE_NOTFOUND || IsDamageCode(rc)) return nullptr;
+  }
+  return nullptr;
 }
 
 // A store this run may read but not write (a folder or file of another user, a read-only
@@ -428,45 +449,37 @@ bool IsOurSchema(sqlite3* db) {
 // either, or is not a store of ours.
 std::unique_ptr<Settings> ReadOnlyCopy(const std::string& path, const std::string& why) {
   if (::access(path.c_str(), F_OK) != 0) return nullptr;
-  for (const bool immutable : {false, true}) {
-    sqlite3* db = OpenForReading(path, immutable);
-    if (db == nullptr) continue;
-    std::vector<StoredValue> values;
-    const bool ours = IsOurSchema(db);
-    const int rc = ours ? ReadAllValues(db, values) : SQLITE_ERROR;
-    sqlite3_close_v2(db);
-    if (!ours || (rc != SQLITE_DONE && values.empty())) continue;
-    auto memory = MakeMemorySettings();
-    for (const StoredValue& value : values) Apply(value, *memory);
-    struct stat log {};
-    const bool log_unseen =
-        immutable && ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
-    LogWarn("Settings: " + path + " cannot be written (" + why + "); this run starts with its " +
-            std::to_string(values.size()) + " saved values" +
-            (log_unseen ? " (without the latest ones, kept in its -wal file)" : "") +
-            " and keeps its changes in memory only");
-    return memory;
-  }
-  return nullptr;
+  bool immutable = false;
+  sqlite3* db = OpenStoreForReading(path, &immutable);
+  if (db == nullptr) return nullptr;
+  std::vector<StoredValue> values;
+  const int rc = ReadAllValues(db, values);
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_DONE && values.empty()) return nullptr;
+  auto memory = MakeMemorySettings();
+  for (const StoredValue& value : values) Apply(value, *memory);
+  struct stat log {};
+  const bool log_unseen =
+      immutable && ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+  LogWarn("Settings: " + path + " cannot be written (" + why + "); this run starts with its " +
+          std::to_string(values.size()) + " saved values" +
+          (log_unseen ? " (without the latest ones, kept in its -wal file)" : "") +
+          " and keeps its changes in memory only");
+  return memory;
 }
 
 // The values that can still be read from a damaged file. A scan in rowid order stops at a
 // damaged page; the first rowid a seek can reach past it is found (seeks at or below the damage
 // fail, seeks past it succeed: doubling, then halving the step) and the scan goes on from there,
-// so a damaged page costs only its own rows. The seeks are bounded, so any file is read in
-// bounded time.
+// so a damaged page costs only its own rows. The seeks are bounded by the file's size, so any
+// file is read in bounded time.
 std::vector<StoredValue> SalvageValues(const std::string& path) {
   std::vector<StoredValue> values;
-  sqlite3* db = OpenForReading(path, false);
-  if (db == nullptr || !IsOurSchema(db)) {
-    sqlite3_close_v2(db);
-    db = OpenForReading(path, true);
-  }
+  sqlite3* db = OpenStoreForReading(path, nullptr);
   if (db == nullptr) return values;
   sqlite3_stmt* scan = nullptr;
   sqlite3_stmt* seek = nullptr;
-  if (!IsOurSchema(db) ||
-      sqlite3_prepare_v2(db,
+  if (sqlite3_prepare_v2(db,
                          "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 "
                          "ORDER BY rowid",
                          -1, &scan, nullptr) != SQLITE_OK ||
@@ -477,7 +490,16 @@ std::vector<StoredValue> SalvageValues(const std::string& path) {
     sqlite3_close_v2(db);
     return values;
   }
-  int seeks_left = 4096;
+  // Enough for a few stretches of damage in a file of any size (a stretch takes about twice the
+  // bits of its rowids), while bytes that are no store at all are given up on quickly.
+  int seeks_left = 256;
+  sqlite3_stmt* pages = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &pages, nullptr) == SQLITE_OK &&
+      sqlite3_step(pages) == SQLITE_ROW) {
+    seeks_left +=
+        static_cast<int>(std::min<sqlite3_int64>(sqlite3_column_int64(pages, 0), 1 << 16)) * 16;
+  }
+  sqlite3_finalize(pages);
   // SQLITE_ROW or SQLITE_DONE when a seek to `from` gets past the damage.
   auto seek_from = [&](sqlite3_int64 from) {
     --seeks_left;
