@@ -131,10 +131,14 @@ TEST_F(ConfigTest, AesKeyMustBeSixteenAsciiLettersOrDigits) {
 // The shipped limits reach the HTTP client; a limit that is no number of its range stops the
 // start, naming the key, where it came from and the value.
 TEST_F(ConfigTest, HttpLimitsAreNumbersWithinTheirRange) {
+  // A client made without a configuration (tests, tools) has the shipped limits too.
   const HttpLimits shipped = HttpLimitsOf(Config::Load("", {}));
   EXPECT_EQ(shipped.reply_max_bytes, 1048576);
   EXPECT_EQ(shipped.download_max_bytes, 16777216);
   EXPECT_EQ(shipped.transfer_max_seconds, 120);
+  EXPECT_EQ(shipped.reply_max_bytes, HttpLimits{}.reply_max_bytes);
+  EXPECT_EQ(shipped.download_max_bytes, HttpLimits{}.download_max_bytes);
+  EXPECT_EQ(shipped.transfer_max_seconds, HttpLimits{}.transfer_max_seconds);
 
   WriteDefaults(R"({"aes_key": "TbDev2026Key0001"})");
   struct Case {
