@@ -8,12 +8,15 @@
 // exact match always wins over a case-insensitive one, whatever their order in the object.
 // Unknown members are ignored, missing members and JSON null leave the field at its default,
 // and a member of the wrong JSON type (or an integer out of its range) throws JsonFieldError
-// naming the member's path ("data.userInfo.heartNum").
+// naming the member's path ("data.userInfo.heartNum"). An integer member takes integers of its
+// width, and numbers written with a fraction or an exponent ("3.0", "1e6") when they are
+// integral and within 2^53, where a double still names one integer.
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -114,6 +117,20 @@ Value WriteRecord(const R& record, Allocator& alloc);
 
 // --- value codecs ---------------------------------------------------------------------------
 
+// The integer a JSON number written with a fraction or an exponent names. Such a number is a
+// double, and past 2^53 a double stands for a span of integers rather than one; NaN, infinities,
+// fractions and magnitudes beyond `limit` are refused before any conversion, whose result would
+// be undefined for them.
+inline int64_t IntegralDouble(const Value& v, const Path& path, double limit,
+                              const char* expected) {
+  const double d = v.GetDouble();
+  if (d != d || std::trunc(d) != d) Fail(path, "an integer", v);
+  if (d < -limit || d > limit) FailRange(path, expected);
+  return static_cast<int64_t>(d);
+}
+
+inline constexpr double kExactDoubleLimit = 9007199254740992.0;  // 2^53
+
 template <>
 struct Codec<int32_t> {
   static void Read(const Value& v, const Path& path, int32_t& out) {
@@ -121,14 +138,13 @@ struct Codec<int32_t> {
       out = v.GetInt();
       return;
     }
+    // Integers RapidJSON does not hold as int are outside 32 bits.
+    if (v.IsInt64() || v.IsUint64()) FailRange(path, "a 32-bit integer");
     if (v.IsNumber()) {
-      // Large integers and integral doubles are numbers RapidJSON does not hold as int.
-      if (v.IsInt64() || v.IsUint64()) FailRange(path, "a 32-bit integer");
-      const double d = v.GetDouble();
-      if (d != static_cast<double>(static_cast<int64_t>(d))) Fail(path, "an integer", v);
-      if (d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
+      const int64_t n = IntegralDouble(v, path, kExactDoubleLimit, "a 32-bit integer");
+      if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
         FailRange(path, "a 32-bit integer");
-      out = static_cast<int32_t>(d);
+      out = static_cast<int32_t>(n);
       return;
     }
     Fail(path, "an integer", v);
@@ -145,9 +161,7 @@ struct Codec<int64_t> {
     }
     if (v.IsUint64()) FailRange(path, "a 64-bit integer");
     if (v.IsDouble()) {
-      const double d = v.GetDouble();
-      if (d != static_cast<double>(static_cast<int64_t>(d))) Fail(path, "an integer", v);
-      out = static_cast<int64_t>(d);
+      out = IntegralDouble(v, path, kExactDoubleLimit, "a 64-bit integer");
       return;
     }
     Fail(path, "an integer", v);

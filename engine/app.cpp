@@ -1,7 +1,7 @@
 #include "engine/app.h"
 
-#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "engine/config.h"
 #include "engine/http_curl.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/settings.h"
@@ -39,13 +40,6 @@ void PrintHelp(const AppSetup& setup) {
       "  --config FILE         configuration overriding the built-in one\n"
       "  --help, --version\n",
       setup.program.c_str(), setup.summary.c_str(), setup.program.c_str());
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -78,10 +72,13 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
     } else if (arg == "--windowed") {
       auto v = value();
       const auto x = v ? v->find('x') : std::string_view::npos;
-      auto w = x != std::string_view::npos ? ParseNumber(v->substr(0, x)) : std::nullopt;
-      auto h = x != std::string_view::npos ? ParseNumber(v->substr(x + 1)) : std::nullopt;
-      if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384)
+      if (x == std::string_view::npos)
         return fail("--windowed takes WIDTHxHEIGHT, for example 540x960");
+      constexpr NumberRange kSide{.min = 64, .max = 16384, .whole = true};
+      std::string why;
+      auto w = ParseNumber(v->substr(0, x), kSide, &why);
+      auto h = w ? ParseNumber(v->substr(x + 1), kSide, &why) : std::nullopt;
+      if (!w || !h) return fail("--windowed " + std::string(*v) + ": " + why);
       out.window_width = static_cast<int>(*w);
       out.window_height = static_cast<int>(*h);
     } else if (arg == "--script" || arg == "--screenshot" || arg == "--config") {
@@ -92,14 +89,17 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
                                : out.config_file) = *v;
     } else if (arg == "--fixed-dt") {
       auto v = value();
-      auto dt = v ? ParseNumber(*v) : std::nullopt;
-      if (!dt || *dt <= 0 || *dt > 1)
-        return fail("--fixed-dt takes seconds per frame, for example 0.0166667");
+      if (!v) return fail("--fixed-dt takes seconds per frame, for example 0.0166667");
+      std::string why;
+      auto dt = ParseNumber(*v, {.min = 0, .max = 1, .min_excluded = true}, &why);
+      if (!dt) return fail("--fixed-dt " + why);
       out.fixed_dt = *dt;
     } else if (arg == "--frames") {
       auto v = value();
-      auto n = v ? ParseNumber(*v) : std::nullopt;
-      if (!n || *n < 1) return fail("--frames takes a positive number");
+      if (!v) return fail("--frames takes a positive number");
+      std::string why;
+      auto n = ParseNumber(*v, {.min = 1, .max = INT_MAX, .whole = true}, &why);
+      if (!n) return fail("--frames " + why);
       out.max_frames = static_cast<int>(*n);
     } else {
       return fail("unknown argument " + std::string(arg));
@@ -132,7 +132,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     World world(clock);
     MakeDirectories(XdgDataDir());
     world.set_settings(OpenSettingsFile(XdgDataDir() + "/settings.db"));
-    world.set_http(MakeCurlHttpClient());
+    world.set_http(MakeCurlHttpClient(HttpLimitsOf(*config)));
     world.set_platform(MakePlatform(options.headless));
     InstallUiInput(world);
 
@@ -170,7 +170,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     }
     if (!options.screenshot.empty() &&
         !(presenter && presenter->Screenshot(world, options.screenshot))) {
-      LogError("No screenshot written: nothing is drawn in this run");
+      LogError(presenter ? "No screenshot written to " + options.screenshot + " (see above why)"
+                         : std::string("No screenshot written: nothing is drawn in this run"));
       if (world.exit_code() == 0) return 1;
     }
     return world.exit_code();

@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 extern char** environ;
 
@@ -32,6 +33,17 @@ std::string Lookup(const std::map<std::string, std::string>& env, const std::str
   return found == env.end() ? std::string() : found->second;
 }
 
+// The keys whose values are numbers, and what each may be. A reply is held in memory whole, so
+// no cap goes past a gigabyte.
+const std::map<std::string, NumberRange>& NumberKeys() {
+  static const std::map<std::string, NumberRange> keys = {
+      {"http_reply_max_bytes", {.min = 1, .max = 1 << 30, .whole = true}},
+      {"http_download_max_bytes", {.min = 1, .max = 1 << 30, .whole = true}},
+      {"http_transfer_max_seconds", {.min = 0, .max = 86400, .min_excluded = true}},
+  };
+  return keys;
+}
+
 bool IsAesKey(const std::string& key) {
   return key.size() == 16 && std::all_of(key.begin(), key.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -47,10 +59,21 @@ Config::Config(std::map<std::string, std::string> values) {
 
 const std::vector<std::string>& Config::Keys() {
   static const std::vector<std::string> keys = {
-      "server_base_url",       "aes_key",         "rating_url",
-      "store_secret",          "admob_app_key",   "admob_rewarded_id",
-      "admob_interstitial_id", "admob_banner_id", "facebook_ads_placement",
-      "ironsource_app_key",    "umeng_app_key",   "facebook_app_id",
+      "server_base_url",
+      "aes_key",
+      "rating_url",
+      "store_secret",
+      "admob_app_key",
+      "admob_rewarded_id",
+      "admob_interstitial_id",
+      "admob_banner_id",
+      "facebook_ads_placement",
+      "ironsource_app_key",
+      "umeng_app_key",
+      "facebook_app_id",
+      "http_reply_max_bytes",
+      "http_download_max_bytes",
+      "http_transfer_max_seconds",
   };
   return keys;
 }
@@ -94,6 +117,13 @@ void Config::Set(const std::map<std::string, std::string>& values, const std::st
 }
 
 void Config::Check() const {
+  for (const auto& [name, range] : NumberKeys()) {
+    const auto value = values_.find(name);
+    std::string why;
+    if (value != values_.end() && !ParseNumber(value->second, range, &why)) {
+      throw ConfigError("config " + sources_.at(name) + ": \"" + name + "\": " + why);
+    }
+  }
   const auto key = values_.find("aes_key");
   // The key's value stays out of the message: it is a secret shared with the server.
   if (key != values_.end() && !IsAesKey(key->second)) {
@@ -138,6 +168,13 @@ Config Config::FromProcess(const std::string& override_file) {
 std::string Config::Get(const std::string& key) const {
   const auto found = values_.find(key);
   return found == values_.end() ? std::string() : found->second;
+}
+
+double Config::GetNumber(const std::string& key) const {
+  const auto found = values_.find(key);
+  const auto range = NumberKeys().find(key);
+  if (found == values_.end() || range == NumberKeys().end()) return 0;
+  return ParseNumber(found->second, range->second).value_or(0);
 }
 
 bool Config::Has(const std::string& key) const { return values_.count(key) != 0; }

@@ -16,7 +16,8 @@ class ConfigError : public std::runtime_error {
 };
 
 // Configuration fixed per build (not stored on the device): server address, AES key, ad keys
-// and unit ids, analytics key, Facebook application id. Values come from
+// and unit ids, analytics key, Facebook application id, limits of HTTP transfers (numbers
+// written as texts, like every value). Values come from
 // assets/config/default.json, then the --config file, then TILEBLOOM_<KEY> variables
 // (TILEBLOOM_SERVER_BASE_URL for "server_base_url"), each replacing the one before.
 class Config {
@@ -43,6 +44,8 @@ class Config {
 
   // The value, or an empty text when the key is not configured.
   std::string Get(const std::string& key) const;
+  // The value of a numeric key (checked when loaded; see NumberKeys), or 0 when not configured.
+  double GetNumber(const std::string& key) const;
   bool Has(const std::string& key) const;
 
  private:

@@ -2,19 +2,25 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/config.h"
+
 namespace tb {
 namespace {
 
-// Only an OS-like safety net: the game decides itself when a request takes too long, so there is
-// no overall limit, but a connection that never opens or stops moving is freed.
+// A safety net beside the configured limits: a connection that never opens or stops moving is
+// freed early.
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 60;
@@ -51,7 +57,12 @@ struct Request {
   HttpCallback done;
   curl_slist* headers = nullptr;
   std::string post_body;
+  int sendings = 0;  // of a POST: times curl was about to send it
+  bool resend_refused = false;
   std::string body;
+  int64_t body_limit = 0;
+  int64_t body_received = 0;  // of the latest response, kept or drained
+  bool too_large = false;
   std::string status_line;  // of the latest response (after 100 Continue or redirects)
   int status = 0;
   std::string refused;  // why the request was never sent
@@ -79,6 +90,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       }
     }
     request->body.clear();
+    request->body_received = 0;
   }
   return total;
 }
@@ -86,15 +98,34 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* request = static_cast<Request*>(user);
   const size_t total = size * count;
+  request->body_received += static_cast<int64_t>(total);
+  // Also without a length announced (chunked, or up to the close), where curl's own size limit
+  // does not look.
+  if (request->body_received > request->body_limit) {
+    request->too_large = true;
+    request->body.clear();
+    return CURL_WRITEFUNC_ERROR;
+  }
   // The body of an error reply is never handed on; it is drained (not stored) so the connection
   // stays usable.
   if (request->status < 400) request->body.append(data, total);
   return total;
 }
 
+// Called by curl each time it is about to send the request on a connection. A second call for
+// one POST is curl resending it by itself after its reused connection died with no reply ("retrying
+// a fresh connect"); but the server may have read the first copy and acted on it, so the
+// transfer stops there, before anything is written, and fails as a transport error.
+int OnAboutToSend(void* user, char*, char*, int, int) {
+  auto* request = static_cast<Request*>(user);
+  if (++request->sendings == 1) return CURL_PREREQFUNC_OK;
+  request->resend_refused = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient() {
+  explicit CurlHttpClient(const HttpLimits& limits) : limits_(limits) {
     InitCurlOnce();
     multi_ = curl_multi_init();
     if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
@@ -137,6 +168,7 @@ class CurlHttpClient final : public HttpClient {
   }
   static HttpResponse ResponseOf(CURL* easy, Request& request, CURLcode result);
 
+  HttpLimits limits_;
   CURLM* multi_ = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Request>> active_;
   std::vector<std::unique_ptr<Request>> refused_;  // answered with their error at the next Poll
@@ -205,12 +237,20 @@ std::string CurlHttpClient::Configure(CURL* easy, Request& request, const HttpFi
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::ceil(limits_.transfer_max_seconds * 1000)));
+  request.body_limit = form != nullptr ? limits_.reply_max_bytes : limits_.download_max_bytes;
+  // Refuses at once a reply that announces its size.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit));
 
   if (form != nullptr) {
     request.post_body = EncodeForm(*form);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.post_body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.post_body.c_str());
+    // At most once on the wire: see OnAboutToSend. A GET may be sent again, it changes nothing.
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnAboutToSend);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
     // Without this curl holds bodies over 1 KB back waiting for "100 Continue" from the server.
     curl_slist* appended = curl_slist_append(request.headers, "Expect:");
     if (appended == nullptr) return "out of memory for request headers";
@@ -272,7 +312,16 @@ HttpResponse CurlHttpClient::ResponseOf(CURL* easy, Request& request, CURLcode r
   long code = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
   response.status = static_cast<int>(code);
-  if (result != CURLE_OK) {
+  const bool too_large = request.too_large || result == CURLE_FILESIZE_EXCEEDED;
+  if (too_large && code < 400) {
+    response.error = "reply larger than " + std::to_string(request.body_limit) + " bytes";
+  } else if (too_large) {
+    response.error =
+        request.status_line.empty() ? "HTTP status " + std::to_string(code) : request.status_line;
+  } else if (request.resend_refused) {
+    response.status = 0;
+    response.error = "the connection was lost after the request was sent; it was not sent again";
+  } else if (result != CURLE_OK) {
     response.error =
         request.error_buffer[0] != '\0' ? request.error_buffer : curl_easy_strerror(result);
   } else if (code >= 400) {
@@ -305,7 +354,20 @@ void CurlHttpClient::ReturnHandle(CURL* easy) {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+HttpLimits HttpLimitsOf(const Config& config) {
+  HttpLimits limits;
+  auto take = [&config](const char* key, auto& field) {
+    if (config.Has(key)) field = static_cast<std::decay_t<decltype(field)>>(config.GetNumber(key));
+  };
+  take("http_reply_max_bytes", limits.reply_max_bytes);
+  take("http_download_max_bytes", limits.download_max_bytes);
+  take("http_transfer_max_seconds", limits.transfer_max_seconds);
+  return limits;
+}
+
+std::unique_ptr<HttpClient> MakeCurlHttpClient(const HttpLimits& limits) {
+  return std::make_unique<CurlHttpClient>(limits);
+}
 
 std::string EncodeForm(const HttpFields& form) {
   // The same escaping as curl_easy_escape (RFC 3986 unreserved characters kept, every other byte

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace tb {
 
@@ -69,6 +70,72 @@ bool ReadJpegHeader(const uint8_t* bytes, size_t size, Header& header) {
   return true;
 }
 
+// Why the chunks of a PNG cannot hold a picture; empty when they may. Every chunk must fit in
+// the bytes (a decoder trusts a chunk's length, and reads or allocates that much before it
+// finds out), and picture data must come before the end chunk.
+std::string WalkPngChunks(const uint8_t* bytes, size_t size) {
+  bool picture_data = false;
+  for (size_t at = 8; at < size;) {
+    const size_t left = size - at;
+    if (left < 12) return "ends inside a chunk header";
+    const uint32_t length = Big32(bytes + at);
+    if (length > left - 12) {
+      return "a chunk of " + std::to_string(length) + " bytes runs past the end (" +
+             std::to_string(left - 12) + " bytes left)";
+    }
+    const uint8_t* type = bytes + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) picture_data = true;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  // Picture data cut short before the end chunk is the decoder's to judge.
+  return picture_data ? std::string() : "no picture data";
+}
+
+// A JPEG with more scans than this is refused: each scan of a progressive picture is a pass
+// over all of its coefficients, so a few bytes a scan could make a small file cost minutes.
+// Pictures from ordinary encoders have at most a dozen.
+constexpr int kMaxJpegScans = 100;
+
+// The same for the marker segments of a JPEG: each must fit in the bytes, and there must be a
+// scan, and not too many. Entropy-coded data is skipped up to the next marker; data cut short
+// is left to the decoder, which fills in what is missing.
+std::string WalkJpegSegments(const uint8_t* bytes, size_t size) {
+  int scans = 0;
+  size_t at = 2;
+  while (at + 1 < size) {
+    if (bytes[at] != 0xff) return "no marker at byte " + std::to_string(at);
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd9) break;  // end of picture
+    if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+      at += 2;
+      continue;
+    }
+    if (size - at < 4) return "ends inside a segment header";
+    const size_t length = static_cast<size_t>(Big16(bytes + at + 2));
+    if (length < 2) return "a segment of " + std::to_string(length) + " bytes";
+    if (length > size - at - 2) {
+      return "a segment of " + std::to_string(length) + " bytes runs past the end (" +
+             std::to_string(size - at - 2) + " bytes left)";
+    }
+    at += 2 + length;
+    if (marker != 0xda) continue;
+    if (++scans > kMaxJpegScans) {
+      return "more than " + std::to_string(kMaxJpegScans) + " scans";
+    }
+    // A 0xff in the data is followed by 0 (a data byte) or a restart marker.
+    while (at + 1 < size && !(bytes[at] == 0xff && bytes[at + 1] != 0 &&
+                              (bytes[at + 1] < 0xd0 || bytes[at + 1] > 0xd7))) {
+      ++at;
+    }
+  }
+  return scans > 0 ? std::string() : "no picture data";
+}
+
 Header ReadHeader(const uint8_t* bytes, size_t size) {
   Header header;
   if (!ReadPngHeader(bytes, size, header)) ReadJpegHeader(bytes, size, header);
@@ -108,6 +175,13 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* bytes, size_t size, std::
     SetError(error, "picture too large: " + std::to_string(header.width) + "x" +
                         std::to_string(header.height) + " (at most " +
                         std::to_string(kMaxImageSide) + " a side)");
+    return std::nullopt;
+  }
+
+  const std::string damage =
+      header.format == Format::kPng ? WalkPngChunks(bytes, size) : WalkJpegSegments(bytes, size);
+  if (!damage.empty()) {
+    SetError(error, "damaged picture: " + damage);
     return std::nullopt;
   }
 

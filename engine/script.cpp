@@ -1,11 +1,15 @@
 #include "engine/script.h"
 
-#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/presenter.h"
 #include "engine/ui_driver.h"
 #include "engine/world.h"
@@ -53,23 +57,35 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
   return true;
 }
 
-std::optional<double> Number(const std::string& text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
+// Waits and time-outs up to a day: a longer one in a scenario is a typing error, and would
+// hold a test run for good.
+constexpr NumberRange kSeconds{.min = 0, .max = 86400};
+constexpr NumberRange kFrameCount{.min = 0, .max = INT_MAX, .whole = true};
+// What a process can exit with; 256 would wrap to a passing 0.
+constexpr NumberRange kExitCode{.min = 0, .max = 255, .whole = true};
 
 struct Verb {
   size_t min_args, max_args;  // not counting the verb
+  // The argument that is a number (0: none), what it is called in errors, and its range.
+  size_t number_at = 0;
+  const char* number_name = nullptr;
+  NumberRange range{};
 };
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
-      {"tap", {1, 1}},           {"type", {2, 2}},         {"back", {0, 0}},
-      {"wait", {1, 1}},          {"frames", {1, 1}},       {"wait_visible", {1, 2}},
-      {"wait_hidden", {1, 2}},   {"wait_text", {2, 3}},    {"check_text", {2, 2}},
-      {"check_visible", {1, 1}}, {"check_hidden", {1, 1}}, {"screenshot", {1, 1}},
-      {"quit", {0, 1}},
+      {"tap", {1, 1}},
+      {"type", {2, 2}},
+      {"back", {0, 0}},
+      {"wait", {1, 1, 1, "seconds", kSeconds}},
+      {"frames", {1, 1, 1, "frame count", kFrameCount}},
+      {"wait_visible", {1, 2, 2, "time-out", kSeconds}},
+      {"wait_hidden", {1, 2, 2, "time-out", kSeconds}},
+      {"wait_text", {2, 3, 3, "time-out", kSeconds}},
+      {"check_text", {2, 2}},
+      {"check_visible", {1, 1}},
+      {"check_hidden", {1, 1}},
+      {"screenshot", {1, 1}},
+      {"quit", {0, 1, 1, "exit code", kExitCode}},
   };
   return verbs;
 }
@@ -77,13 +93,23 @@ const std::map<std::string, Verb>& Verbs() {
 }  // namespace
 
 std::optional<ScriptRunner> ScriptRunner::Load(const std::string& path, std::string* error) {
+  // A folder opens as a stream that reads nothing, which would pass as an empty scenario.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "Cannot read script " + path + ": it is a folder";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (error) *error = "Cannot read script " + path;
+    if (error) *error = "Cannot read script " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) {
+    if (error) *error = "Cannot read script " + path;
+    return std::nullopt;
+  }
   return Parse(path, text.str(), error);
 }
 
@@ -107,15 +133,11 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const s
       why = "unknown command \"" + command.args[0] + "\"";
     else if (count < verb->second.min_args || count > verb->second.max_args)
       why = "wrong number of arguments";
-    const std::string& v = command.args[0];
-    if (why.empty() && (v == "wait" || v == "frames" || v == "quit") && count == 1 &&
-        !Number(command.args[1]))
-      why = "not a number: " + command.args[1];
-    if (why.empty() && (v == "wait_visible" || v == "wait_hidden") && count == 2 &&
-        !Number(command.args[2]))
-      why = "not a time-out: " + command.args[2];
-    if (why.empty() && v == "wait_text" && count == 3 && !Number(command.args[3]))
-      why = "not a time-out: " + command.args[3];
+    if (why.empty() && verb->second.number_at != 0 && count >= verb->second.number_at) {
+      const std::string& text = command.args[verb->second.number_at];
+      command.number = ParseNumber(text, verb->second.range, &why);
+      if (!command.number) why = std::string("bad ") + verb->second.number_name + ": " + why;
+    }
     if (!why.empty()) {
       if (error) *error = name + ":" + std::to_string(number) + ": " + why + ": " + line;
       return std::nullopt;
@@ -168,7 +190,7 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
   }
   auto node = [&](const std::string& path) { return world.Find(path); };
   auto timed_out = [&](size_t timeout_index) {
-    const double limit = a.size() > timeout_index ? *Number(a[timeout_index]) : kDefaultTimeout;
+    const double limit = a.size() > timeout_index ? *command.number : kDefaultTimeout;
     return now - wait_started_ >= limit;
   };
 
@@ -188,8 +210,9 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
     PressBack(world);
     return Outcome::kYield;
   }
-  if (verb == "wait") return now - wait_started_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;
-  if (verb == "frames") return wait_frames_ >= *Number(a[1]) ? Outcome::kDone : Outcome::kWait;
+  if (verb == "wait")
+    return now - wait_started_ >= *command.number ? Outcome::kDone : Outcome::kWait;
+  if (verb == "frames") return wait_frames_ >= *command.number ? Outcome::kDone : Outcome::kWait;
   if (verb == "wait_visible" || verb == "wait_hidden") {
     Node* target = node(a[1]);
     const bool shown = target && IsShown(*target);
@@ -229,13 +252,17 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
   }
   if (verb == "screenshot") {
     // Not a check: a run without GL goes on, and says why no picture came out.
-    if (!presenter || !presenter->Screenshot(world, a[1]))
+    if (!presenter) {
       LogWarn(name_ + ":" + std::to_string(command.line) +
               ": no screenshot, nothing is drawn in this run");
+    } else if (!presenter->Screenshot(world, a[1])) {
+      LogWarn(name_ + ":" + std::to_string(command.line) + ": no screenshot written to " + a[1] +
+              " (the reason is logged above)");
+    }
     return Outcome::kDone;
   }
   if (verb == "quit") {
-    world.Quit(a.size() > 1 ? static_cast<int>(*Number(a[1])) : 0);
+    world.Quit(command.number ? static_cast<int>(*command.number) : 0);
     return Outcome::kDone;
   }
   return failure = "unknown command", Outcome::kFail;

@@ -14,7 +14,7 @@ class World;
 //   tap PATH                      press and release the node at PATH (slash path from a root)
 //   type PATH "TEXT"              focus the input field at PATH and type TEXT
 //   back                          press the device back key
-//   wait SECONDS                  let time pass
+//   wait SECONDS                  let time pass (at most a day, as every time-out)
 //   frames N                      let N frames pass
 //   wait_visible PATH [TIMEOUT]   until the node is shown (default time-out 10 s)
 //   wait_hidden PATH [TIMEOUT]
@@ -22,9 +22,10 @@ class World;
 //   check_text PATH "TEXT"        fails unless the node shows exactly TEXT
 //   check_visible PATH / check_hidden PATH
 //   screenshot FILE               write the current frame as PNG
-//   quit [CODE]
+//   quit [CODE]                   exit code 0 to 255
 // A failed check or a time-out ends the run with exit code 1 and names the line. The end of
-// the script quits with 0.
+// the script quits with 0. A script that cannot be read, or a line that is malformed (a number
+// that is not one, or out of its range), is refused whole, naming the line and the value.
 class ScriptRunner {
  public:
   static std::optional<ScriptRunner> Load(const std::string& path, std::string* error);
@@ -40,6 +41,7 @@ class ScriptRunner {
     int line = 0;
     std::string source;
     std::vector<std::string> args;  // args[0] is the verb
+    std::optional<double> number;   // the verb's number argument, checked when parsed
   };
   // kYield: done, and the next command waits for a frame (input is handled in the next frame).
   enum class Outcome { kDone, kYield, kWait, kFail };

@@ -29,7 +29,10 @@ class Settings {
 std::unique_ptr<Settings> MakeMemorySettings();
 
 // SQLite file at `path` (created with its folder when missing). A damaged file is renamed aside
-// ("<path>.damaged-<unix time>"), logged, and replaced by an empty store.
+// ("<path>.damaged-<unix time>"), logged, and replaced by a store holding the values that could
+// still be read from it. A file this run may read but not write (a read-only folder, another
+// user's file) is left as it is: the store starts with its values, says so in one log line, and
+// keeps the run's changes in memory.
 std::unique_ptr<Settings> OpenSettingsFile(const std::string& path);
 
 }  // namespace tb

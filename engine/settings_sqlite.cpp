@@ -1,10 +1,14 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "common/xdg.h"
 #include "engine/log.h"
@@ -88,6 +92,9 @@ class Opener {
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db_, 1);
+    // SQLite falls back to reading a file it may not write; this store must write.
+    if (sqlite3_db_readonly(db_, "main") == 1)
+      return Fail(SQLITE_READONLY, "the file is read-only");
     // Another instance of the game may hold the write lock for a moment.
     sqlite3_busy_timeout(db_, 2000);
 
@@ -289,9 +296,308 @@ void LogUnusable(const std::string& path, const std::string& why) {
            "); this run keeps its settings in memory only");
 }
 
-// Moves the damaged file aside and opens an empty store in its place; null (logged) when either
-// step fails, and then the damaged file is still where it was or kept aside, never overwritten.
+// One value as the file holds it.
+struct StoredValue {
+  std::string key;
+  ValueType type = ValueType::kInt;
+  int integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : "";
+}
+
+// The value in columns `first` (key), `first + 1` (type) and `first + 2` (value) of the current
+// row; false when they are not a value of ours, as a damaged page can hold anything.
+bool ReadStoredValue(sqlite3_stmt* stmt, int first, StoredValue& out) {
+  const int key_class = sqlite3_column_type(stmt, first);
+  if (key_class != SQLITE_TEXT && key_class != SQLITE_BLOB) return false;
+  if (sqlite3_column_type(stmt, first + 1) != SQLITE_INTEGER) return false;
+  const int value_class = sqlite3_column_type(stmt, first + 2);
+  out.key = ColumnBytes(stmt, first);
+  switch (sqlite3_column_int64(stmt, first + 1)) {
+    case static_cast<int>(ValueType::kInt): {
+      const sqlite3_int64 value = sqlite3_column_int64(stmt, first + 2);
+      if (value_class != SQLITE_INTEGER || value < INT32_MIN || value > INT32_MAX) return false;
+      out.type = ValueType::kInt;
+      out.integer = static_cast<int>(value);
+      return true;
+    }
+    case static_cast<int>(ValueType::kFloat):
+      if (value_class != SQLITE_FLOAT && value_class != SQLITE_INTEGER) return false;
+      out.type = ValueType::kFloat;
+      out.real = sqlite3_column_double(stmt, first + 2);
+      return true;
+    case static_cast<int>(ValueType::kText):
+      if (value_class != SQLITE_TEXT && value_class != SQLITE_BLOB) return false;
+      out.type = ValueType::kText;
+      out.text = ColumnBytes(stmt, first + 2);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Apply(const StoredValue& value, Settings& into) {
+  switch (value.type) {
+    case ValueType::kInt:
+      into.SetInt(value.key, value.integer);
+      break;
+    case ValueType::kFloat:
+      into.SetFloat(value.key, static_cast<float>(value.real));
+      break;
+    case ValueType::kText:
+      into.SetString(value.key, value.text);
+      break;
+  }
+}
+
+// Every value a file still gives, read in one pass; the step's result code (SQLITE_DONE when
+// the whole table was read). Rows that are not values of ours are passed over.
+int ReadAllValues(sqlite3* db, std::vector<StoredValue>& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      StoredValue value;
+      if (ReadStoredValue(stmt, 0, value)) out.push_back(std::move(value));
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// Every value the file still gives, in a memory store.
+std::unique_ptr<Settings> CopyToMemory(Connection& connection) {
+  auto memory = MakeMemorySettings();
+  std::vector<StoredValue> values;
+  ReadAllValues(connection.db, values);
+  for (const StoredValue& value : values) Apply(value, *memory);
+  return memory;
+}
+
+// The file's name as an SQLite URI path: every byte that could end the path or start a query
+// is escaped.
+std::string UriPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::strchr("/-._~", c) != nullptr) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Opens `path` for reading only. `immutable` reads a file whose folder does not let SQLite
+// make the side files it needs to read a write-ahead-log store; it sees the main file alone.
+sqlite3* OpenForReading(const std::string& path, bool immutable) {
+  const std::string uri = "file:" + UriPath(path) + (immutable ? "?immutable=1" : "?mode=ro");
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  return db;
+}
+
+// SQLITE_OK when `db` is a store of ours, SQLITE_NOTFOUND when it is another database, else the
+// error that kept it from being read.
+int CheckOurSchema(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    rc = rc != SQLITE_ROW                                ? rc
+         : sqlite3_column_int(stmt, 0) == kSchemaVersion ? SQLITE_OK
+                                                         : SQLITE_NOTFOUND;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// Opens a store of ours for reading: as it is, else (when its folder does not let SQLite read
+// its log) as an immutable file. Null when it is no store of ours or cannot be read.
+sqlite3* OpenStoreForReading(const std::string& path, bool* immutable) {
+  for (const bool as_immutable : {false, true}) {
+    sqlite3* db = OpenForReading(path, as_immutable);
+    const int rc = db != nullptr ? CheckOurSchema(db) : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK) {
+      if (immutable) *immutable = as_immutable;
+      return db;
+    }
+    sqlite3_close_v2(db);
+    // Damage or another program's database reads no better as immutable.
+    if (rc == SQLITE_NOTFOUND || IsDamageCode(rc)) return nullptr;
+  }
+  return nullptr;
+}
+
+// A store this run may read but not write (a folder or file of another user, a read-only
+// medium): its values in a memory store, with one line saying so. Null when it cannot be read
+// either, or is not a store of ours.
+std::unique_ptr<Settings> ReadOnlyCopy(const std::string& path, const std::string& why) {
+  if (::access(path.c_str(), F_OK) != 0) return nullptr;
+  bool immutable = false;
+  sqlite3* db = OpenStoreForReading(path, &immutable);
+  if (db == nullptr) return nullptr;
+  std::vector<StoredValue> values;
+  const int rc = ReadAllValues(db, values);
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_DONE && values.empty()) return nullptr;
+  auto memory = MakeMemorySettings();
+  for (const StoredValue& value : values) Apply(value, *memory);
+  struct stat log {};
+  const bool log_unseen =
+      immutable && ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+  LogWarn("Settings: " + path + " cannot be written (" + why + "); this run starts with its " +
+          std::to_string(values.size()) + " saved values" +
+          (log_unseen ? " (without the latest ones, kept in its -wal file)" : "") +
+          " and keeps its changes in memory only");
+  return memory;
+}
+
+// The values that can still be read from a damaged file. A scan in rowid order stops at a
+// damaged page; the first rowid a seek can reach past it is found (seeks at or below the damage
+// fail, seeks past it succeed: doubling, then halving the step) and the scan goes on from there,
+// so a damaged page costs only its own rows. The seeks are bounded by the file's size, so any
+// file is read in bounded time.
+std::vector<StoredValue> SalvageValues(const std::string& path) {
+  std::vector<StoredValue> values;
+  sqlite3* db = OpenStoreForReading(path, nullptr);
+  if (db == nullptr) return values;
+  sqlite3_stmt* scan = nullptr;
+  sqlite3_stmt* seek = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 "
+                         "ORDER BY rowid",
+                         -1, &scan, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db, "SELECT rowid FROM settings WHERE rowid >= ?1 ORDER BY rowid LIMIT 1",
+                         -1, &seek, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(scan);
+    sqlite3_finalize(seek);
+    sqlite3_close_v2(db);
+    return values;
+  }
+  // Enough for a few stretches of damage in a file of any size (a stretch takes about twice the
+  // bits of its rowids), while bytes that are no store at all are given up on quickly.
+  int seeks_left = 256;
+  sqlite3_stmt* pages = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &pages, nullptr) == SQLITE_OK &&
+      sqlite3_step(pages) == SQLITE_ROW) {
+    seeks_left +=
+        static_cast<int>(std::min<sqlite3_int64>(sqlite3_column_int64(pages, 0), 1 << 16)) * 16;
+  }
+  sqlite3_finalize(pages);
+  // SQLITE_ROW or SQLITE_DONE when a seek to `from` gets past the damage.
+  auto seek_from = [&](sqlite3_int64 from) {
+    --seeks_left;
+    sqlite3_bind_int64(seek, 1, from);
+    const int rc = sqlite3_step(seek);
+    sqlite3_reset(seek);
+    return rc;
+  };
+  auto passes = [](int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE; };
+  sqlite3_int64 from = INT64_MIN;
+  while (seeks_left > 0) {
+    sqlite3_bind_int64(scan, 1, from);
+    sqlite3_int64 bad = from;  // a scan from here stops at the damage
+    int rc;
+    while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+      StoredValue value;
+      if (ReadStoredValue(scan, 1, value)) values.push_back(std::move(value));
+      const sqlite3_int64 rowid = sqlite3_column_int64(scan, 0);
+      if (rowid == INT64_MAX) break;
+      bad = std::max(bad, rowid + 1);
+    }
+    sqlite3_reset(scan);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && IsDamageCode(rc)) {
+      // Past the damage: double the step until a seek passes, then halve it down to the first.
+      // Distances are unsigned: rowids span the whole 64-bit range.
+      auto distance = [](sqlite3_int64 low, sqlite3_int64 high) {
+        return static_cast<sqlite3_uint64>(high) - static_cast<sqlite3_uint64>(low);
+      };
+      auto advance = [](sqlite3_int64 at, sqlite3_uint64 by) {
+        return static_cast<sqlite3_int64>(static_cast<sqlite3_uint64>(at) + by);
+      };
+      sqlite3_int64 good = 0;
+      bool found = false;
+      for (sqlite3_uint64 step = 1; seeks_left > 0 && !found; step *= 2) {
+        if (distance(bad, INT64_MAX) < step) break;
+        const sqlite3_int64 at = advance(bad, step);
+        if (passes(seek_from(at))) {
+          good = at;
+          found = true;
+        } else {
+          bad = at;
+        }
+      }
+      if (!found) break;
+      while (distance(bad, good) > 1 && seeks_left > 0) {
+        const sqlite3_int64 middle = advance(bad, distance(bad, good) / 2);
+        (passes(seek_from(middle)) ? good : bad) = middle;
+      }
+      from = good;
+      continue;
+    }
+    break;
+  }
+  sqlite3_finalize(scan);
+  sqlite3_finalize(seek);
+  sqlite3_close_v2(db);
+  return values;
+}
+
+// Writes the values into a fresh store, in one transaction.
+void WriteValues(Connection& connection, const std::vector<StoredValue>& values) {
+  if (values.empty()) return;
+  if (sqlite3_exec(connection.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return;
+  }
+  for (const StoredValue& value : values) {
+    Statement::Use use(connection.upsert);
+    BindText(use.get(), 1, value.key);
+    sqlite3_bind_int(use.get(), 2, static_cast<int>(value.type));
+    switch (value.type) {
+      case ValueType::kInt:
+        sqlite3_bind_int(use.get(), 3, value.integer);
+        break;
+      case ValueType::kFloat:
+        sqlite3_bind_double(use.get(), 3, value.real);
+        break;
+      case ValueType::kText:
+        BindText(use.get(), 3, value.text);
+        break;
+    }
+    sqlite3_step(use.get());
+  }
+  sqlite3_exec(connection.db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Moves the damaged file aside and opens a store in its place with the values that could still
+// be read from it; null (logged) when either step fails, and then the damaged file is still
+// where it was or kept aside, never overwritten.
 std::unique_ptr<Connection> ReplaceDamaged(const std::string& path, const std::string& damage) {
+  // Reading may leave an empty log beside the file; one that was not there before is no part of
+  // the damaged file.
+  const std::string log = path + "-wal";
+  const bool had_log = ::access(log.c_str(), F_OK) == 0;
+  const std::vector<StoredValue> values = SalvageValues(path);
+  struct stat log_state {};
+  if (!had_log && ::stat(log.c_str(), &log_state) == 0 && log_state.st_size == 0) {
+    ::unlink(log.c_str());
+  }
   std::string why;
   const std::string aside = MoveAside(path, why);
   if (aside.empty()) {
@@ -299,10 +605,16 @@ std::unique_ptr<Connection> ReplaceDamaged(const std::string& path, const std::s
     return nullptr;
   }
   LogError("Settings: " + path + " is damaged (" + damage + "); kept as " + aside +
-           ", starting with empty settings");
+           (values.empty() ? ", starting with empty settings"
+                           : ", starting with the " + std::to_string(values.size()) +
+                                 " values that could still be read"));
   OpenResult result;
   auto connection = OpenOnce(path, result);
-  if (!connection) LogUnusable(path, result.why);
+  if (!connection) {
+    LogUnusable(path, result.why);
+    return nullptr;
+  }
+  WriteValues(*connection, values);
   return connection;
 }
 
@@ -312,34 +624,6 @@ struct Row {
   double real = 0;
   std::string text;
 };
-
-// Every value the file still gives, in a memory store.
-std::unique_ptr<Settings> CopyToMemory(Connection& connection) {
-  auto memory = MakeMemorySettings();
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(connection.db, "SELECT key, type, value FROM settings", -1, &stmt,
-                         nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto* key = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
-      const std::string name = key ? std::string(key, sqlite3_column_bytes(stmt, 0)) : "";
-      switch (static_cast<ValueType>(sqlite3_column_int(stmt, 1))) {
-        case ValueType::kInt:
-          memory->SetInt(name, sqlite3_column_int(stmt, 2));
-          break;
-        case ValueType::kFloat:
-          memory->SetFloat(name, static_cast<float>(sqlite3_column_double(stmt, 2)));
-          break;
-        case ValueType::kText: {
-          const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
-          memory->SetString(name, text ? std::string(text, sqlite3_column_bytes(stmt, 2)) : "");
-          break;
-        }
-      }
-    }
-  }
-  sqlite3_finalize(stmt);
-  return memory;
-}
 
 class SqliteSettings : public Settings {
  public:
@@ -506,6 +790,7 @@ std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
   if (!connection && result.kind == OpenResult::Kind::kDamaged) {
     connection = ReplaceDamaged(path, result.why);
   } else if (!connection) {
+    if (auto copy = ReadOnlyCopy(path, result.why)) return copy;
     LogUnusable(path, result.why);
   }
   if (!connection) return MakeMemorySettings();

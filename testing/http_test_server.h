@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tb::testing {
 
@@ -142,6 +145,120 @@ class RawRequestCapture {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::string request_;
+};
+
+// A raw HTTP/1.1 server on 127.0.0.1 that keeps connections alive and answers every request
+// with 200 "ok", except requests for `drop_path`: such a request is read whole, counted, and its
+// connection closed without a reply (a server that acted on it and died, or a connection lost on
+// the way back). Connections are served one after the other, each until the client closes it.
+class DroppingServer {
+ public:
+  explicit DroppingServer(std::string drop_path) : drop_path_(std::move(drop_path)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~DroppingServer() {
+    if (listener_ < 0) return;
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);  // wakes a pending accept
+    {
+      std::lock_guard lock(mutex_);
+      if (connection_ >= 0) shutdown(connection_, SHUT_RDWR);  // and a pending read
+    }
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  DroppingServer(const DroppingServer&) = delete;
+  DroppingServer& operator=(const DroppingServer&) = delete;
+
+  int port() const { return port_; }
+  std::string Url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  }
+  // Whole requests seen for `path`, on every connection.
+  int count(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const std::string& seen : paths_) n += seen == path ? 1 : 0;
+    return n;
+  }
+  int connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+  }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      {
+        std::lock_guard lock(mutex_);
+        connection_ = connection;
+        ++connections_;
+      }
+      ServeConnection(connection);
+      {
+        std::lock_guard lock(mutex_);
+        connection_ = -1;
+      }
+      close(connection);
+    }
+  }
+
+  void ServeConnection(int connection) {
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+      size_t end;
+      while ((end = received.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
+        if (count <= 0) return;
+        received.append(buffer, static_cast<size_t>(count));
+      }
+      size_t body = 0;
+      for (const char* field : {"Content-Length: ", "content-length: "}) {
+        const size_t at = received.find(field);
+        if (at != std::string::npos && at < end) body = std::stoul(received.substr(at + 16));
+      }
+      while (received.size() < end + 4 + body) {
+        const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
+        if (count <= 0) return;  // not a whole request: never counted
+        received.append(buffer, static_cast<size_t>(count));
+      }
+      const size_t path_start = received.find(' ') + 1;
+      const std::string path =
+          received.substr(path_start, received.find(' ', path_start) - path_start);
+      received.erase(0, end + 4 + body);
+      {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(path);
+      }
+      if (path == drop_path_) return;
+      const std::string_view reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+      if (send(connection, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) return;
+    }
+  }
+
+  std::string drop_path_;
+  int listener_ = -1;
+  int port_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  int connection_ = -1;
+  int connections_ = 0;
+  std::vector<std::string> paths_;
 };
 
 // A port on 127.0.0.1 with nothing listening on it.

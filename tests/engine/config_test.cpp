@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/assets.h"
+#include "engine/http_curl.h"
 #include "engine/log.h"
 #include "tests/harness/temp_dir.h"
 
@@ -125,6 +126,53 @@ TEST_F(ConfigTest, AesKeyMustBeSixteenAsciiLettersOrDigits) {
   }
   WriteDefaults(R"({"aes_key": "short"})");
   EXPECT_NE(LoadError("").find("default.json: \"aes_key\" must be 16"), std::string::npos);
+}
+
+// The shipped limits reach the HTTP client; a limit that is no number of its range stops the
+// start, naming the key, where it came from and the value.
+TEST_F(ConfigTest, HttpLimitsAreNumbersWithinTheirRange) {
+  // A client made without a configuration (tests, tools) has the shipped limits too.
+  const HttpLimits shipped = HttpLimitsOf(Config::Load("", {}));
+  EXPECT_EQ(shipped.reply_max_bytes, 1048576);
+  EXPECT_EQ(shipped.download_max_bytes, 16777216);
+  EXPECT_EQ(shipped.transfer_max_seconds, 120);
+  EXPECT_EQ(shipped.reply_max_bytes, HttpLimits{}.reply_max_bytes);
+  EXPECT_EQ(shipped.download_max_bytes, HttpLimits{}.download_max_bytes);
+  EXPECT_EQ(shipped.transfer_max_seconds, HttpLimits{}.transfer_max_seconds);
+
+  WriteDefaults(R"({"aes_key": "TbDev2026Key0001"})");
+  struct Case {
+    const char* variable;
+    const char* value;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "0", "\"0\" is out of range (1 to 1073741824)"},
+      {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "1073741825", "is out of range"},
+      {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "1.5", "\"1.5\" is not a whole number"},
+      {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "1 MB", "\"1 MB\" is not a number"},
+      {"TILEBLOOM_HTTP_DOWNLOAD_MAX_BYTES", "nan", "\"nan\" is not a number"},
+      {"TILEBLOOM_HTTP_DOWNLOAD_MAX_BYTES", "", "\"\" is not a number"},
+      {"TILEBLOOM_HTTP_TRANSFER_MAX_SECONDS", "0", "is out of range (above 0 to 86400)"},
+      {"TILEBLOOM_HTTP_TRANSFER_MAX_SECONDS", "inf", "\"inf\" is not a number"},
+      {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "1073741824", nullptr},
+      {"TILEBLOOM_HTTP_TRANSFER_MAX_SECONDS", "0.25", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    const std::string error = LoadError("", {{c.variable, c.value}});
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_NE(error.find(std::string("variable ") + c.variable), std::string::npos) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  const HttpLimits limits = HttpLimitsOf(Load("", {{"TILEBLOOM_HTTP_TRANSFER_MAX_SECONDS", "0.25"},
+                                                   {"TILEBLOOM_HTTP_REPLY_MAX_BYTES", "4096"}}));
+  EXPECT_EQ(limits.reply_max_bytes, 4096);
+  EXPECT_EQ(limits.transfer_max_seconds, 0.25);
+  EXPECT_EQ(limits.download_max_bytes, HttpLimits{}.download_max_bytes);  // not configured
 }
 
 TEST_F(ConfigTest, UnknownKeysAreKeptButReported) {

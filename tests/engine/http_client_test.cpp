@@ -22,6 +22,7 @@ namespace tb {
 namespace {
 
 using testing::ClosedLoopbackPort;
+using testing::DroppingServer;
 using ::testing::HasSubstr;
 using testing::LoopbackServer;
 using testing::RawRequestCapture;
@@ -372,6 +373,121 @@ TEST(CurlHttpClient, DestroyedWithRequestsInFlightCallsNoOneBack) {
   }
   changed.notify_all();
   EXPECT_EQ(calls, 0);
+}
+
+// A connection that dies after the request went out may have carried it to a server that acted
+// on it (a level recorded as played, boosts spent): the client reports a transport error and
+// never sends the request again by itself.
+TEST(CurlHttpClient, PostReachesTheWireAtMostOnceWhenItsConnectionDies) {
+  DroppingServer server("/comm/gameOver");
+  ASSERT_GT(server.port(), 0);
+  auto client = MakeCurlHttpClient();
+  Outcome warm_up, dropped, retried;
+  client->PostForm(server.Url("/comm/appstart"), {{"param", "1"}}, {}, Into(warm_up));
+  ASSERT_TRUE(PollUntil(*client, [&] { return warm_up.called; }));
+  ASSERT_TRUE(warm_up.response.ok()) << warm_up.response.error;
+
+  // On the kept-alive connection of the first.
+  client->PostForm(server.Url("/comm/gameOver"), {{"param", "2"}}, {}, Into(dropped));
+  ASSERT_TRUE(PollUntil(*client, [&] { return dropped.called; }));
+  EXPECT_FALSE(dropped.response.ok());
+  EXPECT_EQ(dropped.response.status, 0);
+  EXPECT_THAT(dropped.response.error, HasSubstr("connection"));
+  EXPECT_EQ(server.count("/comm/gameOver"), 1);
+
+  // Sending it again is the caller's choice, and works.
+  client->PostForm(server.Url("/comm/appstart"), {{"param", "3"}}, {}, Into(retried));
+  ASSERT_TRUE(PollUntil(*client, [&] { return retried.called; }));
+  EXPECT_TRUE(retried.response.ok()) << retried.response.error;
+  EXPECT_EQ(server.count("/comm/gameOver"), 1);
+  EXPECT_EQ(server.count("/comm/appstart"), 2);
+}
+
+// Sized replies from /sized?n=N (chunked=1: without a length, so the cap is found while reading).
+void ServeSized(httplib::Server& s) {
+  auto sized = [](const httplib::Request& request, httplib::Response& response) {
+    const size_t n = std::stoul(request.get_param_value("n"));
+    if (request.get_param_value("chunked") != "1") {
+      response.set_content(std::string(n, 'b'), "application/octet-stream");
+      return;
+    }
+    response.set_chunked_content_provider(
+        "application/octet-stream", [n](size_t offset, httplib::DataSink& sink) {
+          const std::string piece(std::min<size_t>(700, n - offset), 'b');
+          if (!piece.empty() && !sink.write(piece.data(), piece.size())) return false;
+          if (offset + piece.size() >= n) sink.done();
+          return true;
+        });
+  };
+  s.Post("/sized", sized);
+  s.Get("/sized", sized);
+}
+
+TEST(CurlHttpClient, ReplyBodiesAreCappedAtTheirExactLimit) {
+  LoopbackServer server(ServeSized);
+  const HttpLimits limits{.reply_max_bytes = 1000, .download_max_bytes = 3000};
+  auto client = MakeCurlHttpClient(limits);
+  struct Case {
+    bool post;
+    size_t size;
+    bool chunked;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {true, 1000, false, true},   {true, 1001, false, false}, {true, 1000, true, true},
+      {true, 1001, true, false},   {true, 3000, false, false}, {false, 3000, false, true},
+      {false, 3001, false, false}, {false, 3000, true, true},  {false, 3001, true, false},
+      {false, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.post ? "POST " : "GET ") + std::to_string(c.size) +
+                 (c.chunked ? " chunked" : ""));
+    const std::string url =
+        server.Url("/sized?n=" + std::to_string(c.size) + (c.chunked ? "&chunked=1" : ""));
+    Outcome outcome;
+    if (c.post) {
+      client->PostForm(url, {{"param", "x"}}, {}, Into(outcome));
+    } else {
+      client->Get(url, {}, Into(outcome));
+    }
+    ASSERT_TRUE(PollUntil(*client, [&] { return outcome.called; }));
+    if (c.accepted) {
+      EXPECT_TRUE(outcome.response.ok()) << outcome.response.error;
+      EXPECT_EQ(outcome.response.body.size(), c.size);
+    } else {
+      EXPECT_FALSE(outcome.response.ok());
+      EXPECT_THAT(outcome.response.error,
+                  HasSubstr(c.post ? "larger than 1000 bytes" : "larger than 3000 bytes"));
+      EXPECT_TRUE(outcome.response.body.empty());
+    }
+  }
+}
+
+// A server that keeps sending a byte now and then holds a transfer no longer than its limit.
+TEST(CurlHttpClient, ATricklingTransferEndsAtItsOverallLimit) {
+  std::atomic<bool> stop{false};
+  LoopbackServer server([&](httplib::Server& s) {
+    auto trickle = [&](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !stop && sink.write("x", 1);
+      });
+    };
+    s.Post("/trickle", trickle);
+    s.Get("/trickle", trickle);
+  });
+  auto client = MakeCurlHttpClient({.transfer_max_seconds = 0.3});
+  Outcome post, get;
+  client->PostForm(server.Url("/trickle"), {{"param", "x"}}, {}, Into(post));
+  client->Get(server.Url("/trickle"), {}, Into(get));
+  const bool ended = PollUntil(*client, [&] { return post.called && get.called; });
+  stop = true;
+  ASSERT_TRUE(ended) << "a trickling transfer outlived its limit";
+  for (const Outcome* outcome : {&post, &get}) {
+    EXPECT_FALSE(outcome->response.ok());
+    EXPECT_THAT(outcome->response.error, HasSubstr("timed out"));
+    EXPECT_EQ(outcome->response.body, "");
+  }
 }
 
 // A certificate for 127.0.0.1 that no authority signed.

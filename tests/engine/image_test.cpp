@@ -107,6 +107,54 @@ TEST(Image, BadBytesGiveAClearErrorAndNoPicture) {
   }
 }
 
+// Sizes a picture announces that the bytes cannot hold are refused from the headers alone,
+// before any decoder reads (or allocates for) them.
+TEST(Image, SizesThePictureCannotHoldAreRefusedBeforeDecoding) {
+  testing::TempDir dir;
+  ASSERT_TRUE(EncodePng(3, 2, Pattern(), dir / "ok.png"));
+  const std::vector<uint8_t> png = ReadBytes(dir / "ok.png");
+  // The chunk after IHDR (at byte 33) claims about 2 GB.
+  std::vector<uint8_t> huge_chunk = png;
+  for (int i = 0; i < 4; ++i) huge_chunk[33 + i] = std::vector<uint8_t>{0x7f, 0xff, 0xff, 0xf0}[i];
+  std::vector<uint8_t> past_end = png;  // one byte more than is left
+  const size_t left = png.size() - 33 - 12;
+  for (int i = 0; i < 4; ++i) past_end[33 + i] = static_cast<uint8_t>((left + 1) >> (24 - 8 * i));
+  std::vector<uint8_t> no_data = PngHeaderClaiming(4, 4);
+  const std::vector<uint8_t> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+  no_data.insert(no_data.end(), iend.begin(), iend.end());
+
+  // A JPEG frame header, then a segment that claims more than the file has; and one with more
+  // scans than any encoder writes.
+  const std::vector<uint8_t> frame = {0xff, 0xd8, 0xff, 0xc0, 0, 11, 8, 0, 4, 0, 4, 1, 1, 0x11, 0};
+  std::vector<uint8_t> jpeg_past_end = frame;
+  for (uint8_t b : {0xff, 0xe1, 0xff, 0xf0, 0x78}) jpeg_past_end.push_back(b);
+  std::vector<uint8_t> many_scans = frame;
+  for (int scan = 0; scan < 101; ++scan) {
+    for (uint8_t b : {0xff, 0xda, 0, 8, 1, 1, 0, 0, 0x3f, 0, 0x55}) many_scans.push_back(b);
+  }
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"png chunk of 2 GB", huge_chunk, "chunk of 2147483632 bytes"},
+      {"png chunk one byte past the end", past_end, "past the end"},
+      {"png without picture data", no_data, "no picture data"},
+      {"jpeg segment past the end", jpeg_past_end, "a segment of 65520 bytes runs past the end"},
+      {"jpeg of 101 scans", many_scans, "more than 100 scans"},
+      {"jpeg without scan", frame, "no picture data"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+  // What the walk passes still decodes.
+  EXPECT_TRUE(DecodeImage(png));
+}
+
 TEST(Image, EncodeRefusesWrongInputAndReportsUnwritablePaths) {
   testing::TempDir dir;
   std::string error;

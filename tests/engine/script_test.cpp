@@ -107,7 +107,7 @@ TEST_F(ScriptTest, MalformedScriptsAreRefusedWithTheLine) {
       {"tap\n", "demo.script:1: wrong number of arguments"},
       {"check_text A \"open\n", "demo.script:1: unclosed quote"},
       {"# fine\njump A\n", "demo.script:2: unknown command \"jump\""},
-      {"wait soon\n", "demo.script:1: not a number: soon"},
+      {"wait soon\n", "demo.script:1: bad seconds: \"soon\" is not a number"},
   };
   for (auto& c : cases) {
     std::string error;

@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "engine/log.h"
 #include "tests/harness/temp_dir.h"
@@ -278,6 +281,158 @@ TEST_F(SettingsFile, UnwritableFileStaysAsItWasAndTheRunContinuesInMemory) {
   store.reset();
   EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_TRUE(FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged").empty());
+}
+
+// Damaged pages cost only the values stored on them: every value on a page that can still be
+// read comes into the fresh store, and the damaged file is kept aside as it was.
+TEST_F(SettingsFile, DamagedPagesCostOnlyTheirOwnValues) {
+  auto key_of = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "key%04d", i);
+    return std::string(name);
+  };
+  constexpr int kKeys = 300;
+  {
+    auto store = OpenSettingsFile(path_);
+    for (int i = 0; i < kKeys; ++i) store->SetString(key_of(i), std::string(90, 'a' + i % 26));
+    store->SetInt("Sound", -80);
+    store->Save();
+  }
+  // Two leaf pages of the table (type byte 13), neither the first nor the last, overwritten.
+  std::string bytes = ReadBytes(path_);
+  constexpr size_t kPage = 4096;
+  std::vector<size_t> leaves;
+  for (size_t page = 1; page * kPage < bytes.size(); ++page) {
+    if (bytes[page * kPage] == 13) leaves.push_back(page);
+  }
+  ASSERT_GE(leaves.size(), 6u);
+  std::set<std::string> lost;
+  for (const size_t page : {leaves[1], leaves[4]}) {
+    const std::string content = bytes.substr(page * kPage, kPage);
+    for (int i = 0; i < kKeys; ++i) {
+      if (content.find(key_of(i)) != std::string::npos) lost.insert(key_of(i));
+    }
+    bytes.replace(page * kPage, kPage, std::string(kPage, '\x5a'));
+  }
+  ASSERT_FALSE(lost.empty());
+  WriteBytes(path_, bytes);
+
+  LogCapture log;
+  auto store = OpenSettingsFile(path_);
+  const auto aside = FilesStartingWith(dir_ / "data/tilebloom", "settings.db.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), bytes);
+  std::set<std::string> missing;
+  for (int i = 0; i < kKeys; ++i) {
+    if (!store->HasKey(key_of(i))) {
+      missing.insert(key_of(i));
+    } else {
+      EXPECT_EQ(store->GetString(key_of(i)), std::string(90, 'a' + i % 26)) << key_of(i);
+    }
+  }
+  EXPECT_EQ(missing, lost);
+  EXPECT_EQ(store->GetInt("Sound"), -80);
+  EXPECT_TRUE(log.Contains("starting with the " + std::to_string(kKeys + 1 - lost.size()) +
+                           " values that could still be read"))
+      << log.Joined();
+  store.reset();
+  EXPECT_EQ(OpenSettingsFile(path_)->GetString(key_of(kKeys - 1)), std::string(90, 'a' + 299 % 26));
+}
+
+// Runs `body` in a child process that may read but not write anything under `root`: as another
+// user when the tests run as root (for whom permissions do not hold), else with the folders and
+// files made read-only for the time of the call. What the child writes to its pipe comes back.
+std::string RunWithoutWriteAccess(const std::string& root,
+                                  const std::function<std::string()>& body) {
+  const bool as_other_user = geteuid() == 0;
+  std::vector<fs::path> entries = {root};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) entries.push_back(entry.path());
+  for (const fs::path& entry : entries) {
+    if (as_other_user) {
+      fs::permissions(entry, fs::perms::others_read | fs::perms::others_exec,
+                      fs::perm_options::add);
+    } else {
+      fs::permissions(entry, fs::perms::owner_write, fs::perm_options::remove);
+    }
+  }
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (as_other_user && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const std::string out = body();
+    const bool written = write(report[1], out.data(), out.size()) == ssize_t(out.size());
+    _exit(written ? 0 : 2);
+  }
+  close(report[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof(buffer))) > 0;) out.append(buffer, n);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!as_other_user) {
+    for (const fs::path& entry : entries) {
+      fs::permissions(entry, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "child failed: " + out;
+}
+
+// A store the game may read but not write (a folder of another user, a read-only copy) starts
+// with every saved value, says so once, and keeps this run's changes in memory; the file is left
+// as it was. The same when the last run was killed with its writes still in the log.
+TEST_F(SettingsFile, ReadOnlyStoreStartsWithEveryValueAndSaysSoOnce) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed, log kept beside" : "closed");
+    testing::TempDir dir;
+    const std::string path = dir / "tilebloom/settings.db";
+    auto write_values = [&] {
+      auto store = OpenSettingsFile(path);
+      store->SetInt("Sound", -80);
+      store->SetString("Language", "English");
+      store->SetString("payLoad", "{\"orderId\":\"GPA.1\"}");
+      store->SetFloat("Volume", 0.5f);
+      return store;
+    };
+    if (!killed) {
+      write_values();
+    } else {
+      const pid_t writer = fork();
+      if (writer == 0) {
+        auto store = write_values();
+        kill(getpid(), SIGKILL);
+      }
+      int status = 0;
+      waitpid(writer, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ASSERT_TRUE(fs::exists(path + "-wal"));
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir / "tilebloom")) {
+      before[entry.path().string()] = ReadBytes(entry.path().string());
+    }
+
+    const std::string seen = RunWithoutWriteAccess(dir.path(), [&] {
+      LogCapture log;
+      auto store = OpenSettingsFile(path);
+      std::string out = std::to_string(store->GetInt("Sound")) + "|" +
+                        store->GetString("Language") + "|" + store->GetString("payLoad") + "|" +
+                        std::to_string(store->GetFloat("Volume"));
+      store->SetInt("Music", 3);
+      store->DeleteKey("Sound");
+      out += "|" + std::to_string(store->GetInt("Music")) + "|" +
+             std::to_string(store->HasKey("Sound"));
+      int lines = 0;
+      for (const auto& line : log.lines()) lines += line.level >= LogLevel::kWarn ? 1 : 0;
+      return out + "|" + std::to_string(lines) + "|" + log.Joined();
+    });
+    EXPECT_THAT(seen, ::testing::StartsWith("-80|English|{\"orderId\":\"GPA.1\"}|0.500000|3|0|1|"));
+    EXPECT_THAT(seen, ::testing::HasSubstr("cannot be written"));
+    EXPECT_THAT(seen, ::testing::HasSubstr("memory only"));
+    for (const auto& [file, bytes] : before) EXPECT_EQ(ReadBytes(file), bytes) << file;
+  }
 }
 
 // A path the store cannot use is not damage: nothing is renamed and the game still runs.
