@@ -2,20 +2,26 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "engine/clock.h"
 #include "engine/config.h"
+#include "engine/http_client.h"
 #include "engine/http_curl.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/render/frame_pacer.h"
 #include "engine/script.h"
 #include "engine/settings.h"
+#include "engine/tween.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
 #include "engine/world.h"
@@ -39,6 +45,39 @@ void PrintHelp(const AppSetup& setup) {
       "  --config FILE         configuration overriding the built-in one\n"
       "  --help, --version\n",
       setup.program.c_str(), setup.summary.c_str(), setup.program.c_str());
+}
+
+// Ends the frame loop's sleep early when another thread posts a call to the world.
+class Waker {
+ public:
+  // The presenter whose wait for input the wake also ends (nullptr: none, or it is going).
+  void Attach(Presenter* presenter) {
+    std::lock_guard lock(mutex_);
+    presenter_ = presenter;
+  }
+  void Wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+      if (presenter_) presenter_->Wake();
+    }
+    woken_cv_.notify_all();
+  }
+  void SleepFor(double seconds) {
+    std::unique_lock lock(mutex_);
+    woken_cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return woken_; });
+    woken_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_cv_;
+  bool woken_ = false;
+  Presenter* presenter_ = nullptr;
+};
+
+double SteadySeconds(std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
@@ -150,22 +189,52 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       }
     }
 
+    // Calls posted by other threads end the loop's sleep; the waker outlives both the
+    // presenter (detached from it before it goes) and the world's last post.
+    auto waker = std::make_shared<Waker>();
+    world.set_wake([waker] { waker->Wake(); });
+    waker->Attach(presenter.get());
+    struct DetachWaker {
+      Waker& waker;
+      ~DetachWaker() { waker.Attach(nullptr); }
+    } detach_waker{*waker};
+
     setup.start(world, options, *config);
 
+    // Real-time runs without a script sleep while nothing moves (engine/render/frame_pacer.h);
+    // scripted and fixed-step runs keep their frame for frame behaviour.
+    const bool paced = options.fixed_dt <= 0 && !script;
+    FramePacer pacer;
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);
     for (int frame = 1;; ++frame) {
       const auto frame_start = Steady::now();
       if (presenter && !presenter->PumpEvents(world)) break;
+      const bool input = world.has_input();
       if (options.fixed_dt > 0) fixed_clock.Advance(options.fixed_dt);
       world.Step();
       if (presenter) presenter->Render(world);
       if (script) script->Tick(world, presenter.get());
       if (world.quit_requested()) break;
       if (options.max_frames > 0 && frame >= options.max_frames) break;
-      // Without a window's vsync, keep real-time runs near 60 frames a second.
-      if (options.fixed_dt <= 0 && (!presenter || options.headless))
-        std::this_thread::sleep_until(frame_start + frame_budget);
+      if (options.fixed_dt > 0) continue;
+      if (!paced) {
+        // Without a window's vsync, keep real-time runs near 60 frames a second.
+        if (!presenter || options.headless)
+          std::this_thread::sleep_until(frame_start + frame_budget);
+        continue;
+      }
+      FramePacer::Frame done;
+      done.start = SteadySeconds(frame_start);
+      done.end = SteadySeconds(Steady::now());
+      done.input = input;
+      done.change = presenter ? presenter->last_change() : FrameChange::kNone;
+      done.world_due = world.SecondsUntilDue();
+      done.endless_tweens = world.tweens().endless();
+      done.http_in_flight = world.has_http() && world.http().in_flight() > 0;
+      done.next_change = presenter ? presenter->seconds_to_next_change() : FramePacer::kNever;
+      const double wait = pacer.NextFrameAt(done) - SteadySeconds(Steady::now());
+      if (wait > 0 && !(presenter && presenter->WaitForInput(wait))) waker->SleepFor(wait);
     }
     if (!options.screenshot.empty() &&
         !(presenter && presenter->Screenshot(world, options.screenshot))) {

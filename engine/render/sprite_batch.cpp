@@ -1,6 +1,7 @@
 #include "engine/render/sprite_batch.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/render/gl_program.h"
@@ -118,7 +119,30 @@ BatchVertex* SpriteBatch::Reserve(size_t count) {
   return &vertices_[at];
 }
 
+FrameChange SpriteBatch::Compare() const {
+  if (!has_last_ || !(canvas_ == last_canvas_) || glyph_texture_ != last_glyph_texture_ ||
+      runs_ != last_runs_ || flows_ != last_flows_ || vertices_.size() != last_vertices_.size())
+    return FrameChange::kChanged;
+  // Plain bytes: every vertex is written whole (no padding inside it).
+  if (!vertices_.empty() && std::memcmp(vertices_.data(), last_vertices_.data(),
+                                        vertices_.size() * sizeof(BatchVertex)) != 0)
+    return FrameChange::kChanged;
+  if (!flows_.empty() && time_ != last_time_) return FrameChange::kLightOnly;
+  return FrameChange::kNone;
+}
+
 void SpriteBatch::End() {
+  has_last_ = true;
+  last_canvas_ = canvas_;
+  last_glyph_texture_ = glyph_texture_;
+  last_runs_ = runs_;
+  last_flows_ = flows_;
+  last_time_ = time_;
+  DrawCollected();
+  vertices_.swap(last_vertices_);
+}
+
+void SpriteBatch::DrawCollected() {
   if (vertices_.empty()) return;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/node.h"
@@ -100,10 +101,39 @@ void UiRenderer::UploadGlyphs() {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox) {
+FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
+                               Color letterbox, bool force) {
   ++frame_;
   mapping_ = mapping;
   stats_ = {};
+  blink_in_ = std::numeric_limits<double>::infinity();
+
+  // Everything is collected first, so the glyphs new in this frame are uploaded once, before
+  // the first draw, and a frame that would draw the picture already shown is not drawn at all.
+  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
+  batch_.set_time(static_cast<float>(world.time().real_time));
+  for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
+  UploadGlyphs();
+  textures_.Prepare();
+
+  // Texts not drawn for a while give their meshes back.
+  if (frame_ % 120 == 0)
+    std::erase_if(texts_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+
+  const bool surface_same = drawn_once_ && mapping.drawable_width == last_mapping_.drawable_width &&
+                            mapping.drawable_height == last_mapping_.drawable_height &&
+                            mapping.view_x == last_mapping_.view_x &&
+                            mapping.view_y == last_mapping_.view_y &&
+                            mapping.view_width == last_mapping_.view_width &&
+                            mapping.view_height == last_mapping_.view_height &&
+                            clear == last_clear_ && letterbox == last_letterbox_;
+  const FrameChange change = surface_same ? batch_.Compare() : FrameChange::kChanged;
+  if (change == FrameChange::kNone && !force) return FrameChange::kNone;
+  drawn_once_ = true;
+  last_mapping_ = mapping;
+  last_clear_ = clear;
+  last_letterbox_ = letterbox;
+
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
   glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
@@ -113,7 +143,10 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   const int vw = static_cast<int>(std::lround(mapping.view_width));
   const int vh = static_cast<int>(std::lround(mapping.view_height));
   const int vy = mapping.drawable_height - static_cast<int>(std::lround(mapping.view_y)) - vh;
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) {
+    batch_.Forget();
+    return change;
+  }
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
   glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
@@ -121,21 +154,10 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
   glDisable(GL_SCISSOR_TEST);
   glViewport(vx, vy, vw, vh);
-
-  // Everything is collected first, so the glyphs new in this frame are uploaded once, before
-  // the first draw.
-  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
-  batch_.set_time(static_cast<float>(world.time().real_time));
-  for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
-  UploadGlyphs();
-  textures_.Prepare();
   batch_.End();
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();
-
-  // Texts not drawn for a while give their meshes back.
-  if (frame_ % 120 == 0)
-    std::erase_if(texts_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+  return change;
 }
 
 UiRenderer::Clip UiRenderer::MaskOf(const Node& node, const Xform& xf, Clip clip) const {
@@ -418,8 +440,10 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
   const Node& node = text.node();
   // The focused field's caret blinks at the end of its text, twice a second or so.
   const InputField* field = world.Global<UiInput>().focused();
-  const bool caret =
-      field && field->text_component() == &text && std::fmod(world.time().real_time, 1.06) < 0.53;
+  const bool editing = field && field->text_component() == &text;
+  const double phase = std::fmod(world.time().real_time, 1.06);
+  const bool caret = editing && phase < 0.53;
+  if (editing) blink_in_ = std::min(blink_in_, (phase < 0.53 ? 0.53 : 1.06) - phase);
   if (text.text().empty() && !caret) return;
   const TextStyle style = StyleOf(text);
 
