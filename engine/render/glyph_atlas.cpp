@@ -1,12 +1,71 @@
 #include "engine/render/glyph_atlas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace tb {
 namespace {
 // Keeps neighbours out of filtered, mipmapped and outlined samples.
 constexpr int kPadding = 4;
+
+constexpr double kFar = 1e20;
+
+// Squared distance to the nearest zero of `f` along one line (f: 0 on the glyph, kFar off it),
+// by the lower envelope of parabolas: linear in the line's length.
+void DistanceAlong(const double* f, int n, double* out, std::vector<int>& v,
+                   std::vector<double>& z) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  v.assign(static_cast<size_t>(n), 0);
+  z.assign(static_cast<size_t>(n) + 1, 0);
+  auto meet = [f](int q, int p) {
+    return ((f[q] + double(q) * q) - (f[p] + double(p) * p)) / (2.0 * (q - p));
+  };
+  size_t k = 0;
+  z[0] = -kInf;
+  z[1] = kInf;
+  for (int q = 1; q < n; ++q) {
+    double s = meet(q, v[k]);
+    while (s <= z[k]) s = meet(q, v[--k]);  // z[0] is -inf: stops at k == 0
+    ++k;
+    v[k] = q;
+    z[k] = s;
+    z[k + 1] = kInf;
+  }
+  k = 0;
+  for (int q = 0; q < n; ++q) {
+    while (z[k + 1] < q) ++k;
+    const int p = v[k];
+    out[q] = double(q - p) * (q - p) + f[p];
+  }
+}
+
+// The glyph's distance field (see GlyphAtlas::distances) into `out`, row stride `stride`.
+void DistanceField(const GlyphImage& image, uint8_t* out, int stride) {
+  const int w = image.width, h = image.height;
+  std::vector<double> grid(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = image.coverage[i] >= 128 ? 0 : kFar;
+  std::vector<double> line(static_cast<size_t>(std::max(w, h)));
+  std::vector<double> done(line.size());
+  std::vector<int> v;
+  std::vector<double> z;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) line[static_cast<size_t>(y)] = grid[static_cast<size_t>(y) * w + x];
+    DistanceAlong(line.data(), h, done.data(), v, z);
+    for (int y = 0; y < h; ++y) grid[static_cast<size_t>(y) * w + x] = done[static_cast<size_t>(y)];
+  }
+  for (int y = 0; y < h; ++y) {
+    double* row = &grid[static_cast<size_t>(y) * w];
+    DistanceAlong(row, w, done.data(), v, z);
+    for (int x = 0; x < w; ++x) {
+      const double d = std::sqrt(done[static_cast<size_t>(x)]) * GlyphAtlas::kDistanceSteps;
+      out[static_cast<size_t>(y) * stride + x] =
+          static_cast<uint8_t>(std::min(255.0, std::round(d)));
+    }
+  }
+}
 
 uint64_t Key(uint32_t code_point, int size, bool bold) {
   return (static_cast<uint64_t>(code_point) << 20) | (static_cast<uint64_t>(size & 0x7ffff) << 1) |
@@ -14,10 +73,14 @@ uint64_t Key(uint32_t code_point, int size, bool bold) {
 }
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(Font* font) : font_(font), pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+GlyphAtlas::GlyphAtlas(Font* font)
+    : font_(font),
+      pixels_(static_cast<size_t>(kSize) * kSize, 0),
+      distances_(static_cast<size_t>(kSize) * kSize, 255) {}
 
 void GlyphAtlas::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  std::fill(distances_.begin(), distances_.end(), 255);
   glyphs_.clear();
   shelf_x_ = shelf_y_ = shelf_height_ = 0;
   dirty_first_ = 0;
@@ -63,6 +126,7 @@ const AtlasGlyph* GlyphAtlas::Get(uint32_t code_point, int pixel_size, bool bold
       std::memcpy(&pixels_[static_cast<size_t>(y + row) * kSize + x],
                   &image.coverage[static_cast<size_t>(row) * image.width],
                   static_cast<size_t>(image.width));
+    DistanceField(image, &distances_[static_cast<size_t>(y) * kSize + x], kSize);
     glyph.x = x;
     glyph.y = y;
     glyph.width = image.width;

@@ -28,6 +28,7 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
     p.u_sprite = glGetUniformLocation(p.id, "u_sprite");
     p.u_glyphs = glGetUniformLocation(p.id, "u_glyphs");
     p.u_glyph_texel = glGetUniformLocation(p.id, "u_glyph_texel");
+    p.u_glyph_dist = glGetUniformLocation(p.id, "u_glyph_dist");
     p.u_flow = glGetUniformLocation(p.id, "u_flow");
     p.u_flow_rect = glGetUniformLocation(p.id, "u_flow_rect");
     p.u_flow_color = glGetUniformLocation(p.id, "u_flow_color");
@@ -41,6 +42,7 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
   glUniform1i(p.u_glyphs, 1);
   glUniform2f(p.u_glyph_texel, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
   if (p.u_flow >= 0) glUniform1i(p.u_flow, 2);
+  if (p.u_glyph_dist >= 0) glUniform1i(p.u_glyph_dist, 3);
   return &p;
 }
 
@@ -90,7 +92,7 @@ SpriteBatch::~SpriteBatch() {
     if (p.id) glDeleteProgram(p.id);
 }
 
-void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
+void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture, GLuint glyph_distance_texture) {
   draw_calls_ = 0;
   vertices_drawn_ = 0;
   vertices_.clear();
@@ -99,6 +101,7 @@ void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
   state_ = {};
   canvas_ = canvas;
   glyph_texture_ = glyph_texture;
+  glyph_distance_texture_ = glyph_distance_texture;
 }
 
 void SpriteBatch::SetState(const BatchState& state) { state_ = state; }
@@ -146,6 +149,8 @@ void SpriteBatch::DrawCollected() {
   if (vertices_.empty()) return;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_ ? glyph_distance_texture_ : white_);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   // Premultiplied colour, and alpha accumulated the same way, so an offscreen frame keeps its

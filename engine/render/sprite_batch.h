@@ -82,7 +82,7 @@ class SpriteBatch {
   const std::string& error() const { return error_; }
 
   // Starts a frame drawn into a viewport showing `canvas` units across.
-  void Begin(Vec2 canvas, GLuint glyph_texture);
+  void Begin(Vec2 canvas, GLuint glyph_texture, GLuint glyph_distance_texture = 0);
   void SetState(const BatchState& state);
   // Registers a light band for this frame; the index goes into BatchState::flow.
   int16_t AddFlowLight(const FlowLight& flow);
@@ -111,7 +111,7 @@ class SpriteBatch {
   struct Program {
     GLuint id = 0;
     bool tried = false;
-    GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1;
+    GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1, u_glyph_dist = -1;
     GLint u_flow = -1, u_flow_rect = -1, u_flow_color = -1, u_flow_params = -1, u_tiling = -1;
   };
   static constexpr int kPrograms = 10;
@@ -127,6 +127,7 @@ class SpriteBatch {
   BatchState state_;
   Vec2 canvas_{1, 1};
   GLuint glyph_texture_ = 0;
+  GLuint glyph_distance_texture_ = 0;
   GLuint white_ = 0;
   std::vector<FlowLight> flows_;
   float time_ = 0;

@@ -78,6 +78,15 @@ UiRenderer::UiRenderer() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
                GL_UNSIGNED_BYTE, pixels.data());
   glGenerateMipmap(GL_TEXTURE_2D);
+  // Distances are read filtered but never mipmapped: an average of distances is no distance.
+  glGenTextures(1, &glyph_distance_texture_);
+  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+               GL_UNSIGNED_BYTE, DefaultGlyphAtlas().distances().data());
   glyph_generation_ = DefaultGlyphAtlas().generation();
   int first, last;
   DefaultGlyphAtlas().TakeDirtyRows(first, last);
@@ -85,6 +94,7 @@ UiRenderer::UiRenderer() {
 
 UiRenderer::~UiRenderer() {
   if (glyph_texture_) glDeleteTextures(1, &glyph_texture_);
+  if (glyph_distance_texture_) glDeleteTextures(1, &glyph_distance_texture_);
 }
 
 void UiRenderer::UploadGlyphs() {
@@ -98,6 +108,10 @@ void UiRenderer::UploadGlyphs() {
                   GL_UNSIGNED_BYTE,
                   &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
   glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
+                  GL_UNSIGNED_BYTE,
+                  &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -110,7 +124,7 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
 
   // Everything is collected first, so the glyphs new in this frame are uploaded once, before
   // the first draw, and a frame that would draw the picture already shown is not drawn at all.
-  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
+  batch_.Begin(CanvasMapping::kReference, glyph_texture_, glyph_distance_texture_);
   batch_.set_time(static_cast<float>(world.time().real_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
   UploadGlyphs();

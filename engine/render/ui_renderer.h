@@ -103,6 +103,7 @@ class UiRenderer {
   SpriteBatch batch_;
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
+  GLuint glyph_distance_texture_ = 0;
   uint64_t glyph_generation_ = 0;
   CanvasMapping mapping_;
   Clip clip_;
