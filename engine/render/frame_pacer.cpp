@@ -15,8 +15,10 @@ double FramePacer::NextFrameAt(const Frame& frame) {
   else if (decoration)
     next = frame.start + 1 / kDecorationRate;
   if (frame.http_in_flight) next = std::min(next, full);
-  // Due times are counted from the step, which reads the clock at the frame's start.
-  next = std::min({next, frame.start + frame.world_due, frame.start + frame.next_change});
+  // Due times are counted from the step, which reads the clock at the frame's start; work due
+  // every frame is done at full rate, above.
+  if (frame.world_due > 0) next = std::min(next, frame.start + frame.world_due);
+  next = std::min(next, frame.start + frame.next_change);
   return std::max(next, frame.end);
 }
 

@@ -273,6 +273,8 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
 
 Bitmap GlPresenter::Capture(World& world) {
   Draw(world, true);
+  // Drawn but never shown: the window still shows the frame before, so the next one draws.
+  renderer_->Invalidate();
   Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);
   if (frame.empty()) return frame;
   std::vector<uint8_t> rows(frame.rgba.size());
