@@ -92,7 +92,7 @@ SpriteBatch::~SpriteBatch() {
     if (p.id) glDeleteProgram(p.id);
 }
 
-void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture, GLuint glyph_distance_texture) {
+void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
   draw_calls_ = 0;
   vertices_drawn_ = 0;
   vertices_.clear();
@@ -101,7 +101,6 @@ void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture, GLuint glyph_distance
   state_ = {};
   canvas_ = canvas;
   glyph_texture_ = glyph_texture;
-  glyph_distance_texture_ = glyph_distance_texture;
 }
 
 void SpriteBatch::SetState(const BatchState& state) { state_ = state; }

@@ -82,7 +82,9 @@ class SpriteBatch {
   const std::string& error() const { return error_; }
 
   // Starts a frame drawn into a viewport showing `canvas` units across.
-  void Begin(Vec2 canvas, GLuint glyph_texture, GLuint glyph_distance_texture = 0);
+  void Begin(Vec2 canvas, GLuint glyph_texture);
+  // The glyphs' distance field, for outlines (see GlyphAtlas::distances); before End.
+  void set_glyph_distance_texture(GLuint texture) { glyph_distance_texture_ = texture; }
   void SetState(const BatchState& state);
   // Registers a light band for this frame; the index goes into BatchState::flow.
   int16_t AddFlowLight(const FlowLight& flow);

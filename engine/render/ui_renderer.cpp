@@ -9,6 +9,7 @@
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_modifier.h"
+#include "engine/render/mip_upload.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -30,6 +31,8 @@ void SetColor(uint8_t out[4], Color c) {
   out[2] = Byte(c.b);
   out[3] = Byte(c.a);
 }
+
+constexpr int kGlyphLevels = 2;
 
 uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
@@ -70,26 +73,12 @@ UiRenderer::UiRenderer() {
   // stay smooth there.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kGlyphLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const auto& pixels = DefaultGlyphAtlas().pixels();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
-               GL_UNSIGNED_BYTE, pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  // Distances are read filtered but never mipmapped: an average of distances is no distance.
-  glGenTextures(1, &glyph_distance_texture_);
-  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
-               GL_UNSIGNED_BYTE, DefaultGlyphAtlas().distances().data());
-  glyph_generation_ = DefaultGlyphAtlas().generation();
-  int first, last;
-  DefaultGlyphAtlas().TakeDirtyRows(first, last);
+  DefineLevels(GlyphAtlas::kSize, GlyphAtlas::kSize, DefaultGlyphAtlas().pixels().data(), 1,
+               kGlyphLevels);
+  // Levels 1 and 2 are made with the first glyphs (every text drawn brings its glyphs).
 }
 
 UiRenderer::~UiRenderer() {
@@ -99,19 +88,38 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::UploadGlyphs() {
   GlyphAtlas& atlas = DefaultGlyphAtlas();
-  int first, last;
-  if (!atlas.TakeDirtyRows(first, last)) return;
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
-                  GL_UNSIGNED_BYTE,
-                  &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
-                  GL_UNSIGNED_BYTE,
-                  &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+  int first, last;
+  const bool dirty = atlas.TakeDirtyRows(first, last);
+  if (dirty) {
+    // Whole rows, on whole texels of the smallest level.
+    constexpr int kAlign = 1 << kGlyphLevels;
+    first = first / kAlign * kAlign;
+    last = std::min(GlyphAtlas::kSize, (last / kAlign + 1) * kAlign) - 1;
+    glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+    UploadBlock(0, first, GlyphAtlas::kSize, last - first + 1,
+                &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize], GlyphAtlas::kSize,
+                1, kGlyphLevels);
+  }
+  if (glyph_distance_texture_ && dirty) {
+    glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
+                    GL_UNSIGNED_BYTE,
+                    &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+  } else if (!glyph_distance_texture_ && outlines_drawn_) {
+    // Made when the first outline is drawn: most screens have none.
+    glGenTextures(1, &glyph_distance_texture_);
+    glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+    // Filtered but never mipmapped: an average of distances is no distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas.distances().data());
+  }
+  batch_.set_glyph_distance_texture(glyph_distance_texture_);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -124,11 +132,10 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
 
   // Everything is collected first, so the glyphs new in this frame are uploaded once, before
   // the first draw, and a frame that would draw the picture already shown is not drawn at all.
-  batch_.Begin(CanvasMapping::kReference, glyph_texture_, glyph_distance_texture_);
+  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
   batch_.set_time(static_cast<float>(world.time().real_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
   UploadGlyphs();
-  textures_.Prepare();
 
   // Texts not drawn for a while give their meshes back.
   if (frame_ % 120 == 0)
@@ -492,6 +499,7 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
   if (auto* material = node.GetComponent<Material>();
       material && material->enabled() && material->shader() == "UI/Outline") {
     kind = DrawKind::kOutlinedGlyph;
+    outlines_drawn_ = true;
     SetColor(outline, material->GetColor("_OutlineColor", {1, 1, 1, 1}));
     width = static_cast<uint8_t>(std::clamp(material->GetFloat("_OutlineWidth"), 0.f, 64.f));
   }

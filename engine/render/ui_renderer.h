@@ -104,6 +104,7 @@ class UiRenderer {
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
   GLuint glyph_distance_texture_ = 0;
+  bool outlines_drawn_ = false;
   uint64_t glyph_generation_ = 0;
   CanvasMapping mapping_;
   Clip clip_;
