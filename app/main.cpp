@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
+  setup.prepare = [] { tb::PrepareGeneratedArt(); };
   setup.start = [](tb::World& world, const tb::AppOptions&, const tb::Config&) {
     tb::InstallGeneratedArt();
     world.scenes().Register("demo", tb::BuildDemoScene);

@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
+  setup.prepare = [] { tb::PrepareGeneratedArt(); };
   setup.start = [still, outline](tb::World& world, const tb::AppOptions&, const tb::Config&) {
     tb::InstallGeneratedArt();
     tb::BuildDemoScene(world);

@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/render/frame_pacer.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
@@ -163,6 +164,22 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
   try {
     MakeDirectories(XdgStateDir());
     SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
+
+    // The font and the program's own preparation run beside the opening of the window.
+    struct JoinOnExit {
+      std::thread thread;
+      ~JoinOnExit() {
+        if (thread.joinable()) thread.join();
+      }
+    } preparing;
+    preparing.thread = std::thread([&setup] {
+      try {
+        DefaultGlyphAtlas();
+        if (setup.prepare) setup.prepare();
+      } catch (const std::exception& error) {
+        LogError(std::string("Preparing: ") + error.what());  // made again when first used
+      }
+    });
 
     SystemClock system_clock;
     ManualClock fixed_clock;
