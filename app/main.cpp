@@ -1,3 +1,4 @@
+#include "app/identity.h"
 #include "assets/gen/art.h"
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
@@ -6,8 +7,8 @@
 
 int main(int argc, char** argv) {
   tb::AppSetup setup;
-  setup.program = "tilebloom";
-  setup.summary = "a casual match-3 game";
+  setup.program = tb::kGameProgram;
+  setup.summary = tb::kGameSummary;
   setup.make_presenter = [](const tb::AppOptions& options) {
     tb::PresenterOptions presenter;
     presenter.headless = options.headless;

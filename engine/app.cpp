@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/app_help.h"
 #include "engine/clock.h"
 #include "engine/config.h"
 #include "engine/http_client.h"
@@ -31,22 +32,6 @@
 namespace tb {
 
 namespace {
-
-void PrintHelp(const AppSetup& setup) {
-  std::printf(
-      "%s — %s\n\n"
-      "usage: %s [options]\n"
-      "  --headless            no window (draws offscreen when GL is available)\n"
-      "  --windowed WxH        window size (default 540x960)\n"
-      "  --fullscreen          fill the screen\n"
-      "  --script FILE         run a scenario (tap, type, back, wait, check, screenshot, quit)\n"
-      "  --fixed-dt S          every frame lasts S seconds (deterministic runs)\n"
-      "  --screenshot FILE     write the last frame as PNG when quitting\n"
-      "  --frames N            quit after N frames\n"
-      "  --config FILE         configuration overriding the built-in one\n"
-      "  --help, --version\n",
-      setup.program.c_str(), setup.summary.c_str(), setup.program.c_str());
-}
 
 // Ends the frame loop's sleep early when another thread posts a call to the world.
 class Waker {
@@ -104,11 +89,11 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
       return std::string_view(argv[++i]);
     };
     if (arg == "--help" || arg == "-h") {
-      PrintHelp(setup);
+      PrintAppHelp(setup.program, setup.summary);
       exit_code = 0;
       return false;
     } else if (arg == "--version") {
-      std::printf("%s %s\n", setup.program.c_str(), TB_VERSION);
+      PrintAppVersion(setup.program);
       exit_code = 0;
       return false;
     } else if (arg == "--headless") {
