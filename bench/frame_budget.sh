@@ -19,10 +19,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-now_ms() { echo $(($(date +%s%N) / 1000)) | awk '{printf "%.1f", $1/1000}'; }
 elapsed_ms() {  # command... → wall milliseconds
   local t0 t1
   t0=$(date +%s%N)
@@ -68,6 +67,10 @@ row() {  # label, then a command per build printing one number a run
 help_ms() { elapsed_ms "$1/app/tilebloom" --help; }
 version_ms() { elapsed_ms "$1/app/tilebloom" --version; }
 first_frame_ms() { elapsed_ms "$1/app/tilebloom" --headless --frames 1; }
+first_start_ms() {  # nothing cached yet: the first start on a machine
+  rm -rf "$work/cache"
+  first_frame_ms "$1"
+}
 rss_mb() {
   /usr/bin/time -f %M -o "$work/rss" "$1/app/tilebloom" --headless --fixed-dt 0.0166667 \
     --frames "$2" >/dev/null 2>&1 || true
@@ -76,7 +79,9 @@ rss_mb() {
 
 row "--help, ms" help_ms
 row "--version, ms" version_ms
+for build in "${builds[@]}"; do "$build/app/tilebloom" --headless --frames 1 >/dev/null 2>&1; done
 row "start to first frame (and exit), headless, ms" first_frame_ms
+row "  the same, first start (nothing cached), ms" first_start_ms
 runs_saved=$runs
 runs=1
 row "peak RSS, --fixed-dt, 600 frames, MB" rss_mb 600

@@ -203,9 +203,11 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
 
     setup.start(world, options, *config);
 
-    // Real-time runs without a script sleep while nothing moves (engine/render/frame_pacer.h);
-    // scripted and fixed-step runs keep their frame for frame behaviour.
-    const bool paced = options.fixed_dt <= 0 && !script;
+    // Real-time runs sleep while nothing moves (engine/render/frame_pacer.h). Scripted,
+    // fixed-step and counted runs (--frames, --screenshot) keep their frame for frame behaviour:
+    // N frames there last N sixtieths of a second, as they always did.
+    const bool paced =
+        options.fixed_dt <= 0 && !script && options.max_frames <= 0 && options.screenshot.empty();
     FramePacer pacer;
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);

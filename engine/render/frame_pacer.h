@@ -25,7 +25,9 @@ namespace tb {
 //    are in flight the run wakes at full rate to poll them.
 // Timed things keep their timing: every step reads the clock, and the wake for a routine, a
 // delayed call or a blink is set at its due time, not at a frame boundary. Runs with a fixed
-// frame length and scripted runs are not paced.
+// frame length, scripted runs and counted runs (--frames, --screenshot) are not paced: their
+// frames come one after the other as they always did. Drawing only what changed holds for all.
+// Whatever the pacing, at most two frames wait in the driver (GlPresenter).
 class FramePacer {
  public:
   static constexpr double kFullRate = 60;
