@@ -42,11 +42,14 @@ void DistanceAlong(const double* f, int n, double* out, std::vector<int>& v,
   }
 }
 
-// The glyph's distance field (see GlyphAtlas::distances) into `out`, row stride `stride`.
-void DistanceField(const GlyphImage& image, uint8_t* out, int stride) {
-  const int w = image.width, h = image.height;
+// The distance field (see GlyphAtlas::distances) of the w×h coverage at `in` into `out`, both
+// with rows `stride` bytes apart.
+void DistanceField(const uint8_t* in, int w, int h, uint8_t* out, int stride) {
   std::vector<double> grid(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < grid.size(); ++i) grid[i] = image.coverage[i] >= 128 ? 0 : kFar;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      grid[static_cast<size_t>(y) * w + x] =
+          in[static_cast<size_t>(y) * stride + x] >= 128 ? 0 : kFar;
   std::vector<double> line(static_cast<size_t>(std::max(w, h)));
   std::vector<double> done(line.size());
   std::vector<int> v;
@@ -73,10 +76,19 @@ uint64_t Key(uint32_t code_point, int size, bool bold) {
 }
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(Font* font)
-    : font_(font),
-      pixels_(static_cast<size_t>(kSize) * kSize, 0),
-      distances_(static_cast<size_t>(kSize) * kSize, 255) {}
+GlyphAtlas::GlyphAtlas(Font* font) : font_(font), pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+
+void GlyphAtlas::DistanceFieldOf(const AtlasGlyph& g) {
+  const size_t at = static_cast<size_t>(g.y) * kSize + g.x;
+  DistanceField(&pixels_[at], g.width, g.height, &distances_[at], kSize);
+}
+
+void GlyphAtlas::EnableDistances() {
+  if (!distances_.empty()) return;
+  distances_.assign(static_cast<size_t>(kSize) * kSize, 255);
+  for (const auto& [key, glyph] : glyphs_)
+    if (glyph.width > 0 && glyph.height > 0) DistanceFieldOf(glyph);
+}
 
 void GlyphAtlas::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
@@ -126,11 +138,11 @@ const AtlasGlyph* GlyphAtlas::Get(uint32_t code_point, int pixel_size, bool bold
       std::memcpy(&pixels_[static_cast<size_t>(y + row) * kSize + x],
                   &image.coverage[static_cast<size_t>(row) * image.width],
                   static_cast<size_t>(image.width));
-    DistanceField(image, &distances_[static_cast<size_t>(y) * kSize + x], kSize);
     glyph.x = x;
     glyph.y = y;
     glyph.width = image.width;
     glyph.height = image.height;
+    if (!distances_.empty()) DistanceFieldOf(glyph);
     dirty_first_ = std::min(dirty_first_, y);
     dirty_last_ = std::max(dirty_last_, y + image.height - 1);
   }

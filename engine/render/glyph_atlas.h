@@ -34,8 +34,10 @@ class GlyphAtlas {
   // Beside each glyph's coverage, at the same texels: the distance from the texel to the nearest
   // texel of the glyph that is at least half covered, in quarter texels (255: that far or
   // farther, and every texel that belongs to no glyph). Outlines read it once per pixel instead
-  // of searching the coverage around it.
+  // of searching the coverage around it. Kept from the first EnableDistances on (empty before:
+  // most screens draw no outline).
   static constexpr float kDistanceSteps = 4;
+  void EnableDistances();
   const std::vector<uint8_t>& distances() const { return distances_; }
   // Rows changed since the last TakeDirtyRows (empty range when none): what the renderer
   // uploads.
@@ -43,6 +45,7 @@ class GlyphAtlas {
 
  private:
   void Clear();
+  void DistanceFieldOf(const AtlasGlyph& glyph);
   bool Place(int w, int h, int& x, int& y);
 
   Font* font_;

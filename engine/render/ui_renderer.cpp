@@ -108,6 +108,7 @@ void UiRenderer::UploadGlyphs() {
                     &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
   } else if (!glyph_distance_texture_ && outlines_drawn_) {
     // Made when the first outline is drawn: most screens have none.
+    atlas.EnableDistances();
     glGenTextures(1, &glyph_distance_texture_);
     glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
     // Filtered but never mipmapped: an average of distances is no distance.

@@ -226,6 +226,10 @@ TEST_F(FrameChanges, SayWhetherThePictureDiffersFromTheOneShown) {
 TEST(GlyphDistances, AreTheDistanceToTheGlyphsInkInQuarterTexels) {
   GlyphAtlas& atlas = DefaultGlyphAtlas();
   if (!atlas.font()) GTEST_SKIP() << "no font on this machine";
+  // Glyphs rasterised before distances were asked for get theirs then; later ones at once.
+  atlas.Get('o', 37, true);
+  atlas.Get('!', 37, true);
+  atlas.EnableDistances();
   for (uint32_t code_point : {uint32_t{'o'}, uint32_t{0x4F53} /* 体 */, uint32_t{'!'}}) {
     const AtlasGlyph* g = atlas.Get(code_point, 37, true);
     ASSERT_NE(g, nullptr);
