@@ -18,7 +18,8 @@ namespace tb {
 //    kBusyAfterInput seconds after any input (a flung list glides on, a drag goes on);
 //  - decoration rate (kDecorationRate frames a second) when the only movers are decoration:
 //    tweens that loop for ever (turning rays, pulsing glows, looping fills) and the light bands
-//    of flow-light pictures;
+//    of flow-light pictures (while they move, a change made by a component cannot be told from
+//    theirs, and shows at this rate too once kBusyAfterInput has passed);
 //  - asleep otherwise, until input, the next timed routine or delayed call, the caret's next
 //    blink, a posted call, or kMaxSleep at the most (an OnUpdate hook that changes the picture
 //    from time alone is seen at the next wake, and brings full rate back). While HTTP transfers
