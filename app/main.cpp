@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/identity.h"
 #include "assets/gen/art.h"
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
@@ -9,8 +10,8 @@
 
 int main(int argc, char** argv) {
   tb::AppSetup setup;
-  setup.program = "tilebloom";
-  setup.summary = "a casual match-3 game";
+  setup.program = tb::kGameProgram;
+  setup.summary = tb::kGameSummary;
   setup.make_presenter = [](const tb::AppOptions& options) {
     tb::PresenterOptions presenter;
     presenter.headless = options.headless;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
+  setup.prepare = [] { tb::PrepareGeneratedArt(); };
   setup.start = [](tb::World& world, const tb::AppOptions& options, const tb::Config& config) {
     tb::InstallGeneratedArt();
     tb::GameLayerOptions layer;

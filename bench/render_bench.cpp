@@ -3,13 +3,17 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "assets/gen/art.h"
 #include "engine/clock.h"
 #include "engine/node.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/render/glyph_atlas.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_modifier.h"
 #include "engine/render/text_layout.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/canvas.h"
@@ -59,6 +63,7 @@ void BM_FrameOf2000SpritesAnd200Texts(benchmark::State& state) {
   world.Step();
   presenter->Render(world);  // first frame: textures and glyphs are uploaded
   for (auto _ : state) {
+    presenter->renderer().Invalidate();  // the same picture again: drawn anyway
     presenter->Render(world);
     glFinish();
   }
@@ -89,12 +94,91 @@ void BM_DemoScreenFrame(benchmark::State& state) {
   for (auto _ : state) {
     clock.Advance(1.0 / 60);
     world.Step();
+    presenter->renderer().Invalidate();
     presenter->Render(world);
     glFinish();
   }
   state.counters["draw_calls"] = presenter->renderer().stats().draw_calls;
 }
 BENCHMARK(BM_DemoScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Grows each glyph quad by `width` units and records its glyph box, as the outline effect does.
+class GrowGlyphs : public MeshModifier {
+ public:
+  float width = 4;
+  void ModifyMesh(std::vector<UiVertex>& v) override {
+    for (size_t i = 0; i + 5 < v.size(); i += 6) {
+      Vec2 lo = v[i].uv0, hi = v[i].uv0, plo = v[i].position, phi = v[i].position;
+      for (size_t k = i; k < i + 6; ++k) {
+        lo = {std::min(lo.x, v[k].uv0.x), std::min(lo.y, v[k].uv0.y)};
+        hi = {std::max(hi.x, v[k].uv0.x), std::max(hi.y, v[k].uv0.y)};
+        plo = {std::min(plo.x, v[k].position.x), std::min(plo.y, v[k].position.y)};
+        phi = {std::max(phi.x, v[k].position.x), std::max(phi.y, v[k].position.y)};
+      }
+      const Vec2 c{(plo.x + phi.x) / 2, (plo.y + phi.y) / 2};
+      for (size_t k = i; k < i + 6; ++k) {
+        const float dx = v[k].position.x > c.x ? width : -width;
+        const float dy = v[k].position.y > c.y ? width : -width;
+        v[k].position = {v[k].position.x + dx, v[k].position.y + dy};
+        v[k].uv0 = {v[k].uv0.x + dx / 2048.f, v[k].uv0.y - dy / 2048.f};
+        v[k].uv1 = lo;
+        v[k].uv2 = hi;
+      }
+    }
+  }
+};
+
+// What each shader costs per pixel: the 1080x1920 surface covered eight times over by pictures,
+// flow-light pictures, glyphs, or glyphs with an outline (width 8).
+enum class Shader { kSprite, kFlowLight, kGlyph, kOutlinedGlyph };
+void BM_FillRateByShader(benchmark::State& state) {
+  const auto shader = static_cast<Shader>(state.range(0));
+  InstallGeneratedArt();
+  PresenterOptions options;
+  options.headless = true;
+  options.width = 1080;
+  options.height = 1920;
+  auto presenter = GlPresenter::Open(options);
+  if (!presenter) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  ManualClock clock;
+  World world(clock);
+  Node* canvas = world.CreateNode("Canvas");
+  canvas->AddComponent<Canvas>();
+  for (int layer = 0; layer < 8; ++layer) {
+    Node* n = canvas->AddChild("Layer");
+    n->set_size({1080, 1920});
+    if (shader == Shader::kSprite || shader == Shader::kFlowLight) {
+      n->AddComponent<Image>()->set_sprite("panel");
+      if (shader == Shader::kFlowLight) n->AddComponent<Material>()->set_shader("UI/FlowLight");
+      continue;
+    }
+    auto* text = n->AddComponent<Text>();
+    text->set_font_size(300);
+    text->set_text("金条金条\n金条金条\n金条金条\n金条金条\n金条金条");
+    if (shader == Shader::kOutlinedGlyph) {
+      n->AddComponent<GrowGlyphs>()->width = 8;
+      auto* material = n->AddComponent<Material>();
+      material->set_shader("UI/Outline");
+      material->SetColor("_OutlineColor", {0, 0, 0, 1});
+      material->SetInt("_OutlineWidth", 8);
+    }
+  }
+  world.Step();
+  presenter->Render(world);
+  for (auto _ : state) {
+    presenter->renderer().Invalidate();
+    presenter->Render(world);
+    glFinish();
+  }
+}
+BENCHMARK(BM_FillRateByShader)
+    ->ArgName("shader")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A label whose 40 characters change (a countdown, a score): glyphs are in the atlas already.
 void BM_RelayoutOf40Characters(benchmark::State& state) {

@@ -49,6 +49,11 @@ inline std::string XdgStateDir() {
   return xdg_detail::BaseDir("XDG_STATE_HOME", ".local/state") + "/tilebloom";
 }
 
+// $XDG_CACHE_HOME/tilebloom, else ~/.cache/tilebloom: what can be made again (painted art).
+inline std::string XdgCacheDir() {
+  return xdg_detail::BaseDir("XDG_CACHE_HOME", ".cache") + "/tilebloom";
+}
+
 // Creates `path` and its missing parents. True when the folder exists afterwards; otherwise
 // false with the reason in `error` (when given).
 inline bool MakeDirectories(const std::string& path, std::string* error = nullptr) {

@@ -2,22 +2,30 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "common/xdg.h"
+#include "engine/app_help.h"
 #include "engine/clock.h"
 #include "engine/config.h"
+#include "engine/http_client.h"
 #include "engine/http_curl.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
 #include "engine/platform.h"
+#include "engine/render/frame_pacer.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/script.h"
 #include "engine/settings.h"
+#include "engine/tween.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
 #include "engine/world.h"
@@ -26,20 +34,37 @@ namespace tb {
 
 namespace {
 
-void PrintHelp(const AppSetup& setup) {
-  std::printf(
-      "%s — %s\n\n"
-      "usage: %s [options]\n"
-      "  --headless            no window (draws offscreen when GL is available)\n"
-      "  --windowed WxH        window size (default 540x960)\n"
-      "  --fullscreen          fill the screen\n"
-      "  --script FILE         run a scenario (tap, type, back, wait, check, screenshot, quit)\n"
-      "  --fixed-dt S          every frame lasts S seconds (deterministic runs)\n"
-      "  --screenshot FILE     write the last frame as PNG when quitting\n"
-      "  --frames N            quit after N frames\n"
-      "  --config FILE         configuration overriding the built-in one\n"
-      "  --help, --version\n",
-      setup.program.c_str(), setup.summary.c_str(), setup.program.c_str());
+// Ends the frame loop's sleep early when another thread posts a call to the world.
+class Waker {
+ public:
+  // The presenter whose wait for input the wake also ends (nullptr: none, or it is going).
+  void Attach(Presenter* presenter) {
+    std::lock_guard lock(mutex_);
+    presenter_ = presenter;
+  }
+  void Wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+      if (presenter_) presenter_->Wake();
+    }
+    woken_cv_.notify_all();
+  }
+  void SleepFor(double seconds) {
+    std::unique_lock lock(mutex_);
+    woken_cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return woken_; });
+    woken_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_cv_;
+  bool woken_ = false;
+  Presenter* presenter_ = nullptr;
+};
+
+double SteadySeconds(std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
 }  // namespace
@@ -58,11 +83,11 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
       return std::string_view(argv[++i]);
     };
     if (arg == "--help" || arg == "-h") {
-      PrintHelp(setup);
+      PrintAppHelp(setup.program, setup.summary);
       exit_code = 0;
       return false;
     } else if (arg == "--version") {
-      std::printf("%s %s\n", setup.program.c_str(), TB_VERSION);
+      PrintAppVersion(setup.program);
       exit_code = 0;
       return false;
     } else if (arg == "--headless") {
@@ -126,6 +151,22 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
     SetConsoleMinLogLevel(LogLevel::kInfo);  // the detail stays in the file
 
+    // The font and the program's own preparation run beside the opening of the window.
+    struct JoinOnExit {
+      std::thread thread;
+      ~JoinOnExit() {
+        if (thread.joinable()) thread.join();
+      }
+    } preparing;
+    preparing.thread = std::thread([&setup] {
+      try {
+        DefaultGlyphAtlas();
+        if (setup.prepare) setup.prepare();
+      } catch (const std::exception& error) {
+        LogError(std::string("Preparing: ") + error.what());  // made again when first used
+      }
+    });
+
     SystemClock system_clock;
     ManualClock fixed_clock;
     Clock& clock = options.fixed_dt > 0 ? static_cast<Clock&>(fixed_clock) : system_clock;
@@ -151,22 +192,54 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       }
     }
 
+    // Calls posted by other threads end the loop's sleep; the waker outlives both the
+    // presenter (detached from it before it goes) and the world's last post.
+    auto waker = std::make_shared<Waker>();
+    world.set_wake([waker] { waker->Wake(); });
+    waker->Attach(presenter.get());
+    struct DetachWaker {
+      Waker& waker;
+      ~DetachWaker() { waker.Attach(nullptr); }
+    } detach_waker{*waker};
+
     setup.start(world, options, *config);
 
+    // Real-time runs sleep while nothing moves (engine/render/frame_pacer.h). Scripted,
+    // fixed-step and counted runs (--frames, --screenshot) keep their frame for frame behaviour:
+    // N frames there last N sixtieths of a second, as they always did.
+    const bool paced =
+        options.fixed_dt <= 0 && !script && options.max_frames <= 0 && options.screenshot.empty();
+    FramePacer pacer;
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);
     for (int frame = 1;; ++frame) {
       const auto frame_start = Steady::now();
       if (presenter && !presenter->PumpEvents(world)) break;
+      const bool input = world.has_input();
       if (options.fixed_dt > 0) fixed_clock.Advance(options.fixed_dt);
       world.Step();
       if (presenter) presenter->Render(world);
       if (script) script->Tick(world, presenter.get());
       if (world.quit_requested()) break;
       if (options.max_frames > 0 && frame >= options.max_frames) break;
-      // Without a window's vsync, keep real-time runs near 60 frames a second.
-      if (options.fixed_dt <= 0 && (!presenter || options.headless))
-        std::this_thread::sleep_until(frame_start + frame_budget);
+      if (options.fixed_dt > 0) continue;
+      if (!paced) {
+        // Without a window's vsync, keep real-time runs near 60 frames a second.
+        if (!presenter || options.headless)
+          std::this_thread::sleep_until(frame_start + frame_budget);
+        continue;
+      }
+      FramePacer::Frame done;
+      done.start = SteadySeconds(frame_start);
+      done.end = SteadySeconds(Steady::now());
+      done.input = input;
+      done.change = presenter ? presenter->last_change() : FrameChange::kNone;
+      done.world_due = world.SecondsUntilDue();
+      done.endless_tweens = world.tweens().endless();
+      done.http_in_flight = world.has_http() && world.http().in_flight() > 0;
+      done.next_change = presenter ? presenter->seconds_to_next_change() : FramePacer::kNever;
+      const double wait = pacer.NextFrameAt(done) - SteadySeconds(Steady::now());
+      if (wait > 0 && !(presenter && presenter->WaitForInput(wait))) waker->SleepFor(wait);
     }
     if (!options.screenshot.empty() &&
         !(presenter && presenter->Screenshot(world, options.screenshot))) {

@@ -30,6 +30,9 @@ struct AppSetup {
   // Registers scenes and loads the first one; services are already in place and the build
   // configuration (with --config and the environment applied) is loaded.
   std::function<void(World&, const AppOptions&, const Config&)> start;
+  // Work for another thread while the window opens (making the pictures and sounds that the
+  // first frame needs); the run waits for it before it ends. May be empty.
+  std::function<void()> prepare;
   // The window or offscreen surface; may return nullptr (then nothing is drawn).
   std::function<std::unique_ptr<Presenter>(const AppOptions&)> make_presenter;
 };

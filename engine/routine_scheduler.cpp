@@ -1,5 +1,7 @@
 #include "engine/routine_scheduler.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/component.h"
@@ -147,6 +149,34 @@ bool RoutineScheduler::DueSlow(Entry& entry, const FrameTime& time) {
       return false;  // resumed by the fixed steps / never again
   }
   return false;
+}
+
+double RoutineScheduler::SecondsUntilDue(const FrameTime& time) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const Entry& entry : entries_) {
+    if (entry.stopped) continue;
+    switch (entry.kind) {
+      case RoutineWait::Kind::kGameSeconds:
+        // Game time runs at time_scale; frozen game time never reaches the wait.
+        if (time.time_scale > 0)
+          soonest =
+              std::min(soonest, std::max(0.0, (entry.until - time.game_time) / time.time_scale));
+        break;
+      case RoutineWait::Kind::kRealSeconds:
+        soonest = std::min(soonest, std::max(0.0, entry.until - time.real_time));
+        break;
+      case RoutineWait::Kind::kRoutine:
+        // Ends by another routine (whose own wait counts) or by a stop, which only a frame's
+        // work or input can do.
+        if (!Running(entry.handle.promise().wait.routine_id)) return 0;
+        break;
+      case RoutineWait::Kind::kEnded:
+        break;
+      default:  // next frame, condition, fixed step, not yet suspended
+        return 0;
+    }
+  }
+  return soonest;
 }
 
 void RoutineScheduler::ResumeFrame(const FrameTime& time) {

@@ -32,6 +32,9 @@ class RoutineScheduler {
 
   void ResumeFrame(const FrameTime& time);
   void ResumeFixed(const FrameTime& time);
+  // Real seconds from `time` until some routine is due: 0 when one waits for the next frame, a
+  // condition or a fixed step; infinity when none waits for anything timed.
+  double SecondsUntilDue(const FrameTime& time) const;
 
   // The frame time that awaitables read when a routine suspends.
   void set_time(const FrameTime* time) { time_ = time; }

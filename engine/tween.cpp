@@ -561,6 +561,13 @@ size_t TweenManager::size() const {
   return live;
 }
 
+size_t TweenManager::endless() const {
+  size_t count = 0;
+  for (const auto& c : cores_)
+    if (!c->dead && !c->parent && c->kind != Kind::kSequence && EffectiveLoops(*c) < 0) ++count;
+  return count;
+}
+
 double TweenManager::Now(const TweenCore& c) const {
   return c.time_kind == TimeKind::kGame ? last_.game_time - c.born_game
                                         : last_.real_time - c.born_real;

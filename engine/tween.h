@@ -152,6 +152,8 @@ class TweenManager {
   int KillAll(const Node* node, bool complete = false);
   // Tweens and sequences still running (those inside sequences not counted).
   size_t size() const;
+  // Those of them that loop for ever (decoration: nothing waits for their end).
+  size_t endless() const;
 
  private:
   friend class Tween;

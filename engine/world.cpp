@@ -190,8 +190,23 @@ void World::set_http(std::unique_ptr<HttpClient> http) { http_ = std::move(http)
 void World::set_platform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
 
 void World::Post(std::function<void()> call) {
-  std::lock_guard lock(posted_mutex_);
-  posted_.push_back(std::move(call));
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(call));
+  }
+  if (wake_) wake_();
+}
+
+double World::SecondsUntilDue() {
+  if (!input_.empty() || !destroy_queue_.empty() || !scenes_.pending_.empty()) return 0;
+  if (tweens_->size() > tweens_->endless()) return 0;
+  for (const Ref<Component>& c : fixed_components_)
+    if (c && c->notified_enabled_) return 0;
+  {
+    std::lock_guard lock(posted_mutex_);
+    if (!posted_.empty()) return 0;
+  }
+  return routines_.SecondsUntilDue(time_);
 }
 
 void World::DrainPosted() {

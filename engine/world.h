@@ -100,6 +100,7 @@ class World {
 
   // --- input ---
   void QueueInput(InputEvent event) { input_.push_back(std::move(event)); }
+  bool has_input() const { return !input_.empty(); }
   // Set by the UI layer: how input events reach widgets.
   void set_input_handler(std::function<void(World&, const InputEvent&)> handler) {
     input_handler_ = std::move(handler);
@@ -117,6 +118,16 @@ class World {
   // Runs `call` on the main thread at the start of the next frame. Safe from any thread: this is
   // how SDK threads hand their events over.
   void Post(std::function<void()> call);
+  // Called (on the posting thread) after each Post, so that a frame loop asleep wakes for it.
+  // Set before any other thread may post.
+  void set_wake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  // Real seconds the world can wait before its next step would change anything: 0 when
+  // something runs every frame (a tween that ends, a routine waiting for a frame, a condition or
+  // a fixed step, a component's fixed steps, posted calls, queued input, a scene load); the time
+  // to the earliest timed wait or delayed call otherwise; infinity when nothing is timed. Tweens
+  // that loop for ever are left to the caller (tweens().endless()).
+  double SecondsUntilDue();
 
   // --- process-wide state ---
   // One instance of T per world, made on first use (the game's static data models live here).
@@ -200,6 +211,7 @@ class World {
   std::unique_ptr<Platform> platform_;
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
+  std::function<void()> wake_;
   std::unordered_map<std::type_index, std::any> globals_;
   std::unordered_map<std::type_index, std::any> singletons_;
   bool quit_requested_ = false;

@@ -1,7 +1,14 @@
 #include "assets/gen/art.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "assets/gen/art_cache.h"
 #include "assets/gen/pictures_common.h"
 #include "assets/gen/sounds.h"
 #include "engine/audio/audio_clips.h"
@@ -21,6 +28,22 @@ const std::map<std::string, art::Maker>& Table() {
   return table;
 }
 
+const art::PictureCache& Cache() {
+  static const art::PictureCache cache(art::PictureCache::DefaultFolder());
+  return cache;
+}
+
+// The picture from the cache folder, else painted and stored there for the next start.
+art::Made LoadOrPaint(const std::string& name, const art::Maker& maker) {
+  if (auto cached = Cache().Load(name)) return std::move(*cached);
+  art::Made made = maker();
+  if (Cache().Store(name, made)) {
+    static std::once_flag tidy;
+    std::call_once(tidy, [] { Cache().RemoveOtherVersions(); });
+  }
+  return made;
+}
+
 }  // namespace
 
 art::Made art::MakeNamed(const std::string& name) {
@@ -33,7 +56,7 @@ std::shared_ptr<const Sprite> GenerateSprite(const std::string& name) {
   const auto& table = Table();
   auto it = table.find(name);
   if (it == table.end()) return nullptr;
-  art::Made made = it->second();
+  art::Made made = LoadOrPaint(name, it->second);
   return MakeSprite(name, std::move(made.bitmap), made.border_left, made.border_bottom,
                     made.border_right, made.border_top);
 }
@@ -50,6 +73,25 @@ const std::vector<std::string>& GeneratedSpriteNames() {
 void InstallGeneratedArt() {
   if (!SpriteRegistry::HasBuiltinSource()) SpriteRegistry::SetBuiltinSource(GenerateSprite);
   if (!AudioClips::HasBuiltinSource()) AudioClips::SetBuiltinSource(GenerateSound);
+}
+
+void PrepareGeneratedArt() {
+  InstallGeneratedArt();
+  // Sounds first: the music loop is the longest single piece of work.
+  std::vector<std::function<void()>> jobs;
+  for (const std::string& name : GeneratedSoundNames())
+    jobs.emplace_back([name] { AudioClips::Find(name); });
+  for (const std::string& name : GeneratedSpriteNames())
+    jobs.emplace_back([name] { SpriteRegistry::FindBuiltin(name); });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
+  };
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < std::min(4u, cores - 1); ++i) helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers) helper.join();
 }
 
 }  // namespace tb

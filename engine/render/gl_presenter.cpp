@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <set>
@@ -99,7 +101,11 @@ std::string GlPresenter::Start() {
           (renderer ? renderer : "?") + " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
           std::to_string(mapping_.drawable_width) + "x" + std::to_string(mapping_.drawable_height) +
           " pixels" + (options_.headless ? ", offscreen" : "") + ")");
-  if (!options_.headless) SDL_StartTextInput();
+  if (!options_.headless) {
+    SDL_StartTextInput();
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type != static_cast<Uint32>(-1)) wake_event_ = type;
+  }
   return {};
 }
 
@@ -107,6 +113,7 @@ GlPresenter::~GlPresenter() {
   for (auto& w : writes_) w.wait();
   if (context_) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    for (void* fence : fences_) glDeleteSync(static_cast<GLsync>(fence));
     renderer_.reset();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
@@ -134,9 +141,22 @@ bool GlPresenter::PumpEvents(World& world) {
       open = false;
       continue;
     }
-    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                      e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-      UpdateGeometry();
+    if (wake_event_ != 0 && e.type == wake_event_) continue;
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          UpdateGeometry();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          // The window's picture may be gone: the next frame draws even if nothing moved.
+          if (renderer_) renderer_->Invalidate();
+          break;
+        default:
+          break;
+      }
       continue;
     }
     if (auto event = input_.Map(e)) world.QueueInput(std::move(*event));
@@ -144,10 +164,40 @@ bool GlPresenter::PumpEvents(World& world) {
   return open;
 }
 
-void GlPresenter::Draw(World& world) {
+FrameChange GlPresenter::Draw(World& world, bool force) {
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   UpdateGeometry();
-  renderer_->Render(world, mapping_, options_.clear_color, options_.letterbox_color);
+  return renderer_->Render(world, mapping_, options_.clear_color, options_.letterbox_color, force);
+}
+
+void GlPresenter::BoundFramesInFlight() {
+  if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) fences_.push_back(fence);
+  while (fences_.size() > kFramesInFlight) {
+    auto oldest = static_cast<GLsync>(fences_.front());
+    fences_.pop_front();
+    // A lost or hung driver must not hang the game: give up on a frame after a few seconds.
+    for (int tries = 0; tries < 50; ++tries) {
+      const GLenum state = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
+      if (state != GL_TIMEOUT_EXPIRED) break;
+    }
+    glDeleteSync(oldest);
+  }
+}
+
+double GlPresenter::seconds_to_next_change() const { return renderer_->seconds_to_blink(); }
+
+bool GlPresenter::WaitForInput(double seconds) {
+  if (options_.headless) return false;
+  const double ms = std::ceil(std::clamp(seconds, 0.0, 3600.0) * 1000);
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  return true;
+}
+
+void GlPresenter::Wake() {
+  if (wake_event_ == 0) return;
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
 }
 
 void GlPresenter::HoldFrameRate() {
@@ -185,11 +235,14 @@ void GlPresenter::PlaceImeWindow(World& world) {
 void GlPresenter::Render(World& world) {
   if (!options_.headless) PlaceImeWindow(world);
   if (!options_.headless && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
-    HoldFrameRate();
+    last_change_ = FrameChange::kNone;
+    renderer_->Invalidate();  // drawn again when shown
     return;
   }
-  Draw(world);
+  last_change_ = Draw(world, false);
+  if (last_change_ == FrameChange::kNone) return;
   SDL_GL_SwapWindow(window_);
+  BoundFramesInFlight();
   HoldFrameRate();
 }
 
@@ -221,7 +274,9 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
 }
 
 Bitmap GlPresenter::Capture(World& world) {
-  Draw(world);
+  Draw(world, true);
+  // Drawn but never shown: the window still shows the frame before, so the next one draws.
+  renderer_->Invalidate();
   Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);
   if (frame.empty()) return frame;
   std::vector<uint8_t> rows(frame.rgba.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <future>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class GlPresenter final : public Presenter {
 
   bool PumpEvents(World& world) override;
   void Render(World& world) override;
+  FrameChange last_change() const override { return last_change_; }
+  double seconds_to_next_change() const override;
+  bool WaitForInput(double seconds) override;
+  void Wake() override;
   // Draws the world again, reads it back and writes the PNG off the frame (the file is claimed
   // at once, so a bad path fails here).
   bool Screenshot(World& world, const std::string& path) override;
@@ -59,8 +64,11 @@ class GlPresenter final : public Presenter {
   explicit GlPresenter(const PresenterOptions& options);
   std::string Start();
   void UpdateGeometry();
-  void Draw(World& world);
+  FrameChange Draw(World& world, bool force);
   void HoldFrameRate();
+  // Keeps at most kFramesInFlight frames queued in the driver: a software rasteriser behind
+  // the main thread otherwise queues frame after frame (and their memory).
+  void BoundFramesInFlight();
   void PlaceImeWindow(World& world);
 
   PresenterOptions options_;
@@ -72,6 +80,10 @@ class GlPresenter final : public Presenter {
   InputMapper input_;
   std::chrono::steady_clock::time_point last_present_{};
   std::vector<std::future<void>> writes_;
+  static constexpr size_t kFramesInFlight = 2;
+  std::deque<void*> fences_;  // GLsync of the frames swapped and maybe not yet finished
+  FrameChange last_change_ = FrameChange::kChanged;
+  uint32_t wake_event_ = 0;  // SDL event type that ends WaitForInput; 0 when none
   ObjectId ime_field_{};
 };
 

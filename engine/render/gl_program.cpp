@@ -93,6 +93,9 @@ precision highp float;
 uniform sampler2D u_sprite;
 uniform sampler2D u_glyphs;
 uniform vec2 u_glyph_texel;
+#if KIND == 3
+uniform sampler2D u_glyph_dist;  // see GlyphAtlas::distances
+#endif
 #if KIND == 4
 uniform sampler2D u_flow;
 uniform vec4 u_flow_rect;
@@ -160,16 +163,13 @@ void main() {
   float strength = clamp(u_flow_params.y * 20.0, 0.0, 1.0);
   o_color = base + vec4(u_flow_color.rgb * u_flow_color.a, 0.0) * light * strength * base.a;
 #else
-  // Outlined glyph: the glyph over the largest coverage found around it within the width.
+  // Outlined glyph: the glyph over its outline, the texels within the width of it. Off the
+  // glyph's box the distance goes on from the nearest point of the box.
   float inner = GlyphIn(v_uv);
-  float outer = inner;
-  float w = v_kind.y;
-  for (int i = 0; i < 16; ++i) {
-    float ang = float(i) * (kTau / 16.0);
-    vec2 d = vec2(cos(ang), sin(ang)) * w * u_glyph_texel;
-    outer = max(outer, GlyphIn(v_uv + d));
-    outer = max(outer, GlyphIn(v_uv + d * 0.5));
-  }
+  float w = min(v_kind.y, 62.0);
+  vec2 at = clamp(v_uv, v_box.xy + 0.5 * u_glyph_texel, v_box.zw - 0.5 * u_glyph_texel);
+  float d = texture(u_glyph_dist, at).r * (255.0 / 4.0) + length((v_uv - at) / u_glyph_texel);
+  float outer = w > 0.0 ? max(inner, clamp(w + 1.0 - d, 0.0, 1.0)) : inner;
   o_color = v_color * inner + v_outline * outer * (1.0 - inner);
 #endif
 #if FILL

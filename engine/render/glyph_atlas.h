@@ -31,16 +31,26 @@ class GlyphAtlas {
 
   uint64_t generation() const { return generation_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Beside each glyph's coverage, at the same texels: the distance from the texel to the nearest
+  // texel of the glyph that is at least half covered, in quarter texels (255: that far or
+  // farther, and every texel that belongs to no glyph). Outlines read it once per pixel instead
+  // of searching the coverage around it. Kept from the first EnableDistances on (empty before:
+  // most screens draw no outline).
+  static constexpr float kDistanceSteps = 4;
+  void EnableDistances();
+  const std::vector<uint8_t>& distances() const { return distances_; }
   // Rows changed since the last TakeDirtyRows (empty range when none): what the renderer
   // uploads.
   bool TakeDirtyRows(int& first, int& last);
 
  private:
   void Clear();
+  void DistanceFieldOf(const AtlasGlyph& glyph);
   bool Place(int w, int h, int& x, int& y);
 
   Font* font_;
   std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> distances_;
   std::unordered_map<uint64_t, AtlasGlyph> glyphs_;
   std::unordered_map<int, FontMetrics> metrics_;
   uint64_t generation_ = 1;

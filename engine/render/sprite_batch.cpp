@@ -1,6 +1,7 @@
 #include "engine/render/sprite_batch.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/render/gl_program.h"
@@ -27,6 +28,7 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
     p.u_sprite = glGetUniformLocation(p.id, "u_sprite");
     p.u_glyphs = glGetUniformLocation(p.id, "u_glyphs");
     p.u_glyph_texel = glGetUniformLocation(p.id, "u_glyph_texel");
+    p.u_glyph_dist = glGetUniformLocation(p.id, "u_glyph_dist");
     p.u_flow = glGetUniformLocation(p.id, "u_flow");
     p.u_flow_rect = glGetUniformLocation(p.id, "u_flow_rect");
     p.u_flow_color = glGetUniformLocation(p.id, "u_flow_color");
@@ -40,6 +42,7 @@ const SpriteBatch::Program* SpriteBatch::Use(uint8_t index) {
   glUniform1i(p.u_glyphs, 1);
   glUniform2f(p.u_glyph_texel, 1.f / GlyphAtlas::kSize, 1.f / GlyphAtlas::kSize);
   if (p.u_flow >= 0) glUniform1i(p.u_flow, 2);
+  if (p.u_glyph_dist >= 0) glUniform1i(p.u_glyph_dist, 3);
   return &p;
 }
 
@@ -118,10 +121,35 @@ BatchVertex* SpriteBatch::Reserve(size_t count) {
   return &vertices_[at];
 }
 
+FrameChange SpriteBatch::Compare() const {
+  if (!has_last_ || !(canvas_ == last_canvas_) || glyph_texture_ != last_glyph_texture_ ||
+      runs_ != last_runs_ || flows_ != last_flows_ || vertices_.size() != last_vertices_.size())
+    return FrameChange::kChanged;
+  // Plain bytes: every vertex is written whole (no padding inside it).
+  if (!vertices_.empty() && std::memcmp(vertices_.data(), last_vertices_.data(),
+                                        vertices_.size() * sizeof(BatchVertex)) != 0)
+    return FrameChange::kChanged;
+  if (!flows_.empty() && time_ != last_time_) return FrameChange::kLightOnly;
+  return FrameChange::kNone;
+}
+
 void SpriteBatch::End() {
+  has_last_ = true;
+  last_canvas_ = canvas_;
+  last_glyph_texture_ = glyph_texture_;
+  last_runs_ = runs_;
+  last_flows_ = flows_;
+  last_time_ = time_;
+  DrawCollected();
+  vertices_.swap(last_vertices_);
+}
+
+void SpriteBatch::DrawCollected() {
   if (vertices_.empty()) return;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_ ? glyph_distance_texture_ : white_);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   // Premultiplied colour, and alpha accumulated the same way, so an offscreen frame keeps its

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/presenter.h"
 
 namespace tb {
 
@@ -41,6 +42,9 @@ struct BatchVertex {
   uint8_t outline[4];
   uint8_t kind, outline_width, pad2[2];
 };
+
+// Frames are compared byte for byte: a vertex has no padding, and every field is written.
+static_assert(sizeof(BatchVertex) == 60);
 
 inline constexpr uint8_t kStencilTest = 0, kStencilPush = 1, kStencilPop = 2;
 
@@ -79,6 +83,8 @@ class SpriteBatch {
 
   // Starts a frame drawn into a viewport showing `canvas` units across.
   void Begin(Vec2 canvas, GLuint glyph_texture);
+  // The glyphs' distance field, for outlines (see GlyphAtlas::distances); before End.
+  void set_glyph_distance_texture(GLuint texture) { glyph_distance_texture_ = texture; }
   void SetState(const BatchState& state);
   // Registers a light band for this frame; the index goes into BatchState::flow.
   int16_t AddFlowLight(const FlowLight& flow);
@@ -87,8 +93,12 @@ class SpriteBatch {
   const BatchState& state() const { return state_; }
   // Room for `count` more vertices in the current run; valid until the next Reserve.
   BatchVertex* Reserve(size_t count);
-  // Draws everything collected since Begin.
+  // What drawing the frame collected since Begin would change on screen.
+  FrameChange Compare() const;
+  // Draws everything collected since Begin, and keeps it to compare the next frame with.
   void End();
+  // The next Compare says kChanged (the surface lost its picture).
+  void Forget() { has_last_ = false; }
 
   int draw_calls() const { return draw_calls_; }
   size_t vertices_drawn() const { return vertices_drawn_; }
@@ -97,15 +107,17 @@ class SpriteBatch {
   struct Run {
     BatchState state;
     size_t first = 0, count = 0;
+    friend bool operator==(const Run&, const Run&) = default;
   };
 
   struct Program {
     GLuint id = 0;
     bool tried = false;
-    GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1;
+    GLint u_scale = -1, u_sprite = -1, u_glyphs = -1, u_glyph_texel = -1, u_glyph_dist = -1;
     GLint u_flow = -1, u_flow_rect = -1, u_flow_color = -1, u_flow_params = -1, u_tiling = -1;
   };
   static constexpr int kPrograms = 10;
+  void DrawCollected();
   // Built on first use; nullptr (logged once) when the variant does not build.
   const Program* Use(uint8_t index);
 
@@ -117,9 +129,18 @@ class SpriteBatch {
   BatchState state_;
   Vec2 canvas_{1, 1};
   GLuint glyph_texture_ = 0;
+  GLuint glyph_distance_texture_ = 0;
   GLuint white_ = 0;
   std::vector<FlowLight> flows_;
   float time_ = 0;
+  // The last frame drawn.
+  bool has_last_ = false;
+  std::vector<BatchVertex> last_vertices_;
+  std::vector<Run> last_runs_;
+  std::vector<FlowLight> last_flows_;
+  Vec2 last_canvas_{};
+  GLuint last_glyph_texture_ = 0;
+  float last_time_ = 0;
   int draw_calls_ = 0;
   size_t vertices_drawn_ = 0;
 };

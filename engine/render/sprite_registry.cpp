@@ -41,6 +41,10 @@ void SpriteRegistry::SetBuiltinSource(BuiltinSource source) {
 
 bool SpriteRegistry::HasBuiltinSource() { return Cache().HasSource(); }
 
+std::shared_ptr<const Sprite> SpriteRegistry::FindBuiltin(const std::string& name) {
+  return Cache().Find(name);
+}
+
 void SpriteRegistry::Add(std::shared_ptr<const Sprite> sprite) {
   if (!sprite) return;
   own_[sprite->name] = std::move(sprite);

@@ -25,6 +25,8 @@ class SpriteRegistry {
   // Installed once by the art library at start-up; replacing it drops the built-in cache.
   static void SetBuiltinSource(BuiltinSource source);
   static bool HasBuiltinSource();
+  // The built-in picture of that name (made now if it was not yet), nullptr when none.
+  static std::shared_ptr<const Sprite> FindBuiltin(const std::string& name);
 
   void Add(std::shared_ptr<const Sprite> sprite);
   void Add(const std::string& name, Bitmap bitmap);

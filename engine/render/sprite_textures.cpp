@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/mip_upload.h"
+
 namespace tb {
 namespace {
 
@@ -10,25 +12,30 @@ namespace {
 constexpr int kGap = 4;
 constexpr int kMaxLevel = 2;
 
-GLuint NewTexture(int w, int h, const void* pixels) {
+constexpr int kAlign = 1 << kMaxLevel;  // blocks on a page start and end on whole level-2 texels
+
+int AlignUp(int v) { return (v + kAlign - 1) / kAlign * kAlign; }
+
+// Levels 0..kMaxLevel from `pixels`, or left undefined for a page filled block by block.
+GLuint NewTexture(int w, int h, const uint8_t* pixels) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  // Mipmaps: pictures drawn at half size or less (a 540x960 window) stay smooth.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Mipmaps: pictures drawn at half size or less (a 540x960 window) stay smooth. One level per
+  // pixel, not a blend of two: a quarter less of a software rasteriser's time for a whole screen,
+  // and no difference to the eye (UI pictures are drawn near a level's own size).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMaxLevel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  DefineLevels(w, h, pixels, 4, kMaxLevel);
   return t;
 }
 
-// The sprite with its edge pixels repeated kGap times on every side.
-std::vector<uint8_t> Extruded(const Bitmap& b) {
-  const int w = b.width + 2 * kGap, h = b.height + 2 * kGap;
+// The sprite with its edge pixels repeated on every side: kGap of them, and more on the right
+// and at the bottom up to a block of w×h.
+std::vector<uint8_t> Extruded(const Bitmap& b, int w, int h) {
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     const int sy = std::clamp(y - kGap, 0, b.height - 1);
@@ -69,14 +76,6 @@ bool SpriteTextures::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
   return true;
 }
 
-void SpriteTextures::Prepare() {
-  for (GLuint t : stale_mipmaps_) {
-    glBindTexture(GL_TEXTURE_2D, t);
-    glGenerateMipmap(GL_TEXTURE_2D);
-  }
-  stale_mipmaps_.clear();
-}
-
 const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
   if (auto it = by_serial_.find(sprite.serial); it != by_serial_.end()) return it->second;
   SpriteTexture out;
@@ -87,7 +86,7 @@ const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
     out.texture = NewTexture(b->width, b->height, b->rgba.data());
     own_textures_.push_back(out.texture);
   } else {
-    const int w = b->width + 2 * kGap, h = b->height + 2 * kGap;
+    const int w = AlignUp(b->width + 2 * kGap), h = AlignUp(b->height + 2 * kGap);
     int x = 0, y = 0;
     if (pages_.empty() || !PlaceOnPage(pages_.back(), w, h, x, y)) {
       Page page;
@@ -95,14 +94,10 @@ const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
       pages_.push_back(page);
       PlaceOnPage(pages_.back(), w, h, x, y);
     }
-    const std::vector<uint8_t> pixels = Extruded(*b);
+    const std::vector<uint8_t> pixels = Extruded(*b, w, h);
     glBindTexture(GL_TEXTURE_2D, pages_.back().texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    UploadBlock(x, y, w, h, pixels.data(), w, 4, kMaxLevel);
     out.texture = pages_.back().texture;
-    if (std::find(stale_mipmaps_.begin(), stale_mipmaps_.end(), out.texture) ==
-        stale_mipmaps_.end())
-      stale_mipmaps_.push_back(out.texture);
     const float inv = 1.f / kPageSize;
     out.u0 = (x + kGap) * inv;
     out.v0 = (y + kGap) * inv;

@@ -30,9 +30,8 @@ class SpriteTextures {
   SpriteTextures(const SpriteTextures&) = delete;
   SpriteTextures& operator=(const SpriteTextures&) = delete;
 
+  // Uploads the sprite with its smaller levels on first use.
   const SpriteTexture& Get(const Sprite& sprite);
-  // Brings the mipmaps of pages that got new sprites up to date; before drawing.
-  void Prepare();
   GLuint white() const { return white_; }
 
  private:
@@ -45,7 +44,6 @@ class SpriteTextures {
   std::unordered_map<uint64_t, SpriteTexture> by_serial_;
   std::vector<Page> pages_;
   std::vector<GLuint> own_textures_;
-  std::vector<GLuint> stale_mipmaps_;
   GLuint white_ = 0;
 };
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_modifier.h"
+#include "engine/render/mip_upload.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -29,6 +31,8 @@ void SetColor(uint8_t out[4], Color c) {
   out[2] = Byte(c.b);
   out[3] = Byte(c.a);
 }
+
+constexpr int kGlyphLevels = 2;
 
 uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
@@ -69,41 +73,89 @@ UiRenderer::UiRenderer() {
   // stay smooth there.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kGlyphLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const auto& pixels = DefaultGlyphAtlas().pixels();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
-               GL_UNSIGNED_BYTE, pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glyph_generation_ = DefaultGlyphAtlas().generation();
-  int first, last;
-  DefaultGlyphAtlas().TakeDirtyRows(first, last);
+  DefineLevels(GlyphAtlas::kSize, GlyphAtlas::kSize, DefaultGlyphAtlas().pixels().data(), 1,
+               kGlyphLevels);
+  // Levels 1 and 2 are made with the first glyphs (every text drawn brings its glyphs).
 }
 
 UiRenderer::~UiRenderer() {
   if (glyph_texture_) glDeleteTextures(1, &glyph_texture_);
+  if (glyph_distance_texture_) glDeleteTextures(1, &glyph_distance_texture_);
 }
 
 void UiRenderer::UploadGlyphs() {
   GlyphAtlas& atlas = DefaultGlyphAtlas();
-  int first, last;
-  if (!atlas.TakeDirtyRows(first, last)) return;
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
-                  GL_UNSIGNED_BYTE,
-                  &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  int first, last;
+  const bool dirty = atlas.TakeDirtyRows(first, last);
+  if (dirty) {
+    // Whole rows, on whole texels of the smallest level.
+    constexpr int kAlign = 1 << kGlyphLevels;
+    first = first / kAlign * kAlign;
+    last = std::min(GlyphAtlas::kSize, (last / kAlign + 1) * kAlign) - 1;
+    glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+    UploadBlock(0, first, GlyphAtlas::kSize, last - first + 1,
+                &atlas.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize], GlyphAtlas::kSize,
+                1, kGlyphLevels);
+  }
+  if (glyph_distance_texture_ && dirty) {
+    glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
+                    GL_UNSIGNED_BYTE,
+                    &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
+  } else if (!glyph_distance_texture_ && outlines_drawn_) {
+    // Made when the first outline is drawn: most screens have none.
+    atlas.EnableDistances();
+    glGenTextures(1, &glyph_distance_texture_);
+    glBindTexture(GL_TEXTURE_2D, glyph_distance_texture_);
+    // Filtered but never mipmapped: an average of distances is no distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas.distances().data());
+  }
+  batch_.set_glyph_distance_texture(glyph_distance_texture_);
   glActiveTexture(GL_TEXTURE0);
 }
 
-void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox) {
+FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
+                               Color letterbox, bool force) {
   ++frame_;
   mapping_ = mapping;
   stats_ = {};
+  blink_in_ = std::numeric_limits<double>::infinity();
+
+  // Everything is collected first, so the glyphs new in this frame are uploaded once, before
+  // the first draw, and a frame that would draw the picture already shown is not drawn at all.
+  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
+  batch_.set_time(static_cast<float>(world.time().real_time));
+  for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
+  UploadGlyphs();
+
+  // Texts not drawn for a while give their meshes back.
+  if (frame_ % 120 == 0)
+    std::erase_if(texts_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+
+  const bool surface_same = drawn_once_ && mapping.drawable_width == last_mapping_.drawable_width &&
+                            mapping.drawable_height == last_mapping_.drawable_height &&
+                            mapping.view_x == last_mapping_.view_x &&
+                            mapping.view_y == last_mapping_.view_y &&
+                            mapping.view_width == last_mapping_.view_width &&
+                            mapping.view_height == last_mapping_.view_height &&
+                            clear == last_clear_ && letterbox == last_letterbox_;
+  const FrameChange change = surface_same ? batch_.Compare() : FrameChange::kChanged;
+  if (change == FrameChange::kNone && !force) return FrameChange::kNone;
+  drawn_once_ = true;
+  last_mapping_ = mapping;
+  last_clear_ = clear;
+  last_letterbox_ = letterbox;
+
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
   glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
@@ -113,7 +165,10 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   const int vw = static_cast<int>(std::lround(mapping.view_width));
   const int vh = static_cast<int>(std::lround(mapping.view_height));
   const int vy = mapping.drawable_height - static_cast<int>(std::lround(mapping.view_y)) - vh;
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) {
+    batch_.Forget();
+    return change;
+  }
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
   glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
@@ -121,21 +176,10 @@ void UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
   glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
   glDisable(GL_SCISSOR_TEST);
   glViewport(vx, vy, vw, vh);
-
-  // Everything is collected first, so the glyphs new in this frame are uploaded once, before
-  // the first draw.
-  batch_.Begin(CanvasMapping::kReference, glyph_texture_);
-  batch_.set_time(static_cast<float>(world.time().real_time));
-  for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
-  UploadGlyphs();
-  textures_.Prepare();
   batch_.End();
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();
-
-  // Texts not drawn for a while give their meshes back.
-  if (frame_ % 120 == 0)
-    std::erase_if(texts_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+  return change;
 }
 
 UiRenderer::Clip UiRenderer::MaskOf(const Node& node, const Xform& xf, Clip clip) const {
@@ -418,8 +462,10 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
   const Node& node = text.node();
   // The focused field's caret blinks at the end of its text, twice a second or so.
   const InputField* field = world.Global<UiInput>().focused();
-  const bool caret =
-      field && field->text_component() == &text && std::fmod(world.time().real_time, 1.06) < 0.53;
+  const bool editing = field && field->text_component() == &text;
+  const double phase = std::fmod(world.time().real_time, 1.06);
+  const bool caret = editing && phase < 0.53;
+  if (editing) blink_in_ = std::min(blink_in_, (phase < 0.53 ? 0.53 : 1.06) - phase);
   if (text.text().empty() && !caret) return;
   const TextStyle style = StyleOf(text);
 
@@ -454,6 +500,7 @@ void UiRenderer::DrawText(World& world, const Text& text, const Xform& xf) {
   if (auto* material = node.GetComponent<Material>();
       material && material->enabled() && material->shader() == "UI/Outline") {
     kind = DrawKind::kOutlinedGlyph;
+    outlines_drawn_ = true;
     SetColor(outline, material->GetColor("_OutlineColor", {1, 1, 1, 1}));
     width = static_cast<uint8_t>(std::clamp(material->GetFloat("_OutlineWidth"), 0.f, 64.f));
   }

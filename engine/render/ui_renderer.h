@@ -42,9 +42,16 @@ class UiRenderer {
   bool ok() const { return batch_.ok(); }
   const std::string& error() const { return batch_.error(); }
 
-  // Clears the drawable to `letterbox`, the canvas area to `clear`, and draws the world.
-  void Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox);
+  // Clears the drawable to `letterbox`, the canvas area to `clear`, and draws the world, unless
+  // the picture would be the one drawn last (and `force` is off): then nothing is drawn and the
+  // answer is kNone. Uploads of new pictures and glyphs happen either way.
+  FrameChange Render(World& world, const CanvasMapping& mapping, Color clear, Color letterbox,
+                     bool force = false);
+  // The drawable lost its picture (a window exposed or resized): the next Render draws.
+  void Invalidate() { batch_.Forget(); }
   const Stats& stats() const { return stats_; }
+  // Real seconds until the last frame's caret blinks (infinity when no field is being edited).
+  double seconds_to_blink() const { return blink_in_; }
 
  private:
   // The node model's world transform: p ↦ position + rotate(p * scale).
@@ -96,6 +103,8 @@ class UiRenderer {
   SpriteBatch batch_;
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
+  GLuint glyph_distance_texture_ = 0;
+  bool outlines_drawn_ = false;
   uint64_t glyph_generation_ = 0;
   CanvasMapping mapping_;
   Clip clip_;
@@ -104,6 +113,10 @@ class UiRenderer {
   std::set<std::string> unknown_shaders_;
   uint64_t frame_ = 0;
   bool has_stencil_ = false;
+  double blink_in_ = 0;
+  bool drawn_once_ = false;
+  CanvasMapping last_mapping_;
+  Color last_clear_, last_letterbox_;
   Stats stats_;
 };
 

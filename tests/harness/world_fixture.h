@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -38,14 +39,19 @@ class WorldTest : public ::testing::Test {
     return condition();
   }
 
-  // For tests against a real server: the network runs on the wall clock, so this steps short
-  // frames until `condition` holds or `limit_seconds` of real time pass.
+  // For tests against a real server: the network runs on the wall clock, so this steps frames
+  // until `condition` holds or `limit_seconds` of real time pass. Each frame lasts the real time
+  // since the last one: a fixed step would let the game's clock run ahead of a slow network and
+  // fire its request time-outs before the server could answer.
   bool UntilOnWallClock(const std::function<bool()>& condition, double limit_seconds = 10) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
+    using Seconds = std::chrono::duration<double>;
+    auto last = std::chrono::steady_clock::now();
+    const auto deadline = last + Seconds(limit_seconds);
     while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame(0.001);
+      const auto now = std::chrono::steady_clock::now();
+      if (now > deadline) return false;
+      Frame(std::max(Seconds(now - last).count(), 1e-6));
+      last = now;
       std::this_thread::yield();
     }
     return true;

@@ -1,0 +1,8 @@
+#pragma once
+
+// The game's name and one line about it, for --help and --version (the launcher answers them
+// too).
+namespace tb {
+inline constexpr char kGameProgram[] = "tilebloom";
+inline constexpr char kGameSummary[] = "a casual match-3 game";
+}  // namespace tb

@@ -1,0 +1,20 @@
+# Writes OUT, a header naming the generator's version: the hash of every source it is made from
+# (SOURCES, a list of files). Rewritten only when the hash changes, so unchanged art rebuilds
+# nothing.
+set(all "")
+foreach(source IN LISTS SOURCES)
+  file(SHA256 "${source}" one)
+  get_filename_component(name "${source}" NAME)
+  string(APPEND all "${name}:${one}\n")
+endforeach()
+string(SHA256 hash "${all}")
+string(SUBSTRING "${hash}" 0 16 hash)
+set(text "// Generated from the picture generator's sources: painted art cached under another hash is\n// not used.\n#pragma once\n#define TB_ART_HASH \"${hash}\"\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+else()
+  set(old "")
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUT}" "${text}")
+endif()
