@@ -2,6 +2,7 @@
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/world.h"
+#include "scenes/ads_install.h"
 #include "scenes/demo.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
-  setup.start = [](tb::World& world, const tb::AppOptions&, const tb::Config&) {
+  setup.start = [](tb::World& world, const tb::AppOptions&, const tb::Config& config) {
     tb::InstallGeneratedArt();
+    tb::InstallAds(world, config);
     world.scenes().Register("demo", tb::BuildDemoScene);
     world.scenes().Load("demo");
   };
