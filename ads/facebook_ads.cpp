@@ -41,12 +41,14 @@ void FacebookAds::LoadRewardedVideo() {
       LogDebug("RewardedVideo ad complete.");
       run(&State::RewardedVideoAdFinishedCallback);
     };
-    events.closed = [run] {
+    events.closed = [weak, run] {
+      if (auto state = weak.lock()) state->showing = false;
       run(&State::RewardedVideoAdSkippedCallback);
       LogDebug("RewardedVideo ad closed.");
     };
-    events.did_fail = [run](const std::string& message) {
+    events.did_fail = [weak, run](const std::string& message) {
       LogDebug("RewardedVideo ad failed: " + message);
+      if (auto state = weak.lock()) state->showing = false;
       run(&State::RewardedVideoAdFailedCallback);
     };
     rewardedVideoAd =
@@ -57,7 +59,7 @@ void FacebookAds::LoadRewardedVideo() {
 
 void FacebookAds::ShowRewardedVideoAd(Callback FinishedCallback, Callback SkippedCallback,
                                       Callback FailedCallback) {
-  if (state_->IsRewardedVideoAdLoadad && rewardedVideoAd) {
+  if (state_->IsRewardedVideoAdLoadad && rewardedVideoAd && !state_->showing) {
     {
       std::lock_guard lock(state_->mutex);
       state_->RewardedVideoAdFinishedCallback = std::move(FinishedCallback);
@@ -65,9 +67,10 @@ void FacebookAds::ShowRewardedVideoAd(Callback FinishedCallback, Callback Skippe
       state_->RewardedVideoAdFailedCallback = std::move(FailedCallback);
     }
     state_->IsRewardedVideoAdLoadad = false;
+    state_->showing = true;
     rewardedVideoAd->Show();
   } else if (FailedCallback) {
-    // Nothing to show: no event will come for this show.
+    // Nothing to show, or a video is up: no event will come for this show.
     FailedCallback();
   }
   LoadRewardedVideo();

@@ -14,7 +14,8 @@ namespace tb {
 // first load and kept. A show clears the ready flag at once and starts the next load in the same
 // call. The finished handler runs when the network reports that the video played to its end,
 // the skipped handler when it closes (after a completion that is nothing more), the failed
-// handler when it cannot play. Handlers run on the SDK's thread and only store a number there.
+// handler when it cannot play. A show asked while a video is up fails at once and leaves the
+// running show its handlers. Handlers run on the SDK's thread and only store a number there.
 class FacebookAds : public MonoSingleton<FacebookAds> {
  public:
   using Callback = std::function<void()>;
@@ -34,6 +35,8 @@ class FacebookAds : public MonoSingleton<FacebookAds> {
  private:
   struct State {
     std::atomic<bool> IsRewardedVideoAdLoadad = false;
+    // From a show until its video closes or fails.
+    std::atomic<bool> showing = false;
     std::mutex mutex;  // guards the handlers of the current show
     Callback RewardedVideoAdFinishedCallback;
     Callback RewardedVideoAdSkippedCallback;

@@ -73,6 +73,7 @@ void GoogleAds::InitRewardedVideoAd() {
         state->RewardCallback = nullptr;
         state->SkipCallback = nullptr;
       }
+      state->showing = false;
       if (handler) handler();
       state->RewardedVideoAdIsLoaded = false;
       state->OnMainThread([](GoogleAds& ads) { ads.InitRewardedVideoAd(); });
@@ -88,6 +89,7 @@ void GoogleAds::InitRewardedVideoAd() {
         state->RewardCallback = nullptr;
         state->SkipCallback = nullptr;
       }
+      state->showing = false;
       // The video never opened: the request ends without a reward.
       if (skip) skip();
       state->RewardedVideoAdIsLoaded = false;
@@ -103,12 +105,18 @@ void GoogleAds::RetryRewardedLoad() {
 }
 
 void GoogleAds::ShowRewardedVideoAd(Callback RewardCallback, Callback SkipCallback) {
+  if (state_->showing) {
+    // The SDK shows one video at a time; the one on screen keeps its handlers.
+    if (SkipCallback) SkipCallback();
+    return;
+  }
   {
     std::lock_guard lock(state_->mutex);
     state_->RewardCallback = std::move(RewardCallback);
     state_->SkipCallback = std::move(SkipCallback);
   }
   if (rewardBasedVideo) {
+    state_->showing = true;
     rewardBasedVideo->Show();
     return;
   }

@@ -13,7 +13,8 @@ namespace tb {
 // The Google network's adapter: rewarded video (retried every 10 seconds while loads fail),
 // interstitials (a new object per load) and the account screen's banner. The SDK's events may
 // arrive on its own thread: there the handlers only set flags and call the dispatcher's handlers
-// (which store a number); the retry, the reload after a close, the "No ads" notice and the
+// (which store a number); a show asked while a video is up ends at once without a reward and
+// leaves the running show its handlers; the retry, the reload after a close, the "No ads" notice and the
 // interstitial's close handler are handed to the main thread.
 class GoogleAds : public MonoSingleton<GoogleAds> {
  public:
@@ -46,6 +47,8 @@ class GoogleAds : public MonoSingleton<GoogleAds> {
     std::atomic<bool> RewardedVideoAdIsLoaded = false;
     std::atomic<bool> CanReward = false;
     std::atomic<bool> BannerAdIsLoaded = false;
+    // From a show until its video closes or fails to show.
+    std::atomic<bool> showing = false;
     std::mutex mutex;  // guards the handlers of the current show
     Callback RewardCallback;
     Callback SkipCallback;

@@ -56,13 +56,16 @@ void IronSourceAds::Init() {
   };
   video.closed = [weak] {
     LogDebug("IronSourceAds: rewarded video closed");
-    if (auto state = weak.lock())
+    if (auto state = weak.lock()) {
+      state->showing = false;
       if (Callback closed = state->Take(&State::ClosedCallback)) closed();
+    }
   };
   video.show_failed = [weak](const std::string& message) {
     LogDebug("IronSourceAds: rewarded video show failed: " + message);
     auto state = weak.lock();
     if (!state) return;
+    state->showing = false;
     if (Callback failed = state->Take(&State::FailedCallback)) failed();
     state->OnMainThread([](IronSourceAds&) { ShowNoAds(); });
   };
@@ -93,6 +96,11 @@ void IronSourceAds::Init() {
 
 void IronSourceAds::ShowRewardedVideoAd(Callback RewardCallback, Callback ClosedCallback,
                                         Callback FailedCallback) {
+  if (state_->showing) {
+    // The SDK shows one video at a time; the one on screen keeps its handlers.
+    if (FailedCallback) FailedCallback();
+    return;
+  }
   {
     std::lock_guard lock(state_->mutex);
     state_->RewardCallback = std::move(RewardCallback);
@@ -100,6 +108,7 @@ void IronSourceAds::ShowRewardedVideoAd(Callback RewardCallback, Callback Closed
     state_->FailedCallback = std::move(FailedCallback);
   }
   if (sdk_ && state_->IronSourceRewardedVideoAdIsLoaded) {
+    state_->showing = true;
     sdk_->ShowRewardedVideo();
     return;
   }

@@ -14,7 +14,8 @@ namespace tb {
 // The ironSource adapter. The SDK loads rewarded videos by itself; the ready flag is the
 // availability it last reported (also while a video plays). The reward handler runs when the SDK
 // reports the reward, the closed handler when the video closes, the failed handler when it
-// cannot be shown; they run on the SDK's thread and only store a number there. The "No ads"
+// cannot be shown (also at once when a video is already up: the running show keeps its handlers);
+// they run on the SDK's thread and only store a number there. The "No ads"
 // notice and the interstitial's close handler are handed to the main thread.
 class IronSourceAds : public MonoSingleton<IronSourceAds> {
  public:
@@ -41,6 +42,8 @@ class IronSourceAds : public MonoSingleton<IronSourceAds> {
  private:
   struct State {
     std::atomic<bool> IronSourceRewardedVideoAdIsLoaded = false;
+    // From a show until its video closes or fails to show.
+    std::atomic<bool> showing = false;
     std::mutex mutex;  // guards the handlers of the current show
     Callback RewardCallback;
     Callback ClosedCallback;
