@@ -23,13 +23,13 @@ struct AdRequest {};
 class MobileAdsSdk {
  public:
   struct RewardedVideoEvents {
-    std::function<void()> loaded;
-    std::function<void(const std::string& message)> failed_to_load;
-    std::function<void()> opening;
-    std::function<void()> rewarded;
-    std::function<void()> closed;
+    std::function<void()> loaded = nullptr;
+    std::function<void(const std::string& message)> failed_to_load = nullptr;
+    std::function<void()> opening = nullptr;
+    std::function<void()> rewarded = nullptr;
+    std::function<void()> closed = nullptr;
     // Show asked without a loaded video: the video never opens.
-    std::function<void(const std::string& message)> failed_to_show;
+    std::function<void(const std::string& message)> failed_to_show = nullptr;
   };
   class RewardedVideo {
    public:
@@ -42,9 +42,9 @@ class MobileAdsSdk {
   };
 
   struct InterstitialEvents {
-    std::function<void()> loaded;
-    std::function<void(const std::string& message)> failed_to_load;
-    std::function<void()> closed;
+    std::function<void()> loaded = nullptr;
+    std::function<void(const std::string& message)> failed_to_load = nullptr;
+    std::function<void()> closed = nullptr;
   };
   class Interstitial {
    public:
@@ -55,8 +55,8 @@ class MobileAdsSdk {
   };
 
   struct BannerEvents {
-    std::function<void()> loaded;
-    std::function<void(const std::string& message)> failed_to_load;
+    std::function<void()> loaded = nullptr;
+    std::function<void(const std::string& message)> failed_to_load = nullptr;
   };
   // The standard banner size, at the bottom of the screen. Shown once loaded, unless hidden.
   class Banner {
@@ -81,13 +81,13 @@ class MobileAdsSdk {
 class AudienceNetworkSdk {
  public:
   struct RewardedVideoEvents {
-    std::function<void()> loaded;
-    std::function<void(const std::string& message)> failed_to_load;
+    std::function<void()> loaded = nullptr;
+    std::function<void(const std::string& message)> failed_to_load = nullptr;
     // The video played to its end: the reward is due.
-    std::function<void()> complete;
-    std::function<void()> closed;
+    std::function<void()> complete = nullptr;
+    std::function<void()> closed = nullptr;
     // The video could not be played (not the load failure).
-    std::function<void(const std::string& message)> did_fail;
+    std::function<void(const std::string& message)> did_fail = nullptr;
   };
   class RewardedVideo {
    public:
@@ -109,23 +109,23 @@ class AudienceNetworkSdk {
 class IronSourceSdk {
  public:
   struct RewardedVideoEvents {
-    std::function<void(bool available)> availability_changed;
-    std::function<void()> rewarded;
-    std::function<void(const std::string& message)> show_failed;
-    std::function<void()> opened;
-    std::function<void()> closed;
-    std::function<void()> started;
-    std::function<void()> ended;
-    std::function<void()> clicked;
+    std::function<void(bool available)> availability_changed = nullptr;
+    std::function<void()> rewarded = nullptr;
+    std::function<void(const std::string& message)> show_failed = nullptr;
+    std::function<void()> opened = nullptr;
+    std::function<void()> closed = nullptr;
+    std::function<void()> started = nullptr;
+    std::function<void()> ended = nullptr;
+    std::function<void()> clicked = nullptr;
   };
   struct InterstitialEvents {
-    std::function<void()> ready;
-    std::function<void(const std::string& message)> load_failed;
-    std::function<void()> show_succeeded;
-    std::function<void(const std::string& message)> show_failed;
-    std::function<void()> clicked;
-    std::function<void()> opened;
-    std::function<void()> closed;
+    std::function<void()> ready = nullptr;
+    std::function<void(const std::string& message)> load_failed = nullptr;
+    std::function<void()> show_succeeded = nullptr;
+    std::function<void(const std::string& message)> show_failed = nullptr;
+    std::function<void()> clicked = nullptr;
+    std::function<void()> opened = nullptr;
+    std::function<void()> closed = nullptr;
   };
 
   virtual ~IronSourceSdk() = default;

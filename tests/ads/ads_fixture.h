@@ -77,7 +77,8 @@ class AdsTest : public GameTest {
     facebook().core().behaviour().fill_rate = fill.facebook ? 1 : 0;
     google().core().behaviour().fill_rate = fill.google ? 1 : 0;
     ironsource().core().behaviour().fill_rate = fill.ironsource ? 1 : 0;
-    Advance(kLoad);
+    // Just past the latency: the frames' sum of time may fall a hair short of it.
+    Advance(kLoad + 0.01);
     Settle();
   }
 
