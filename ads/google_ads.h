@@ -14,8 +14,8 @@ namespace tb {
 // interstitials (a new object per load) and the account screen's banner. The SDK's events may
 // arrive on its own thread: there the handlers only set flags and call the dispatcher's handlers
 // (which store a number); a show asked while a video is up ends at once without a reward and
-// leaves the running show its handlers; the retry, the reload after a close, the "No ads" notice and the
-// interstitial's close handler are handed to the main thread.
+// leaves the running show its handlers; the retry, the reload after a close, the "No ads" notice
+// and the interstitial's close handler are handed to the main thread.
 class GoogleAds : public MonoSingleton<GoogleAds> {
  public:
   using Callback = std::function<void()>;

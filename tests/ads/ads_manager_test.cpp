@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ads/facebook_ads.h"
@@ -43,6 +44,7 @@ struct PreferenceCase {
   int facebook_loads;
   int google_loads;
 };
+void PrintTo(const PreferenceCase& c, std::ostream* out) { *out << c.name; }
 
 class Preference : public AdsManagerTest, public ::testing::WithParamInterface<PreferenceCase> {};
 
@@ -94,6 +96,7 @@ struct OutcomeCase {
   int finished;
   int no_ad;
 };
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
 
 class Outcome : public AdsManagerTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -237,6 +240,7 @@ struct InterstitialCase {
   bool ironsource_ready;
   const char* shown;
 };
+void PrintTo(const InterstitialCase& c, std::ostream* out) { *out << c.name; }
 
 class Interstitial : public AdsManagerTest,
                      public ::testing::WithParamInterface<InterstitialCase> {};

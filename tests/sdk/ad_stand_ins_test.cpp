@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +190,7 @@ struct BehaviourCase {
   AdBehaviour expected;
   bool logs_error;
 };
+void PrintTo(const BehaviourCase& c, std::ostream* out) { *out << c.name; }
 
 class Behaviour : public ::testing::TestWithParam<BehaviourCase> {};
 
