@@ -246,7 +246,7 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   Button* close = AddButton(p, "Close", "button_close", "", {430, 560}, {104, 104}, 10);
   close->on_click().AddListener([&screen] { screen.ToggleDialog(); });
   Button* video =
-      AddButton(p, "Video", "button_purple", "watch a test video", {-400, 560}, {150, 104}, 24);
+      AddButton(canvas, "Video", "button_purple", "watch a test video", {-405, 748}, {240, 84}, 24);
   video->on_click().AddListener([&screen] { screen.WatchVideo(); });
   AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", 36,
            theme::kTextDark, {0, 470}, {820, 100}, false);

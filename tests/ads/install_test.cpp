@@ -78,7 +78,7 @@ TEST_F(InstallAdsTest, TheDemoButtonGetsAVideoAndOneRewardWhenItWasWatched) {
   EXPECT_NE(UmengManager::Existing(), nullptr);
   Advance(1.05);
   Settle();
-  Tap("DemoCanvas/Panel/Video");
+  Tap("DemoCanvas/Video");
   EXPECT_TRUE(Visible("AdVideo"));
   Advance(3.1);
   Settle();
@@ -90,7 +90,7 @@ TEST_F(InstallAdsTest, WithNoFillTheNoAdTextShowsAtOnce) {
   Install({{"ads_fill_rate", "0"}});
   Advance(1.05);
   Settle();
-  Tap("DemoCanvas/Panel/Video");
+  Tap("DemoCanvas/Video");
   EXPECT_FALSE(Visible("AdVideo"));
   EXPECT_EQ(TextAt(kStatus), Localization::Get(139, "No video ads, please try again later"));
 }
