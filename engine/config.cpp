@@ -75,7 +75,17 @@ const std::vector<std::string>& Config::Keys() {
       "http_download_max_bytes",
       "http_transfer_max_seconds",
   };
-  return keys;
+  // The analytics channel and how the desktop's ad network stand-ins behave (sdk/).
+  static const std::vector<std::string> ad_keys = {
+      "umeng_channel",     "ads_fill_rate", "ads_load_seconds",
+      "ads_video_seconds", "ads_viewer",    "ads_seed",
+  };
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> out = keys;
+    out.insert(out.end(), ad_keys.begin(), ad_keys.end());
+    return out;
+  }();
+  return all;
 }
 
 std::string Config::EnvName(const std::string& key) {

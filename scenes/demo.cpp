@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/ads_manager.h"
 #include "assets/gen/art.h"
 #include "assets/gen/theme.h"
 #include "engine/audio/sound_player.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/vertical_layout_group.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 
 namespace tb {
 namespace {
@@ -131,6 +133,18 @@ class DemoScreen : public Component {
     SetStatus(std::string("兑换成功: ") + kOffers[index].title);
   }
 
+  // A rewarded video from the ad networks; the outcome goes to the status line.
+  void WatchVideo() {
+    Sounds(world()).Play("click");
+    SetStatus("Test video: watch it to the end");
+    AdsManager::Instance()->ShowVideoAd({
+        .FinishedCallback = [this] { SetStatus("Test video watched: reward earned!"); },
+        .NoAdCallback =
+            [this] { SetStatus(Localization::Get(139, "No video ads, please try again later")); },
+        .owner = this,
+    });
+  }
+
   void ToggleDialog() {
     Node* d = dialog.get();
     if (!d) return;
@@ -231,6 +245,9 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
            {620, 100}, true, Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
   Button* close = AddButton(p, "Close", "button_close", "", {430, 560}, {104, 104}, 10);
   close->on_click().AddListener(&screen, [&screen] { screen.ToggleDialog(); });
+  Button* video =
+      AddButton(canvas, "Video", "button_purple", "watch a test video", {-405, 748}, {240, 84}, 24);
+  video->on_click().AddListener(&screen, [&screen] { screen.WatchVideo(); });
   AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", 36,
            theme::kTextDark, {0, 470}, {820, 100}, false);
   BuildList(p, screen);

@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
+#include "scenes/ads_install.h"
 #include "sdk/device_helper.h"
 
 namespace tb {
@@ -20,6 +21,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
   if (CommunicationCenter* existing = CommunicationCenter::Existing()) return existing;
+  InstallAds(world, config);
   return CommunicationCenter::Build();
 }
 

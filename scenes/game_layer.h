@@ -17,6 +17,7 @@ struct GameLayerOptions {
 // fuzz targets set the layer up through this one call. On `world` (which must be the current
 // world, with its HTTP client, settings and platform in place) it takes the server link's
 // address and AES key from `config`, makes the device helper this machine's native helper, and
+// puts the adverts in (the ad networks' and analytics' stand-ins with the ad manager), and
 // builds the request hub with its panels, hidden, on a node that survives scene loads. The hub
 // starts the device helper in its first frame. Returns the hub.
 CommunicationCenter* InstallGameLayer(World& world, const Config& config,
