@@ -1,5 +1,7 @@
 #include "engine/component.h"
 
+#include <stdexcept>
+
 #include "engine/node.h"
 #include "engine/world.h"
 
@@ -9,10 +11,19 @@ Component::~Component() {
   if (World::HasCurrent()) World::Current().UnregisterComponent(this);
 }
 
-World& Component::world() const { return node_->world(); }
+void Component::ThrowNotOnNode() {
+  throw std::logic_error(
+      "A component reached its node from its constructor, before it is on one: do this in "
+      "OnCreate");
+}
+
+World& Component::world() const { return node().world(); }
+
+// Hook state starts afresh: the copy is created, enabled and started as a component of its own.
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
 bool Component::is_active_and_enabled() const {
-  return enabled_ && !destroyed_ && node_->active_in_hierarchy();
+  return enabled_ && !destroyed_ && node_ && node_->active_in_hierarchy();
 }
 
 void Component::set_enabled(bool enabled) {
@@ -56,7 +67,13 @@ RoutineHandle Component::Invoke(std::function<void()> call, double seconds, Time
   return StartRoutine(DelayedCall(std::move(call), seconds, kind));
 }
 
-RoutineHandle World::CallLater(double seconds, std::function<void()> call, TimeKind kind) {
+RoutineHandle World::CallLater(const Object* owner, double seconds, std::function<void()> call,
+                               TimeKind kind) {
+  if (!owner) throw std::logic_error("CallLater needs its owner (CallLaterUnbound for none)");
+  return routines_.Start(DelayedCall(std::move(call), seconds, kind), owner->id());
+}
+
+RoutineHandle World::CallLaterUnbound(double seconds, std::function<void()> call, TimeKind kind) {
   return StartRoutine(DelayedCall(std::move(call), seconds, kind));
 }
 

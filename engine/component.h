@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -20,12 +21,23 @@ class World;
 //  OnFixedUpdate  every fixed step while active and enabled, for components that asked for it
 //                 with UseFixedUpdate() (few do; the others cost the fixed steps nothing)
 //  OnDestroy  when its node is destroyed, at the end of the frame
+//
+// A component is on its node only once its constructor has returned: node(), world(),
+// StartRoutine() and Invoke() called from a constructor throw std::logic_error (do that work in
+// OnCreate). Nothing started while the component is being destroyed (from its OnDisable or
+// OnDestroy at the end of its life) outlives it: a routine or delayed call started then is not
+// started at all, and logs an error, as on an inactive node.
 class Component : public Object {
  public:
   ~Component() override;
 
-  Node& node() const { return *node_; }
+  Node& node() const {
+    if (!node_) ThrowNotOnNode();
+    return *node_;
+  }
   World& world() const;
+  // Its OnDestroy has run or is running: it takes no new routines.
+  bool destroyed() const { return destroyed_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
@@ -55,10 +67,19 @@ class Component : public Object {
   virtual void OnUpdate() {}
   virtual void OnFixedUpdate() {}
   virtual void OnDestroy() {}
+  // On a clone made by Node::CloneUnder, after its Refs were pointed into the clone and before
+  // its OnCreate: drops state that belongs to the original alone (a press, a focus) and joins
+  // what the original had joined outside the subtree. Overrides call their base's.
+  virtual void OnCloned() {}
+
+  // A copy for Node::CloneUnder: the copied state, not yet on a node, no hooks run yet.
+  Component(const Component& other);
 
  private:
   friend class Node;
   friend class World;
+
+  [[noreturn]] static void ThrowNotOnNode();
 
   Node* node_ = nullptr;
   size_t world_index_ = 0;  // slot in the world's update list

@@ -1,10 +1,22 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/world.h"
 
 namespace tb {
+
+namespace {
+std::vector<Ref<Node>> Snapshot(const std::vector<std::unique_ptr<Node>>& nodes) {
+  std::vector<Ref<Node>> refs;
+  refs.reserve(nodes.size());
+  for (const auto& node : nodes) refs.emplace_back(node.get());
+  return refs;
+}
+}  // namespace
 
 Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
@@ -49,10 +61,19 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
   return false;
 }
 
+void Node::CheckMovable(const Node* new_parent) const {
+  if (destroying_)
+    throw std::logic_error("Node \"" + Path() + "\" is being destroyed and cannot be moved");
+  if (new_parent && new_parent->destroying_)
+    throw std::logic_error("Nothing can be put under \"" + new_parent->Path() +
+                           "\": it is being destroyed");
+}
+
 void Node::SetParent(Node* new_parent, bool keep_world) {
   if (new_parent == parent_) return;
   if (new_parent == this || (new_parent && new_parent->IsDescendantOf(this)))
     throw std::logic_error("Node \"" + Path() + "\" cannot become a child of its own subtree");
+  CheckMovable(new_parent);
   const Vec3 world_position = this->world_position();
   const float world_rotation = this->world_rotation();
   const Vec3 world_scale = this->world_scale();
@@ -98,6 +119,103 @@ std::string Node::Path() const {
   return path;
 }
 
+namespace {
+// Type metadata, not game state: the same for every world, written once per component type.
+using CopyFunction = std::unique_ptr<Component> (*)(const Component&);
+std::unordered_map<std::type_index, CopyFunction>& Cloners() {
+  static std::unordered_map<std::type_index, CopyFunction> cloners;
+  return cloners;
+}
+std::mutex g_cloners_mutex;
+}  // namespace
+
+void Node::NoteCloner(const std::type_info& type, Cloner cloner) {
+  std::lock_guard lock(g_cloners_mutex);
+  Cloners().emplace(type, cloner);
+}
+
+Node::Cloner Node::ClonerOf(const Component& component) {
+  std::lock_guard lock(g_cloners_mutex);
+  auto it = Cloners().find(typeid(component));
+  return it == Cloners().end() ? nullptr : it->second;
+}
+
+void Node::ThrowNotCloneable(const std::string& type) {
+  throw std::logic_error(type + " cannot be cloned: it has no copy constructor");
+}
+
+Node* Node::CloneUnder(Node* parent) const {
+  if (destroying_)
+    throw std::logic_error("Node \"" + Path() + "\" is being destroyed and cannot be cloned");
+  // The subtree as it is now, parents first: the copy may land inside it.
+  struct Item {
+    const Node* source;
+    size_t parent;  // index in `items`
+    Node* copy = nullptr;
+  };
+  std::vector<Item> items{{this, 0}};
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const auto& child : items[i].source->children_) items.push_back({child.get(), i});
+
+  auto key = [](ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; };
+  std::unordered_map<uint64_t, ObjectId> copy_of;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Node& source = *items[i].source;
+    Node* copy = world_->CreateNode(source.name_, i == 0 ? parent : items[items[i].parent].copy);
+    copy->position_ = source.position_;
+    copy->rotation_ = source.rotation_;
+    copy->scale_ = source.scale_;
+    copy->size_ = source.size_;
+    // The copy of this node waits inactive until every component is in place.
+    if (i == 0 || !source.active_self_) copy->SetActive(false);
+    items[i].copy = copy;
+    copy_of[key(source.id())] = copy->id();
+  }
+  Node* root = items[0].copy;
+
+  struct Part {
+    std::unique_ptr<Component> copy;
+    const Component* source;
+    Node* node;
+  };
+  std::vector<Part> parts;
+  detail::RefNotes notes;
+  try {
+    detail::g_ref_notes = &notes;
+    for (const Item& item : items)
+      for (const auto& c : item.source->components_) {
+        const Cloner clone = ClonerOf(*c);
+        if (!clone) ThrowNotCloneable(typeid(*c).name());  // never added through AddComponent
+        parts.push_back({clone(*c), c.get(), item.copy});
+      }
+    detail::g_ref_notes = nullptr;
+  } catch (...) {
+    detail::g_ref_notes = nullptr;
+    parts.clear();
+    world_->TakeRoot(root).reset();  // nothing ran on it yet
+    throw;
+  }
+  for (const Part& part : parts) copy_of[key(part.source->id())] = part.copy->id();
+  for (ObjectId* ref : notes.refs)
+    if (auto it = copy_of.find(key(*ref)); it != copy_of.end()) *ref = it->second;
+
+  std::vector<Component*> placed;
+  placed.reserve(parts.size());
+  for (Part& part : parts) {
+    part.copy->node_ = part.node;
+    placed.push_back(part.copy.get());
+    part.node->components_.push_back(std::move(part.copy));
+  }
+  for (Component* c : placed) world_->RegisterComponent(c);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (parts[i].source->uses_fixed_update_) placed[i]->UseFixedUpdate();
+    placed[i]->OnCloned();
+  }
+  for (Component* c : placed) c->OnCreate();
+  root->SetActive(active_self_);
+  return root;
+}
+
 void Node::ThrowMissingComponent(const std::string& type) const {
   throw MissingPart("Node \"" + Path() + "\" has no " + type);
 }
@@ -109,47 +227,77 @@ void Node::SetActive(bool active) {
 }
 
 // Idempotent: a hook that changes activation again somewhere in the subtree leaves every node
-// consistent, because each node compares its own cached state with what the tree says now.
+// consistent, because each node compares its own cached state with what the tree says now, from
+// its parent of the moment. When a hook changed this node's own state (it hid it, or moved it to
+// a place of the other state), the refresh that change ran has done the rest of this one.
 void Node::RefreshActive() {
   const bool want = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : true);
   if (want == active_in_hierarchy_) return;
   active_in_hierarchy_ = want;
-  for (size_t i = 0; i < components_.size(); ++i) {
+  const size_t count = components_.size();  // one added by a hook enables itself
+  for (size_t i = 0; i < count && active_in_hierarchy_ == want; ++i) {
     Component* c = components_[i].get();
     if (want) {
-      if (active_in_hierarchy_ && c->enabled_ && !c->destroyed_ && !c->notified_enabled_) {
+      if (c->enabled_ && !c->destroyed_ && !c->notified_enabled_) {
         c->notified_enabled_ = true;
         c->OnEnable();
       }
     } else {
-      if (!active_in_hierarchy_ && c->notified_enabled_) {
+      if (c->notified_enabled_) {
         c->notified_enabled_ = false;
         c->OnDisable();
       }
-      world_->routines().StopOwnedBy(c->id());
+      if (!active_in_hierarchy_) world_->routines().StopOwnedBy(c->id());
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive();
+  if (active_in_hierarchy_ != want || children_.empty()) return;
+  // The children as they are now: a hook may reorder or move them. One moved elsewhere was
+  // refreshed by its move and reads its new parent here; one moved in was refreshed by its move.
+  const std::vector<Ref<Node>> walk = Snapshot(children_);
+  for (const Ref<Node>& ref : walk)
+    if (Node* child = ref.get()) child->RefreshActive();
 }
 
-void Node::NotifyDisabledForDestroy() {
+void Node::NotifyDisabledForDestroy(const Node* walk_root) {
   destroy_pending_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
+  // First every disable hook: one may still take this node out of the doomed subtree (a pool
+  // taking back its row), and then it lives on, not a component of it destroyed.
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count && InDestroyWalkOf(walk_root); ++i) {
     Component* c = components_[i].get();
-    if (c->destroyed_) continue;
     if (c->notified_enabled_) {
       c->notified_enabled_ = false;
       c->OnDisable();
     }
+  }
+  if (!InDestroyWalkOf(walk_root)) {
+    destroy_pending_ = false;
+    return;
+  }
+  destroying_ = true;  // from here on it cannot be moved, nor anything put under it
+  active_in_hierarchy_ = false;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    c->notified_enabled_ = false;  // added by an OnDisable above
     c->destroyed_ = true;
     world_->routines().StopOwnedBy(c->id());
     c->OnDestroy();
   }
-  active_in_hierarchy_ = false;
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyDisabledForDestroy();
+  world_->routines().StopOwnedBy(id());
+  const std::vector<Ref<Node>> walk = Snapshot(children_);
+  for (const Ref<Node>& ref : walk) {
+    Node* child = ref.get();
+    // One moved away by a hook before its turn is no longer doomed; nothing can move in now.
+    if (child && child->parent_ == this && !child->destroying_)
+      child->NotifyDisabledForDestroy(walk_root);
+  }
 }
 
 void Node::Attach(std::unique_ptr<Component> component) {
+  if (destroying_)
+    throw std::logic_error("No component can be added to \"" + Path() +
+                           "\": it is being destroyed");
   Component* c = component.get();
   c->node_ = this;
   components_.push_back(std::move(component));
@@ -168,9 +316,7 @@ void Node::Destroy() {
 }
 
 void Node::Destroy(double delay_seconds) {
-  world_->CallLater(delay_seconds, [self = Ref<Node>(this)] {
-    if (Node* node = self.get()) node->Destroy();
-  });
+  world_->CallLater(this, delay_seconds, [this] { Destroy(); });
 }
 
 Vec3 Node::world_position() const {

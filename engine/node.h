@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -44,8 +46,36 @@ class Node final : public Object {
   void SetAsFirstSibling();
   // Moves this node under `new_parent` (nullptr: a root of the scene). With keep_world, the
   // world position, rotation and scale stay as they are.
+  //
+  // Hooks may change the tree while an activation, hide or destroy walk runs; each walk covers
+  // the nodes that were under it when it reached them, and each node ends as the tree says:
+  //  - reordering siblings (a popup brought to the front in OnEnable) skips no sibling;
+  //  - a node moved away in OnEnable or OnDisable takes the state of its new place (a pool taking
+  //    back its row in OnDisable keeps the row, even when the row's old parent is destroyed);
+  //  - a node whose destroy walk has begun (its OnDestroy is running or has run) cannot be moved,
+  //    nor can anything be moved or added under it: that throws std::logic_error.
   void SetParent(Node* new_parent, bool keep_world = false);
   bool IsDescendantOf(const Node* ancestor) const;
+
+  // A copy of this node's subtree, components included, as the last child of `parent` (nullptr:
+  // a new root); the copy of this node is returned. Object pools and lists of rows are built
+  // with it:
+  //  - names, child order, active flags, transforms and sizes are kept;
+  //  - every component is copied with its own copy constructor (every engine component and UI
+  //    widget has one), so its state is the original's and independent of it from then on;
+  //  - a Ref held by a copied component that names a node or component inside the subtree names
+  //    its copy; one that names something outside keeps naming it. Raw pointers are copied as
+  //    they are: a component that keeps them to its parts finds them again in OnCreate;
+  //  - listeners (click, value changed, end of edit) are not copied: they capture the
+  //    original's screen, so the copy's owner adds its own;
+  //  - hook state starts afresh: each copy gets OnCloned (see Component), then OnCreate once
+  //    every copy is in place (so a part is found whatever the order), then OnEnable through
+  //    the usual activation walk if the copy is active in the hierarchy; routines, tweens and
+  //    delayed calls are not copied;
+  //  - a component type without a copy constructor (a unique_ptr member, say) cannot be copied:
+  //    this throws std::logic_error naming it, and nothing is added.
+  // Throws std::logic_error for a node being destroyed, or under one.
+  Node* CloneUnder(Node* parent) const;
 
   // Slash path relative to this node ("Image/Buttons/GetReward/Text"); nullptr when missing.
   Node* Find(std::string_view path) const;
@@ -82,6 +112,10 @@ class Node final : public Object {
   T* AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    // Once per type: the copy function that only this template can name, kept beside the type
+    // rather than in every component (the frame loop walks thousands of them).
+    static const bool noted = (NoteCloner(typeid(T), &CloneComponent<T>), true);
+    (void)noted;
     Attach(std::move(owned));
     return raw;
   }
@@ -124,6 +158,8 @@ class Node final : public Object {
   void Destroy();
   void Destroy(double delay_seconds);
   bool destroy_pending() const { return destroy_pending_; }
+  // Its destroy walk has begun: its components' OnDestroy run or have run.
+  bool destroying() const { return destroying_; }
 
  private:
   friend class World;
@@ -132,6 +168,18 @@ class Node final : public Object {
   template <class T>
   static std::string TypeNameOf();
   [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
+  [[noreturn]] static void ThrowNotCloneable(const std::string& type);
+  using Cloner = std::unique_ptr<Component> (*)(const Component&);
+  static void NoteCloner(const std::type_info& type, Cloner cloner);
+  static Cloner ClonerOf(const Component& component);
+  template <class T>
+  static std::unique_ptr<Component> CloneComponent(const Component& source) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+      return std::make_unique<T>(static_cast<const T&>(source));
+    } else {
+      ThrowNotCloneable(TypeNameOf<T>());
+    }
+  }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_) return;
@@ -143,7 +191,14 @@ class Node final : public Object {
   void Attach(std::unique_ptr<Component> component);
   // Brings the cached hierarchy state and the components' enable hooks in line with the tree.
   void RefreshActive();
-  void NotifyDisabledForDestroy();
+  // Runs the disable and destroy hooks of this node and of the nodes under it that are still
+  // under `walk_root` when the walk reaches them.
+  void NotifyDisabledForDestroy(const Node* walk_root);
+  bool InDestroyWalkOf(const Node* walk_root) const {
+    return this == walk_root || IsDescendantOf(walk_root);
+  }
+  // Refuses tree changes that would undo a destroy walk that has begun.
+  void CheckMovable(const Node* new_parent) const;
 
   World* world_;
   std::string name_;
@@ -157,6 +212,7 @@ class Node final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set when inserted into the tree
   bool destroy_pending_ = false;
+  bool destroying_ = false;
 };
 
 }  // namespace tb

@@ -6,8 +6,14 @@ namespace tb {
 
 Object::Object() : id_(World::Current().Register(this)) {}
 
+Object::Object(const Object&) : id_(World::Current().Register(this)) {}
+
 Object::~Object() {
-  if (World::HasCurrent()) World::Current().Unregister(id_);
+  if (!World::HasCurrent()) return;
+  // Normally stopped by the hide or destroy walk already; this is the backstop that keeps a
+  // routine from ever resuming on freed memory.
+  World::Current().routines().StopOwnedBy(id_);
+  World::Current().Unregister(id_);
 }
 
 namespace detail {

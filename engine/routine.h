@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/clock.h"
+#include "engine/object.h"
 
 namespace tb {
 
@@ -34,7 +35,8 @@ struct RoutineWait {
   uint64_t after_frame = 0;  // resume only in a later frame than this one
   double until = 0;          // game or real time to reach
   std::function<bool()> condition;
-  uint64_t routine_id = 0;  // kRoutine: the routine to wait for
+  ObjectId condition_owner;  // kCondition: the routine ends once this is gone (none: unbound)
+  uint64_t routine_id = 0;   // kRoutine: the routine to wait for
 };
 
 // Awaitables. A wait of 0 seconds resumes in the next frame.
@@ -45,8 +47,19 @@ struct WaitSeconds {
 struct WaitRealSeconds {
   double seconds;
 };
+// Until `condition` holds, checked once per frame. The condition is bound to `owner` (a node or
+// a component, usually the one whose state it reads): once the owner is gone the condition is
+// never called again and the waiting routine ends, as if stopped. Unbound() is the explicit
+// exception, for a condition that captures nothing that can go away.
 struct WaitUntil {
-  std::function<bool()> condition;  // checked once per frame
+  WaitUntil(const Object* owner, std::function<bool()> condition);
+  static WaitUntil Unbound(std::function<bool()> condition);
+
+  ObjectId owner;
+  std::function<bool()> condition;
+
+ private:
+  WaitUntil() = default;
 };
 struct NextFixedStep {};
 
@@ -89,6 +102,7 @@ class Routine {
     std::suspend_always await_transform(WaitUntil w) {
       Set(RoutineWait::Kind::kCondition);
       wait.condition = std::move(w.condition);
+      wait.condition_owner = w.owner;
       return {};
     }
     std::suspend_always await_transform(NextFixedStep) {

@@ -11,11 +11,15 @@ namespace tb {
 
 namespace {
 
-// An owned routine may run only while its component's node is active in the hierarchy.
+// A routine owned by a component may run only while the component is not being destroyed and its
+// node is active in the hierarchy; one owned by a node, while the node is not being destroyed.
 bool OwnerAllowsRunning(ObjectId owner) {
   if (owner == ObjectId{}) return true;
-  auto* component = static_cast<Component*>(detail::LookupObject(owner));
-  return component && component->node().active_in_hierarchy();
+  Object* object = detail::LookupObject(owner);
+  if (auto* component = dynamic_cast<Component*>(object))
+    return !component->destroyed() && component->node().active_in_hierarchy();
+  if (auto* node = dynamic_cast<Node*>(object)) return !node->destroying();
+  return false;
 }
 
 }  // namespace
@@ -59,7 +63,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
   if (!handle) return {};
   if (!OwnerAllowsRunning(owner)) {
     // Same rule as for a routine whose node is hidden later: it does not run.
-    LogError("Routine not started: its component's node is inactive or gone");
+    LogError("Routine not started: its owner is inactive, being destroyed or gone");
     handle.destroy();
     return {};
   }
@@ -117,7 +121,7 @@ void RoutineScheduler::Finish(Entry& entry) {
   }
 }
 
-bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const {
+bool RoutineScheduler::DueSlow(Entry& entry, const FrameTime& time) {
   switch (entry.kind) {
     case RoutineWait::Kind::kNone:
     case RoutineWait::Kind::kNextFrame:
@@ -128,6 +132,10 @@ bool RoutineScheduler::DueSlow(const Entry& entry, const FrameTime& time) const 
       return time.real_time >= entry.until;
     case RoutineWait::Kind::kCondition: {
       RoutineWait& wait = entry.handle.promise().wait;
+      if (wait.condition_owner != ObjectId{} && !detail::LookupObject(wait.condition_owner)) {
+        Finish(entry);  // its condition would read what is gone; the frame goes when the pass ends
+        return false;
+      }
       if (wait.condition && !wait.condition()) return false;
       wait.condition = nullptr;  // met: free its captures before the routine goes on
       return true;

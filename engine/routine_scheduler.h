@@ -49,12 +49,12 @@ class RoutineScheduler {
     uint64_t after_frame;
     double until;
   };
-  bool DueInFrame(const Entry& entry, uint64_t frame, const FrameTime& time) const {
+  bool DueInFrame(Entry& entry, uint64_t frame, const FrameTime& time) {
     if (frame <= entry.after_frame) return false;
     if (entry.kind == RoutineWait::Kind::kNextFrame) return true;  // the common wait, inline
     return DueSlow(entry, time);
   }
-  bool DueSlow(const Entry& entry, const FrameTime& time) const;
+  bool DueSlow(Entry& entry, const FrameTime& time);
   void Resume(size_t index);
   void AfterEnded(size_t index, Routine::Handle handle);
   void Finish(Entry& entry);

@@ -94,6 +94,7 @@ struct TweenCore {
   Kind kind = Kind::kValue;
   bool has_target = false;
   Ref<Node> node;
+  ObjectId owner;  // a sequence's: none when unbound
   Ref<Graphic> graphic;
   Ref<Image> image;
   float from[4]{};
@@ -150,6 +151,7 @@ bool TargetAlive(const TweenCore& c) {
 }
 
 bool SequenceTargetsAlive(const TweenCore& sequence) {
+  if (sequence.owner != ObjectId{} && !detail::LookupObject(sequence.owner)) return false;
   for (const SequenceEntry& e : sequence.entries)
     if (!TargetAlive(*e.core)) return false;
   return true;
@@ -501,6 +503,17 @@ Tween TweenManager::Fill(Image* image, float amount, double duration) {
 
 Tween TweenManager::Value(float from, float to, double duration, std::function<void(float)> setter,
                           Node* link) {
+  if (Refuse(link, "value")) return {};
+  return MakeValue(from, to, duration, std::move(setter), link);
+}
+
+Tween TweenManager::ValueUnbound(float from, float to, double duration,
+                                 std::function<void(float)> setter) {
+  return MakeValue(from, to, duration, std::move(setter), nullptr);
+}
+
+Tween TweenManager::MakeValue(float from, float to, double duration,
+                              std::function<void(float)> setter, Node* link) {
   TweenCore& c = Make(static_cast<int>(Kind::kValue), link, duration);
   c.from[0] = from;
   c.to[0] = to;
@@ -508,7 +521,17 @@ Tween TweenManager::Value(float from, float to, double duration, std::function<v
   return {this, c.id};
 }
 
-Sequence TweenManager::NewSequence() {
+Sequence TweenManager::NewSequence(const Object* owner) {
+  if (!owner) {
+    LogWarn("A sequence needs its owner (NewUnboundSequence for none)");
+    return {};
+  }
+  TweenCore& c = Make(static_cast<int>(Kind::kSequence), nullptr, 0);
+  c.owner = owner->id();
+  return {this, c.id};
+}
+
+Sequence TweenManager::NewUnboundSequence() {
   TweenCore& c = Make(static_cast<int>(Kind::kSequence), nullptr, 0);
   return {this, c.id};
 }

@@ -9,6 +9,7 @@
 
 #include "engine/clock.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 
 namespace tb {
@@ -77,7 +78,8 @@ class Tween {
 };
 
 // A timeline of tweens, intervals and callbacks. Tweens put in a sequence are driven by it; a
-// sequence ends silently, without callbacks, when the target of any of its tweens is gone.
+// sequence ends silently, without callbacks, when its owner or the target of any of its tweens
+// is gone.
 class Sequence : public Tween {
  public:
   Sequence() = default;
@@ -132,10 +134,19 @@ class TweenManager {
   Tween ColorTo(Graphic* graphic, Color to, double duration);
   Tween Fade(Graphic* graphic, float alpha, double duration);
   Tween Fill(Image* image, float amount, double duration);
-  // A float from `from` to `to` handed to `setter`; with `link`, it ends when the node is gone.
-  Tween Value(float from, float to, double duration, std::function<void(float)> setter,
-              Node* link = nullptr);
-  Sequence NewSequence();
+  // A float from `from` to `to` handed to `setter`, bound to `link`: it ends silently once the
+  // node is gone, so the setter may capture what the node keeps alive. A null link makes no
+  // tween (a warning).
+  Tween Value(float from, float to, double duration, std::function<void(float)> setter, Node* link);
+  // The explicit exception: its setter captures nothing that can go away.
+  Tween ValueUnbound(float from, float to, double duration, std::function<void(float)> setter);
+  // A sequence bound to `owner` (a node or a component, usually the screen whose `this` its
+  // callbacks capture): it ends silently once the owner is gone, even when it holds only
+  // intervals and callbacks. A null owner makes no sequence (a warning; the handle is inert).
+  Sequence NewSequence(const Object* owner);
+  // The explicit exception: it ends only with its tweens' targets, or at its end, so its
+  // callbacks capture nothing that can go away.
+  Sequence NewUnboundSequence();
 
   // Ends the tweens of `node` and the sequences that move it; returns how many ended.
   int KillAll(const Node* node, bool complete = false);
@@ -148,6 +159,8 @@ class TweenManager {
 
   TweenCore* Find(uint64_t id) const;
   TweenCore& Make(int kind, Node* node, double duration);
+  Tween MakeValue(float from, float to, double duration, std::function<void(float)> setter,
+                  Node* link);
   double Now(const TweenCore& core) const;
   void Step(TweenCore& core);
   void StepSequence(TweenCore& sequence, double local);

@@ -11,8 +11,9 @@
 namespace tb {
 
 namespace {
-// A long hitch must not turn into hundreds of fixed steps in one frame.
-constexpr int kMaxFixedStepsPerFrame = 10;
+// A long hitch must not turn into hundreds of fixed steps in one frame, nor may game time run
+// ahead of the fixed steps: a frame counts at most this many steps' worth of game time.
+constexpr int kMaxFixedStepsPerFrame = 15;
 }  // namespace
 
 World::World(Clock& clock) : clock_(clock), previous_(current_) {
@@ -27,8 +28,23 @@ World::World(Clock& clock) : clock_(clock), previous_(current_) {
 
 World::~World() {
   routines_.StopAll();
-  for (auto& root : roots_) root->NotifyDisabledForDestroy();
-  roots_.clear();
+  // Destroy hooks may add roots (a singleton made on first use): rounds until none is left
+  // unwalked, each over the roots of its start, then frees them away from the list itself.
+  for (;;) {
+    std::vector<Ref<Node>> walk;
+    for (const auto& root : roots_)
+      if (!root->destroying_) walk.push_back(root.get());
+    if (walk.empty()) break;
+    for (const Ref<Node>& ref : walk)
+      if (Node* root = ref.get(); root && !root->parent_ && !root->destroying_)
+        root->NotifyDisabledForDestroy(root);
+  }
+  while (!roots_.empty()) {
+    std::vector<std::unique_ptr<Node>> doomed = std::move(roots_);
+    roots_.clear();
+    doomed.clear();
+  }
+  routines_.StopAll();  // those that hooks started on the world
   tweens_.reset();
   globals_.clear();
   http_.reset();
@@ -93,6 +109,9 @@ void World::CompactComponents() {
 // --- tree ---
 
 Node* World::CreateNode(std::string name, Node* parent) {
+  if (parent && parent->destroying_)
+    throw std::logic_error("No node can be added under \"" + parent->Path() +
+                           "\": it is being destroyed");
   auto node = std::unique_ptr<Node>(new Node(*this, std::move(name)));
   Node* raw = node.get();
   raw->parent_ = parent;
@@ -193,7 +212,7 @@ void World::Step() {
   ++time_.frame;
   time_.unscaled_delta = unscaled;
   time_.real_time += unscaled;
-  time_.delta = unscaled * time_.time_scale;
+  time_.delta = std::min(unscaled * time_.time_scale, kMaxFixedStepsPerFrame * time_.fixed_delta);
   time_.game_time += time_.delta;
 
   DrainPosted();
@@ -229,10 +248,8 @@ void World::RunUpdates() {
 
 void World::RunFixedSteps() {
   fixed_accumulator_ += time_.delta;
-  int steps = 0;
   while (fixed_accumulator_ >= time_.fixed_delta) {
     fixed_accumulator_ -= time_.fixed_delta;
-    if (++steps > kMaxFixedStepsPerFrame) continue;  // drop the backlog of a long hitch
     time_.fixed_time += time_.fixed_delta;
     const size_t count = fixed_components_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -246,7 +263,16 @@ void World::RunFixedSteps() {
 void World::QueueDestroy(Node* node) { destroy_queue_.push_back(node); }
 
 void World::DestroyNow(Node* node) {
-  node->NotifyDisabledForDestroy();
+  try {
+    node->NotifyDisabledForDestroy(node);
+  } catch (...) {
+    Free(node);  // a refused change in a hook still leaves no half-destroyed subtree behind
+    throw;
+  }
+  Free(node);
+}
+
+void World::Free(Node* node) {
   std::unique_ptr<Node> owned = TakeRoot(node);
   survivors_.erase(std::remove(survivors_.begin(), survivors_.end(), node->id()), survivors_.end());
   owned.reset();
@@ -257,8 +283,17 @@ void World::EndOfFrame() {
   while (!destroy_queue_.empty()) {
     std::vector<Ref<Node>> queue;
     queue.swap(destroy_queue_);
-    for (const Ref<Node>& ref : queue)
-      if (Node* node = ref.get()) DestroyNow(node);
+    for (size_t i = 0; i < queue.size(); ++i) {
+      Node* node = queue[i].get();
+      if (!node) continue;
+      try {
+        DestroyNow(node);
+      } catch (...) {
+        destroy_queue_.insert(destroy_queue_.end(), queue.begin() + static_cast<long>(i) + 1,
+                              queue.end());  // the rest go at the next frame's end
+        throw;
+      }
+    }
   }
   std::string name;
   if (const SceneBuilder* builder = scenes_.TakeDue(name)) {

@@ -32,6 +32,10 @@ class TweenManager;
 // One frame, in order: deliver posted events and HTTP completions → read input → OnUpdate →
 // resume routines and delayed calls → fixed steps (50 per second of game time) → tweens → end of
 // frame (deferred destroys, pending scene load).  Rendering follows, outside the world.
+//
+// A frame counts at most 0.3 s of game time (15 fixed steps), however long it took: after a
+// hitch, game-time waits, tweens and fixed steps go on together from where they were, none of
+// them skipping ahead alone. Real time counts the whole frame.
 class World {
  public:
   // `clock` must outlive the world.
@@ -81,8 +85,14 @@ class World {
   RoutineScheduler& routines() { return routines_; }
   // A routine owned by no component: only its handle or its return ends it.
   RoutineHandle StartRoutine(Routine routine);
-  RoutineHandle CallLater(double seconds, std::function<void()> call,
+  // Delayed call bound to `owner`, owned like a routine: a node ends it when destroyed, a
+  // component when its node is hidden or destroyed, so the call may capture what the owner
+  // keeps alive (usually `this` of a screen). `owner` must not be null.
+  RoutineHandle CallLater(const Object* owner, double seconds, std::function<void()> call,
                           TimeKind kind = TimeKind::kGame);
+  // The explicit exception: only its time ends it, so it captures nothing that can go away.
+  RoutineHandle CallLaterUnbound(double seconds, std::function<void()> call,
+                                 TimeKind kind = TimeKind::kGame);
 
   // --- tweens, scenes ---
   TweenManager& tweens() { return *tweens_; }
@@ -153,6 +163,7 @@ class World {
   void UnregisterComponent(Component* component);
   void QueueDestroy(Node* node);
   void DestroyNow(Node* node);
+  void Free(Node* node);
   void EndOfFrame();
   void LoadSceneNow(const std::string& name, const SceneBuilder& builder);
   void DrainPosted();

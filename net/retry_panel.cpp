@@ -66,7 +66,7 @@ void RetryPanel::OnCreate() { FindParts(); }
 void RetryPanel::OnEnable() {
   // However often the panel is enabled, one press runs the action once.
   button->on_click().RemoveAllListeners();
-  button->on_click().AddListener([this] { OnButton(); });
+  button->on_click().AddListener(this, [this] { OnButton(); });
 }
 
 void RetryPanel::Show(const std::string& str1, const std::string& str2, Action callback, Action,

@@ -118,7 +118,7 @@ class DemoScreen : public Component {
       n->set_local_scale({1, 1, 1});
       world()
           .tweens()
-          .NewSequence()
+          .NewSequence(n)
           .Append(world().tweens().Scale(n, 1.12f, 0.08))
           .Append(world().tweens().Scale(n, 1.0f, 0.25).SetEase(Ease::kOutBack));
     }
@@ -201,7 +201,7 @@ void BuildList(Node* panel, DemoScreen& screen) {
     AddLabel(r, "Detail", offer.detail, 30, theme::kTextMuted, {-30, -30}, {420, 44}, false,
              Alignment::kMiddleLeft);
     Button* buy = AddButton(r, "Buy", "button_green", offer.price, {290, 0}, {190, 104}, 44);
-    buy->on_click().AddListener([&screen, i] { screen.Buy(i); });
+    buy->on_click().AddListener(&screen, [&screen, i] { screen.Buy(i); });
   }
 
   // The last row takes a friend's invitation code: typing (IME included) goes to the field.
@@ -217,7 +217,7 @@ void BuildList(Node* panel, DemoScreen& screen) {
   field->set_text_component(typed);
   field->set_placeholder(&hint->node());
   Button* send = AddButton(r, "Send", "button_blue", "兑换", {290, 0}, {190, 104}, 44);
-  send->on_click().AddListener([&screen, field] {
+  send->on_click().AddListener(&screen, [&screen, field] {
     screen.SetStatus(field->text().empty() ? "输入邀请码 first"
                                            : "Code " + field->text() + " 已发送");
   });
@@ -230,7 +230,7 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   AddLabel(p, "Title", "Daily Shop 每日商店", theme::kFontTitle - 8, theme::kTextLight, {0, 598},
            {620, 100}, true, Alignment::kMiddleCenter, {0.55f, 0.2f, 0.05f, 0.6f});
   Button* close = AddButton(p, "Close", "button_close", "", {430, 560}, {104, 104}, 10);
-  close->on_click().AddListener([&screen] { screen.ToggleDialog(); });
+  close->on_click().AddListener(&screen, [&screen] { screen.ToggleDialog(); });
   AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", 36,
            theme::kTextDark, {0, 470}, {820, 100}, false);
   BuildList(p, screen);
@@ -246,7 +246,7 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   shine->SetColor("_FlowlightColor", {1, 1, 0.85f, 0.9f});
   shine->SetFloat("_MoveSpeed", 1.2f);
   shine->SetFloat("_Width", 1.2f);
-  go->on_click().AddListener([&screen] { screen.Go(); });
+  go->on_click().AddListener(&screen, [&screen] { screen.Go(); });
 }
 
 void BuildEnergy(Node* canvas, World& world) {
@@ -298,10 +298,10 @@ void BuildDialog(World& world, DemoScreen& screen) {
            theme::kTextDark, {0, -40}, {720, 130});
   Button* stay = AddButton(b, "Stay", "button_green", "Stay 留下", {-180, -200}, {320, 130},
                            theme::kFontButton - 6);
-  stay->on_click().AddListener([&screen] { screen.ToggleDialog(); });
+  stay->on_click().AddListener(&screen, [&screen] { screen.ToggleDialog(); });
   Button* leave = AddButton(b, "Leave", "button_red", "Quit 退出", {180, -200}, {320, 130},
                             theme::kFontButton - 6);
-  leave->on_click().AddListener([&world] { world.Quit(0); });
+  leave->on_click().AddUnboundListener([&world] { world.Quit(0); });
   root->SetActive(false);
   screen.dialog = root;
 }

@@ -60,6 +60,10 @@ class InputField : public Selectable {
   void OnPointerDown() override { Focus(); }
   // Hiding the field drops its focus quietly: nobody finished an edit.
   void OnDisable() override;
+  void OnCloned() override {
+    Selectable::OnCloned();
+    focused_ = false;
+  }
 
  private:
   friend class UiInput;

@@ -61,6 +61,11 @@ class ScrollView : public Component {
  protected:
   void OnUpdate() override;
   void OnDisable() override;
+  void OnCloned() override {
+    velocity_ = {};
+    frame_drag_ = {};
+    dragging_ = false;
+  }
 
  private:
   void TrackVelocity();

@@ -24,6 +24,7 @@ class Selectable : public Component {
  protected:
   Selectable() = default;
   void OnDisable() override { pressed_ = false; }
+  void OnCloned() override { pressed_ = false; }
 
   // A pointer went down on this widget (it is interactable).
   virtual void OnPointerDown() {}

@@ -1,5 +1,7 @@
 #include "engine/ui/toggle.h"
 
+#include <algorithm>
+
 #include "engine/node.h"
 #include "engine/ui/toggle_group.h"
 
@@ -16,6 +18,18 @@ void Toggle::set_group(ToggleGroup* group) {
 void Toggle::set_checkmark(Node* checkmark) {
   checkmark_ = checkmark;
   if (checkmark) checkmark->SetActive(is_on_);
+}
+
+// The copy of a toggle whose group lies outside the cloned subtree joins that group, off: a group
+// keeps one toggle on, and that is the original's.
+void Toggle::OnCloned() {
+  Selectable::OnCloned();
+  ToggleGroup* group = group_.get();
+  if (!group || std::find(group->toggles_.begin(), group->toggles_.end(), Ref<Toggle>(this)) !=
+                    group->toggles_.end())
+    return;
+  group->Register(this);
+  Apply(false, false);
 }
 
 void Toggle::OnDestroy() {

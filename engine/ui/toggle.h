@@ -31,6 +31,7 @@ class Toggle : public Selectable {
  protected:
   void OnPointerClick() override { set_is_on(!is_on_); }
   void OnDestroy() override;
+  void OnCloned() override;
 
  private:
   friend class ToggleGroup;

@@ -30,6 +30,10 @@ void ToggleGroup::Unregister(Toggle* toggle) {
   std::erase_if(toggles_, [toggle](const Ref<Toggle>& r) { return !r || r.get() == toggle; });
 }
 
+void ToggleGroup::OnCloned() {
+  std::erase_if(toggles_, [this](const Ref<Toggle>& r) { return !r || r->group_.get() != this; });
+}
+
 void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool notify) {
   const std::vector<Ref<Toggle>> toggles = toggles_;
   for (const Ref<Toggle>& ref : toggles)

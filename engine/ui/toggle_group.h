@@ -30,6 +30,11 @@ class ToggleGroup : public Component {
   // `toggle` turned on: every other one goes off.
   void NotifyToggleOn(Toggle* toggle, bool notify);
 
+ protected:
+  // The copy of a group keeps only the toggles that were copied with it.
+  void OnCloned() override;
+
+ private:
   std::vector<Ref<Toggle>> toggles_;
   bool allow_switch_off_ = false;
 };

@@ -2,9 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/material.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
+#include "engine/ui/vertical_layout_group.h"
 #include "tests/harness/world_fixture.h"
 
 namespace tb {
@@ -261,6 +275,399 @@ TEST_F(NodeTest, FixedStepsReachTheComponentsThatAskedForThem) {
   Advance(0.5 + 1e-6);
   EXPECT_FALSE(gone);
   EXPECT_EQ(later->steps, 25) << "the list goes on without the destroyed one";
+}
+
+// Moves its own node from one of its hooks: to the front when shown (a popup), or under a holder
+// when hidden (a pool taking back its row), or anywhere from OnDestroy (refused).
+class Mover : public Component {
+ public:
+  enum class When { kEnable, kDisable, kDestroy };
+  Mover(When when, Node* holder) : when_(when), holder_(holder) {}
+
+ protected:
+  void OnEnable() override {
+    if (when_ == When::kEnable) node().SetAsLastSibling();
+  }
+  void OnDisable() override {
+    if (when_ == When::kDisable) node().SetParent(holder_);
+  }
+  void OnDestroy() override {
+    if (when_ == When::kDestroy) node().SetParent(holder_);
+  }
+
+ private:
+  When when_;
+  Node* holder_;
+};
+
+// Ticks as long as it lives: its routine would run on freed memory if it outlived it.
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+
+ protected:
+  void OnEnable() override { StartRoutine(Tick()); }
+
+ private:
+  Routine Tick() {
+    for (;;) {
+      co_await NextFrame{};
+      ++ticks;
+    }
+  }
+};
+
+TEST_F(NodeTest, APopupBroughtToTheFrontWhenShownSkipsNoSibling) {
+  Node* canvas = world_.CreateNode("canvas");
+  canvas->SetActive(false);
+  Node* popup = canvas->AddChild("popup");
+  popup->AddComponent<Mover>(Mover::When::kEnable, nullptr);
+  std::vector<Node*> others;
+  for (const char* name : {"a", "b"}) {
+    others.push_back(canvas->AddChild(name));
+    others.back()->AddComponent<Journal>(log_);
+  }
+  canvas->SetActive(true);
+  EXPECT_EQ(canvas->child(2), popup);
+  for (Node* n : others) {
+    SCOPED_TRACE(n->name());
+    EXPECT_TRUE(n->active_in_hierarchy());
+    EXPECT_TRUE(n->components()[0]->is_active_and_enabled());
+  }
+  EXPECT_EQ(log_, (Log{"a:create", "b:create", "a:enable", "b:enable"}));
+}
+
+TEST_F(NodeTest, ARowTakenBackByItsPoolWhenHiddenOrDestroyedLeavesTheRestConsistent) {
+  struct Case {
+    const char* name;
+    bool destroy;      // else hide
+    bool pool_active;  // the holder the row goes back to
+    bool to_root;      // no holder: the row becomes a root of its own
+  };
+  const Case cases[] = {
+      {"hide, pool shown", false, true, false},   {"hide, pool hidden", false, false, false},
+      {"destroy, pool shown", true, true, false}, {"destroy, pool hidden", true, false, false},
+      {"hide, to the root", false, true, true},   {"destroy, to the root", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* pool = world_.CreateNode("pool");
+    pool->SetActive(c.pool_active);
+    Node* list = world_.CreateNode("list");
+    Node* row = list->AddChild("row");
+    Node* holder = c.to_root ? nullptr : pool;
+    auto* mover = row->AddComponent<Mover>(Mover::When::kDisable, holder);
+    auto* row_ticker = row->AddComponent<Ticker>();
+    Node* sibling = list->AddChild("sibling");
+    auto* ticker = sibling->AddComponent<Ticker>();
+    Ref<Node> sibling_ref = sibling;
+    Frame();
+    if (c.destroy) {
+      list->Destroy();
+    } else {
+      list->SetActive(false);
+    }
+    Frame();
+    EXPECT_EQ(row->parent(), holder);
+    EXPECT_EQ(row->active_in_hierarchy(), c.pool_active);
+    EXPECT_EQ(row_ticker->is_active_and_enabled(), c.pool_active) << "the row lives on";
+    if (c.destroy) {
+      EXPECT_FALSE(sibling_ref) << "the sibling went with its parent";
+    } else {
+      EXPECT_FALSE(sibling->active_in_hierarchy());
+      EXPECT_FALSE(ticker->is_active_and_enabled());
+      const int ticks = ticker->ticks;
+      Frame();
+      EXPECT_EQ(ticker->ticks, ticks) << "a hidden sibling's routine ended";
+    }
+    // The row is an ordinary node again: it can be destroyed like any other.
+    Ref<Node> row_ref = row;
+    mover->node().SetParent(nullptr);
+    row->Destroy();
+    Frame();
+    EXPECT_FALSE(row_ref);
+    pool->Destroy();
+    if (!c.destroy) list->Destroy();
+    Frame();
+    EXPECT_TRUE(world_.roots().empty());
+  }
+}
+
+TEST_F(NodeTest, MovingANodeThatIsBeingDestroyedIsRefused) {
+  Node* pool = world_.CreateNode("pool");
+  Node* list = world_.CreateNode("list");
+  list->AddChild("row")->AddComponent<Mover>(Mover::When::kDestroy, pool);
+  auto* later = list->AddChild("later")->AddComponent<Ticker>();
+  Ref<Node> list_ref = list;
+  Ref<Ticker> later_ref = later;
+  Ref<Node> next = world_.CreateNode("next");
+  list->Destroy();
+  next->Destroy();
+  EXPECT_THROW(Frame(), std::logic_error);
+  EXPECT_EQ(pool->child_count(), 0u);
+  EXPECT_FALSE(list_ref) << "the subtree went all the same";
+  EXPECT_FALSE(later_ref);
+  Frame();
+  EXPECT_FALSE(next) << "what was queued behind it goes at the next frame's end";
+}
+
+TEST_F(NodeTest, ACloneKeepsNamesOrderFlagsAndTransformsAndIsANewSubtree) {
+  Node* list = world_.CreateNode("List");
+  list->AddChild("Header");
+  Node* row = list->AddChild("Row");
+  row->set_local_position({10, -20, 1});
+  row->set_local_rotation(30);
+  row->set_local_scale({2, 3, 1});
+  row->set_size({400, 90});
+  Node* icon = row->AddChild("Icon");
+  icon->SetActive(false);
+  row->AddChild("Label")->AddChild("Shadow");
+  Node* pool = world_.CreateNode("Pool");
+
+  Node* copy = row->CloneUnder(list);
+  EXPECT_EQ(list->child(2), copy) << "the copy comes last";
+  EXPECT_EQ(copy->Path(), "List/Row");
+  EXPECT_NE(copy, row);
+  EXPECT_EQ(copy->local_position(), row->local_position());
+  EXPECT_FLOAT_EQ(copy->local_rotation(), 30);
+  EXPECT_EQ(copy->local_scale(), row->local_scale());
+  EXPECT_EQ(copy->size(), row->size());
+  ASSERT_EQ(copy->child_count(), 2u);
+  EXPECT_EQ(copy->child(0)->name(), "Icon");
+  EXPECT_FALSE(copy->child(0)->active_self());
+  EXPECT_TRUE(copy->active_in_hierarchy());
+  EXPECT_NE(copy->Find("Label/Shadow"), nullptr);
+  EXPECT_NE(copy->Find("Label/Shadow"), row->Find("Label/Shadow"));
+  copy->Find("Label")->set_name("Changed");
+  EXPECT_NE(row->Find("Label"), nullptr) << "the original is untouched";
+
+  Node* root_copy = list->CloneUnder(nullptr);
+  EXPECT_EQ(world_.roots().back().get(), root_copy);
+  EXPECT_EQ(root_copy->child_count(), 3u) << "the subtree as it was when the clone began";
+  pool->SetActive(false);
+  EXPECT_FALSE(row->CloneUnder(pool)->active_in_hierarchy());
+}
+
+// Each engine component: a state set on the original, read back as text.
+struct Part {
+  const char* name;
+  std::function<void(Node*)> add;
+  std::function<void(Node*, int)> set;  // a state numbered 1 or 2
+  std::function<std::string(Node*)> read;
+};
+
+template <class T>
+T& The(Node* n) {
+  return n->Require<T>();
+}
+
+const std::vector<Part>& EveryEnginePart() {
+  static const std::vector<Part> parts = {
+      {"Image", [](Node* n) { n->AddComponent<Image>(); },
+       [](Node* n, int k) {
+         The<Image>(n).set_sprite("s" + std::to_string(k));
+         The<Image>(n).set_fill_amount(0.25f * k);
+         The<Image>(n).set_color({0.1f * k, 0, 0, 1});
+       },
+       [](Node* n) {
+         return The<Image>(n).sprite() + std::to_string(The<Image>(n).fill_amount()) +
+                std::to_string(The<Image>(n).color().r);
+       }},
+      {"Text", [](Node* n) { n->AddComponent<Text>(); },
+       [](Node* n, int k) {
+         The<Text>(n).set_text("t" + std::to_string(k));
+         The<Text>(n).set_font_size(30 + k);
+       },
+       [](Node* n) { return The<Text>(n).text() + std::to_string(The<Text>(n).font_size()); }},
+      {"Button", [](Node* n) { n->AddComponent<Button>(); },
+       [](Node* n, int k) { The<Button>(n).set_interactable(k == 2); },
+       [](Node* n) { return std::to_string(The<Button>(n).interactable()); }},
+      {"Toggle", [](Node* n) { n->AddComponent<Toggle>(); },
+       [](Node* n, int k) { The<Toggle>(n).SetIsOnWithoutNotify(k == 1); },
+       [](Node* n) { return std::to_string(The<Toggle>(n).is_on()); }},
+      {"ToggleGroup", [](Node* n) { n->AddComponent<ToggleGroup>(); },
+       [](Node* n, int k) { The<ToggleGroup>(n).set_allow_switch_off(k == 1); },
+       [](Node* n) { return std::to_string(The<ToggleGroup>(n).allow_switch_off()); }},
+      {"InputField", [](Node* n) { n->AddComponent<InputField>(); },
+       [](Node* n, int k) {
+         The<InputField>(n).SetTextWithoutNotify("code" + std::to_string(k));
+         The<InputField>(n).set_character_limit(10 * k);
+       },
+       [](Node* n) {
+         return The<InputField>(n).text() + std::to_string(The<InputField>(n).character_limit());
+       }},
+      {"ScrollView", [](Node* n) { n->AddComponent<ScrollView>(); },
+       [](Node* n, int k) {
+         The<ScrollView>(n).set_horizontal(k == 1);
+         The<ScrollView>(n).set_deceleration_rate(0.1f * k);
+       },
+       [](Node* n) {
+         return std::to_string(The<ScrollView>(n).horizontal()) +
+                std::to_string(The<ScrollView>(n).deceleration_rate());
+       }},
+      {"VerticalLayoutGroup", [](Node* n) { n->AddComponent<VerticalLayoutGroup>(); },
+       [](Node* n, int k) {
+         The<VerticalLayoutGroup>(n).set_spacing(5.f * k);
+         The<VerticalLayoutGroup>(n).set_fit_height(k == 1);
+       },
+       [](Node* n) {
+         return std::to_string(The<VerticalLayoutGroup>(n).spacing()) +
+                std::to_string(The<VerticalLayoutGroup>(n).fit_height());
+       }},
+      {"GridLayoutGroup", [](Node* n) { n->AddComponent<GridLayoutGroup>(); },
+       [](Node* n, int k) { The<GridLayoutGroup>(n).set_constraint_count(k + 2); },
+       [](Node* n) { return std::to_string(The<GridLayoutGroup>(n).constraint_count()); }},
+      {"Canvas", [](Node* n) { n->AddComponent<Canvas>(); },
+       [](Node* n, int k) { The<Canvas>(n).set_sorting_order(k); },
+       [](Node* n) { return std::to_string(The<Canvas>(n).sorting_order()); }},
+      {"RectMask", [](Node* n) { n->AddComponent<RectMask>(); },
+       [](Node* n, int k) { The<RectMask>(n).set_enabled(k == 1); },
+       [](Node* n) { return std::to_string(The<RectMask>(n).enabled()); }},
+      {"Material", [](Node* n) { n->AddComponent<Material>(); },
+       [](Node* n, int k) { The<Material>(n).SetFloat("_MoveSpeed", static_cast<float>(k)); },
+       [](Node* n) { return std::to_string(The<Material>(n).GetFloat("_MoveSpeed")); }},
+  };
+  return parts;
+}
+
+TEST_F(NodeTest, EveryEngineComponentIsClonedWithStateOfItsOwn) {
+  for (const Part& part : EveryEnginePart()) {
+    SCOPED_TRACE(part.name);
+    Node* original = world_.CreateNode(part.name);
+    part.add(original);
+    part.set(original, 1);
+    const std::string first = part.read(original);
+    Node* copy = original->CloneUnder(nullptr);
+    ASSERT_EQ(copy->components().size(), 1u);
+    EXPECT_EQ(part.read(copy), first);
+    part.set(copy, 2);
+    EXPECT_NE(part.read(copy), first);
+    EXPECT_EQ(part.read(original), first) << "the original keeps its own state";
+    part.set(original, 2);
+    part.set(original, 1);
+    EXPECT_NE(part.read(copy), first);
+  }
+  Frame();
+}
+
+TEST_F(NodeTest, ACloneNamesItsOwnPartsAndKeepsWhatLiesOutside) {
+  Node* outside = world_.CreateNode("Outside");
+  auto* outer_group = outside->AddComponent<ToggleGroup>();
+  Node* row = world_.CreateNode("Row");
+  // Refs into the subtree.
+  Node* content = row->AddChild("Viewport")->AddChild("Content");
+  auto* scroll = row->AddComponent<ScrollView>();
+  scroll->set_viewport(content->parent());
+  scroll->set_content(content);
+  auto* label = row->AddChild("Label")->AddComponent<Text>();
+  auto* field = row->AddComponent<InputField>();
+  field->set_text_component(label);
+  auto* inner_group = row->AddComponent<ToggleGroup>();
+  Node* checkmark = row->AddChild("Checkmark");
+  auto* inner = row->AddChild("Inner")->AddComponent<Toggle>();
+  inner->set_checkmark(checkmark);
+  inner->set_group(inner_group);
+  inner->set_is_on(true);
+  // A Ref out of the subtree.
+  auto* outer = row->AddChild("Outer")->AddComponent<Toggle>();
+  outer->set_group(outer_group);
+  outer->set_is_on(true);
+  // Listeners and a focus belong to the original alone.
+  int clicks = 0;
+  auto* button = row->AddComponent<Button>();
+  button->on_click().AddUnboundListener([&clicks] { ++clicks; });
+  field->Focus();
+
+  Node* copy = row->CloneUnder(nullptr);
+  auto& scroll_copy = copy->Require<ScrollView>();
+  EXPECT_EQ(scroll_copy.content(), copy->Find("Viewport/Content"));
+  EXPECT_EQ(scroll_copy.viewport(), copy->Find("Viewport"));
+  EXPECT_EQ(copy->Require<InputField>().text_component(),
+            copy->Find("Label")->GetComponent<Text>());
+  EXPECT_FALSE(copy->Require<InputField>().focused());
+  auto& inner_copy = copy->Get("Inner").Require<Toggle>();
+  auto& inner_group_copy = copy->Require<ToggleGroup>();
+  EXPECT_EQ(inner_copy.checkmark(), copy->Find("Checkmark"));
+  EXPECT_TRUE(inner_copy.is_on());
+  ASSERT_EQ(inner_group_copy.toggles().size(), 1u);
+  EXPECT_EQ(inner_group_copy.toggles()[0].get(), &inner_copy);
+  EXPECT_EQ(inner_group->toggles().size(), 1u) << "the original group keeps its own";
+  // The copy of a toggle whose group lies outside joins it, off.
+  auto& outer_copy = copy->Get("Outer").Require<Toggle>();
+  EXPECT_EQ(outer_group->toggles().size(), 2u);
+  EXPECT_FALSE(outer_copy.is_on());
+  EXPECT_TRUE(outer->is_on());
+  outer_copy.set_is_on(true);
+  EXPECT_FALSE(outer->is_on()) << "one group, one toggle on";
+  // No listener of the original is reached from the copy.
+  copy->Require<Button>().Click();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(copy->Require<Button>().on_click().listener_count(), 0u);
+  button->Click();
+  EXPECT_EQ(clicks, 1);
+  Frame();
+}
+
+// Finds a part on a child in OnCreate, as screens do; starts a routine in OnEnable.
+class FindsItsLabel : public Component {
+ public:
+  explicit FindsItsLabel(std::vector<std::string>& log) : log_(log) {}
+  Text* label = nullptr;
+  int ticks = 0;
+
+ protected:
+  void OnCreate() override {
+    label = &node().Get("Label").Require<Text>();
+    log_.push_back(node().name() + ":create");
+  }
+  void OnEnable() override {
+    log_.push_back(node().name() + ":enable");
+    StartRoutine(Tick());
+  }
+  void OnCloned() override { log_.push_back(node().name() + ":cloned"); }
+
+ private:
+  Routine Tick() {
+    for (;;) {
+      co_await NextFrame{};
+      ++ticks;
+    }
+  }
+  std::vector<std::string>& log_;
+};
+
+// No copy constructor: a clone cannot copy it.
+class OwnsAResource : public Component {
+  std::unique_ptr<int> resource_ = std::make_unique<int>(7);
+};
+
+TEST_F(NodeTest, ACloneRunsItsOwnHooksAndAnUncopyableComponentIsRefused) {
+  Node* row = world_.CreateNode("Row");
+  row->AddChild("Label")->AddComponent<Text>();
+  auto* screen = row->AddComponent<FindsItsLabel>(log_);
+  row->AddComponent<Journal>(log_);
+  Frame();
+  log_.clear();
+  Node* list = world_.CreateNode("List");
+  Node* copy = row->CloneUnder(list);
+  EXPECT_EQ(log_, (Log{"Row:cloned", "Row:create", "Row:create", "Row:enable", "Row:enable"}));
+  auto& screen_copy = copy->Require<FindsItsLabel>();
+  EXPECT_EQ(screen_copy.label, copy->Find("Label")->GetComponent<Text>())
+      << "OnCreate found the copy's own part";
+  screen_copy.ticks = 0;
+  Frame();
+  EXPECT_EQ(screen_copy.ticks, 1) << "its own routine, started by its own OnEnable";
+  EXPECT_EQ(screen->ticks, 2);
+
+  row->AddChild("Holder")->AddComponent<OwnsAResource>();
+  try {
+    row->CloneUnder(list);
+    ADD_FAILURE() << "expected a logic_error";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("OwnsAResource"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(list->child_count(), 1u) << "nothing was added";
+  Frame();
 }
 
 }  // namespace

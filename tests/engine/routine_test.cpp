@@ -157,10 +157,10 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScale) {
 }
 
 Routine Until(const bool& flag, int& checks, bool& done) {
-  co_await WaitUntil{[&] {
+  co_await WaitUntil::Unbound([&] {
     ++checks;
     return flag;
-  }};
+  });
   done = true;
 }
 
@@ -230,7 +230,7 @@ TEST_F(RoutineTest, StopThroughTheHandleFreesTheRoutine) {
 TEST_F(RoutineTest, DelayedCallsRunOnceAfterTheirTime) {
   int component_calls = 0, world_calls = 0, real_calls = 0;
   host_->Invoke([&] { ++component_calls; }, 1.0);
-  world_.CallLater(1.0, [&] { ++world_calls; });
+  world_.CallLaterUnbound(1.0, [&] { ++world_calls; });
   host_->Invoke([&] { ++real_calls; }, 1.0, TimeKind::kReal);
   world_.set_time_scale(0);
   Advance(1.1);
@@ -261,6 +261,109 @@ TEST_F(RoutineTest, AnInactiveNodeStartsNoRoutine) {
   RoutineHandle h = host_->StartRoutine(Steps(log));
   EXPECT_FALSE(h.running());
   EXPECT_TRUE(log.empty());
+}
+
+// Starts a routine or a delayed call on itself from one of its hooks while its node is destroyed;
+// both touch the component, so one that outlived it would run on freed memory.
+class StartsWhileDestroyed : public Component {
+ public:
+  enum class Hook { kDisable, kDestroy };
+  enum class What { kRoutine, kDelayedCall };
+  StartsWhileDestroyed(Hook hook, What what, RoutineHandle& started)
+      : hook_(hook), what_(what), started_(started) {}
+
+ protected:
+  void OnDisable() override {
+    if (hook_ == Hook::kDisable) Start();
+  }
+  void OnDestroy() override {
+    if (hook_ == Hook::kDestroy) Start();
+  }
+
+ private:
+  Routine Touch() {
+    for (;;) {
+      co_await NextFrame{};
+      ++touches_;
+    }
+  }
+  void Start() {
+    started_ = what_ == What::kRoutine ? StartRoutine(Touch()) : Invoke([this] { ++touches_; }, 0);
+  }
+  Hook hook_;
+  What what_;
+  RoutineHandle& started_;
+  int touches_ = 0;
+};
+
+TEST_F(RoutineTest, NothingStartedWhileItsNodeIsDestroyedOutlivesTheComponent) {
+  using Hook = StartsWhileDestroyed::Hook;
+  using What = StartsWhileDestroyed::What;
+  struct Case {
+    const char* name;
+    Hook hook;
+    What what;
+  };
+  const Case cases[] = {
+      {"routine from OnDestroy", Hook::kDestroy, What::kRoutine},
+      {"delayed call from OnDestroy", Hook::kDestroy, What::kDelayedCall},
+      {"routine from OnDisable", Hook::kDisable, What::kRoutine},
+      {"delayed call from OnDisable", Hook::kDisable, What::kDelayedCall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoutineHandle started;
+    Node* node = world_.CreateNode("doomed");
+    node->AddComponent<StartsWhileDestroyed>(c.hook, c.what, started);
+    node->Destroy();
+    Frame();
+    EXPECT_FALSE(started.running());
+    EXPECT_EQ(world_.routines().size(), 0u);
+    Frame();
+    Frame();
+  }
+}
+
+// Reaches its node from its constructor, before it is on one.
+class EagerPart : public Component {
+ public:
+  enum class Reach { kNode, kWorld, kRoutine, kDelayedCall };
+  explicit EagerPart(Reach reach) {
+    switch (reach) {
+      case Reach::kNode:
+        node().name();
+        break;
+      case Reach::kWorld:
+        world().time();
+        break;
+      case Reach::kRoutine:
+        StartRoutine(Waits());
+        break;
+      case Reach::kDelayedCall:
+        Invoke([] {}, 1);
+        break;
+    }
+  }
+
+ private:
+  static Routine Waits() { co_await NextFrame{}; }
+};
+
+TEST_F(RoutineTest, AConstructorThatReachesItsNodeFailsClearly) {
+  using Reach = EagerPart::Reach;
+  for (Reach reach : {Reach::kNode, Reach::kWorld, Reach::kRoutine, Reach::kDelayedCall}) {
+    SCOPED_TRACE(static_cast<int>(reach));
+    Node* node = world_.CreateNode("eager");
+    try {
+      node->AddComponent<EagerPart>(reach);
+      ADD_FAILURE() << "expected a logic_error";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find("OnCreate"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(node->components().empty());
+    EXPECT_EQ(world_.routines().size(), 0u);
+  }
+  Frame();
 }
 
 }  // namespace

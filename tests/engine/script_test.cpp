@@ -26,7 +26,7 @@ void BuildScreen(World& world, int& taps) {
   auto* label = canvas->AddChild("Label")->AddComponent<Text>();
   label->set_text("taps: 0");
   click->on_click().AddListener(
-      [&taps, label] { label->set_text("taps: " + std::to_string(++taps)); });
+      label, [&taps, label] { label->set_text("taps: " + std::to_string(++taps)); });
   Node* panel = canvas->AddChild("Panel");
   BackKeyOf(world).Add(nullptr, [panel] { panel->SetActive(false); });
 }

@@ -40,7 +40,7 @@ TEST_F(TweenTest, EveryKindReachesItsEndValueExactly) {
   tweens().Scale(node_, 0.3f, 1);
   tweens().ColorTo(image, {0.2f, 0.4f, 0.6f, 0.8f}, 1);
   tweens().Fill(image, 0.35f, 1);
-  tweens().Value(5, -1.5f, 1, [&](float v) { value = v; });
+  tweens().ValueUnbound(5, -1.5f, 1, [&](float v) { value = v; });
   Run(1);
 
   EXPECT_EQ(node_->local_position(), (Vec3{0.1f, -0.7f, 3}));
@@ -75,7 +75,7 @@ TEST_F(TweenTest, EasingsAtTheirMidpoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     float value = -1;
-    Tween t = tweens().Value(0, 100, 1, [&](float v) { value = v; });
+    Tween t = tweens().ValueUnbound(0, 100, 1, [&](float v) { value = v; });
     if (c.set) t.SetEase(c.ease);
     Run(0.5);
     EXPECT_NEAR(value, 100 * c.at_half, 1e-3);
@@ -216,7 +216,7 @@ TEST_F(TweenTest, SequenceInsertRunsOnItsOwnClock) {
   const int i = 2;
   const double flight_start = 0.6 + 0.05 * i;  // 0.7
   int reward_flag = 1;
-  Sequence piece = tweens().NewSequence();
+  Sequence piece = tweens().NewUnboundSequence();
   piece.Append(tweens().MoveLocal(node_, {200, 0, 0}, 0.5).SetEase(Ease::kLinear))
       .Insert(flight_start, tweens().MoveWorld(node_, {200, 800, 0}, 0.8).SetEase(Ease::kLinear))
       .OnComplete([&] { reward_flag = -1; });
@@ -242,7 +242,7 @@ TEST_F(TweenTest, SequenceInsertRunsOnItsOwnClock) {
 }
 
 TEST_F(TweenTest, SequenceIntervalsCallbacksAndOrder) {
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.AppendCallback([&] { log_.push_back("start"); })
       .Append(tweens().MoveLocalX(node_, 10, 1).OnComplete([&] { log_.push_back("moved"); }))
       .AppendInterval(0.5)
@@ -267,7 +267,7 @@ TEST_F(TweenTest, SequenceIntervalsCallbacksAndOrder) {
 
 TEST_F(TweenTest, SequenceKillWithCompletionRunsEverythingOnce) {
   int calls = 0;
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.Append(tweens().MoveLocalX(node_, 10, 1))
       .AppendCallback([&] { ++calls; })
       .Append(tweens().MoveLocalY(node_, 20, 1))
@@ -283,7 +283,7 @@ TEST_F(TweenTest, SequenceKillWithCompletionRunsEverythingOnce) {
 TEST_F(TweenTest, SequenceEndsSilentlyWhenATargetIsGone) {
   Node* piece = world_.CreateNode("GoldPiece");
   int reward_flag = 1;
-  Sequence s = tweens().NewSequence();
+  Sequence s = tweens().NewUnboundSequence();
   s.Append(tweens().MoveLocal(piece, {0, 200, 0}, 0.5))
       .Insert(0.6, tweens().MoveLocal(node_, {0, 100, 0}, 0.8))
       .OnComplete([&] { reward_flag = -1; });
@@ -302,7 +302,7 @@ TEST_F(TweenTest, RealTimeTweensRunWhileGameTimeIsFrozen) {
     ++done;
   });
   tweens().MoveLocalX(paused, 100, 1).SetEase(Ease::kLinear);
-  Sequence real_sequence = tweens().NewSequence().SetUpdate(true);
+  Sequence real_sequence = tweens().NewUnboundSequence().SetUpdate(true);
   real_sequence.AppendInterval(0.5).AppendCallback([&] { ++done; });
   world_.set_time_scale(0);
 
@@ -314,7 +314,7 @@ TEST_F(TweenTest, RealTimeTweensRunWhileGameTimeIsFrozen) {
   EXPECT_EQ(done, 2);
 
   world_.set_time_scale(2);  // game time picks up where it froze, twice as fast
-  Run(0.25);
+  Advance(0.25, kStep / 2);  // frames short enough to count all of their scaled time
   EXPECT_NEAR(paused->local_position().x, 50, 1e-4);
 }
 
@@ -323,7 +323,7 @@ TEST_F(TweenTest, CallbacksMayChangeTweensDuringAPass) {
   Tween later;
   // Runs first in the pass: kills a tween that has not been stepped yet in this pass, and
   // starts a new one, which begins counting from this frame.
-  tweens().Value(0, 1, 0.5, [](float) {}).OnComplete([&] {
+  tweens().ValueUnbound(0, 1, 0.5, [](float) {}).OnComplete([&] {
     later.Kill();
     tweens().MoveLocalX(second, 100, 1).SetEase(Ease::kLinear);
     log_.push_back("first");

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/mono_singleton.h"
+#include "engine/tween.h"
+#include "engine/ui/button.h"
 #include "tests/harness/world_fixture.h"
 
 namespace tb {
@@ -117,6 +119,141 @@ TEST_F(WorldTest, GameTimeScalesAndRealTimeDoesNot) {
   EXPECT_NEAR(world_.time().real_time, 2, 1e-9);
   world_.set_time_scale(-3);
   EXPECT_EQ(world_.time().time_scale, 0);
+}
+
+// Counts the fixed steps it receives.
+class FixedCounter : public Component {
+ public:
+  FixedCounter() { UseFixedUpdate(); }
+  int steps = 0;
+
+ protected:
+  void OnFixedUpdate() override { ++steps; }
+};
+
+TEST_F(WorldTest, ALongFrameCountsNoMoreGameTimeThanItsFixedStepsCover) {
+  struct Case {
+    double frame;
+    double scale;
+    double game;  // game time the frame counts
+  };
+  const Case cases[] = {
+      {0.1, 1, 0.1}, {0.3, 1, 0.3}, {0.4, 1, 0.3}, {1, 1, 0.3}, {30, 1, 0.3}, {0.2, 2, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frame << " s at scale " << c.scale);
+    ManualClock clock;
+    World world(clock);
+    auto* counter = world.CreateNode("physics")->AddComponent<FixedCounter>();
+    world.set_time_scale(c.scale);
+    clock.Advance(c.frame);
+    world.Step();
+    EXPECT_NEAR(world.time().game_time, c.game, 1e-9);
+    EXPECT_NEAR(world.time().real_time, c.frame, 1e-9) << "real time counts the whole frame";
+    EXPECT_NEAR(world.time().fixed_time, counter->steps * world.time().fixed_delta, 1e-9);
+    EXPECT_LE(world.time().game_time - world.time().fixed_time, world.time().fixed_delta + 1e-9)
+        << "fixed steps keep up with game time";
+    // Ordinary frames after the hitch go on from there.
+    for (int i = 0; i < 60; ++i) {
+      clock.Advance(1.0 / 60);
+      world.Step();
+    }
+    EXPECT_LE(world.time().game_time - world.time().fixed_time, world.time().fixed_delta + 1e-9);
+    EXPECT_NEAR(world.time().fixed_time, counter->steps * world.time().fixed_delta, 1e-9);
+  }
+}
+
+// A screen whose callbacks capture `this`, as screens do.
+class CapturingScreen : public Component {
+ public:
+  int calls = 0;
+  int checks = 0;
+  float value = 0;
+};
+
+Routine WaitsForScreen(CapturingScreen* screen) {
+  co_await WaitUntil(screen, [screen] { return ++screen->checks >= 3; });
+  ++screen->calls;
+}
+
+TEST_F(WorldTest, CallbacksBoundToAScreenEndWithIt) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, CapturingScreen*, Button*)> bind;
+  };
+  const Case cases[] = {
+      {"sequence of an interval and a callback",
+       [](World& w, CapturingScreen* s, Button*) {
+         w.tweens().NewSequence(s).AppendInterval(0.5).AppendCallback([s] { ++s->calls; });
+       }},
+      {"delayed call", [](World& w, CapturingScreen* s,
+                          Button*) { w.CallLater(&s->node(), 0.5, [s] { ++s->calls; }); }},
+      {"click listener of a button that outlives the screen",
+       [](World&, CapturingScreen* s, Button* b) {
+         b->on_click().AddListener(s, [s] { ++s->calls; });
+       }},
+      {"value tween's setter",
+       [](World& w, CapturingScreen* s, Button*) {
+         w.tweens().Value(
+             0, 1, 0.5, [s](float v) { s->value = v; }, &s->node());
+       }},
+      {"condition of a routine the screen does not own",
+       [](World& w, CapturingScreen* s, Button*) { w.StartRoutine(WaitsForScreen(s)); }},
+  };
+  auto* button = world_.CreateNode("Button")->AddComponent<Button>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* screen = world_.CreateNode("Screen")->AddComponent<CapturingScreen>();
+    c.bind(world_, screen, button);
+    screen->calls = 0;
+    screen->node().Destroy();
+    Frame();
+    Advance(1);
+    button->Click();
+    EXPECT_EQ(world_.tweens().size(), 0u);
+    EXPECT_EQ(world_.routines().size(), 0u);
+    EXPECT_EQ(button->on_click().listener_count(), 0u);
+  }
+  // While the screen lives, each runs.
+  auto* screen = world_.CreateNode("Screen")->AddComponent<CapturingScreen>();
+  for (const Case& c : cases) c.bind(world_, screen, button);
+  Advance(1);
+  button->Click();
+  EXPECT_EQ(screen->calls, 4);
+  EXPECT_EQ(screen->value, 1.f);
+}
+
+// Made on first use, as the singletons are: a destroy hook that reaches one adds a root while
+// the world tears down.
+class Registry : public MonoSingleton<Registry> {
+ public:
+  static inline int destroyed = 0;
+
+ protected:
+  void OnDestroy() override { ++destroyed; }
+};
+class ReachesRegistryOnDestroy : public Component {
+ public:
+  static inline int destroyed = 0;
+
+ protected:
+  void OnDestroy() override {
+    ++destroyed;
+    Registry::Instance();
+  }
+};
+
+TEST_F(WorldTest, TeardownDestroysTheRootsThatDestroyHooksAdd) {
+  Registry::destroyed = ReachesRegistryOnDestroy::destroyed = 0;
+  {
+    ManualClock clock;
+    World world(clock);
+    for (int i = 0; i < 4; ++i)
+      world.CreateNode("screen")->AddComponent<ReachesRegistryOnDestroy>();
+    ASSERT_EQ(world.roots().size(), world.roots().capacity()) << "the next root reallocates";
+  }
+  EXPECT_EQ(ReachesRegistryOnDestroy::destroyed, 4);
+  EXPECT_EQ(Registry::destroyed, 1) << "the singleton made during teardown went too";
 }
 
 }  // namespace

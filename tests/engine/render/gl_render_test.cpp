@@ -374,7 +374,7 @@ TEST(GlPresenter, WithoutGlSaysSoAndTheWorldRunsOn) {
   ManualClock clock;
   World world(clock);
   int frames = 0;
-  world.CallLater(0.05, [&frames] { ++frames; });
+  world.CallLaterUnbound(0.05, [&frames] { ++frames; });
   for (int i = 0; i < 10; ++i) {
     clock.Advance(0.01);
     world.Step();

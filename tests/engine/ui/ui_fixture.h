@@ -35,7 +35,7 @@ class UiTest : public WorldTest {
   Button* AddButton(Node* parent, const std::string& name, Vec2 position, Vec2 size = {200, 100}) {
     Node* node = AddPicture(parent, name, position, size);
     auto* button = node->AddComponent<Button>();
-    button->on_click().AddListener([this, name] { clicks_.push_back(name); });
+    button->on_click().AddUnboundListener([this, name] { clicks_.push_back(name); });
     return button;
   }
 

@@ -31,7 +31,8 @@ TEST_F(UiInputTest, TapGoesToTheTopmostButtonUnderIt) {
   label->AddComponent<Text>();             // texts let taps through by default
   Node* bare = canvas_->AddChild("Bare");  // a button with nothing drawn still has its area
   bare->set_local_position({0, -600, 0});
-  bare->AddComponent<Button>()->on_click().AddListener([this] { clicks_.push_back("Bare"); });
+  bare->AddComponent<Button>()->on_click().AddUnboundListener(
+      [this] { clicks_.push_back("Bare"); });
 
   struct Case {
     const char* name;
@@ -252,11 +253,11 @@ TEST_F(UiInputTest, ListenersMayChangeTheListWhileAClickRuns) {
   retry->on_click().RemoveAllListeners();
   int replaced = 0;
   // The way a panel rebinds its one button: clear everything, add exactly one.
-  retry->on_click().AddListener([&] {
+  retry->on_click().AddUnboundListener([&] {
     retry->on_click().RemoveAllListeners();
-    retry->on_click().AddListener([&] { ++replaced; });
+    retry->on_click().AddUnboundListener([&] { ++replaced; });
   });
-  retry->on_click().AddListener([&] { clicks_.push_back("old"); });
+  retry->on_click().AddUnboundListener([&] { clicks_.push_back("old"); });
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{});  // removed by the first listener before its turn
   EXPECT_EQ(replaced, 0);        // added during the click: runs from the next one

@@ -28,7 +28,7 @@ class UiWidgetsTest : public testing::UiTest {
     auto* toggle = node->AddComponent<Toggle>();
     toggle->SetIsOnWithoutNotify(on);
     toggle->set_checkmark(node->AddChild("Checkmark"));
-    toggle->on_value_changed().AddListener(
+    toggle->on_value_changed().AddUnboundListener(
         [this, name](bool on) { log_.push_back(name + (on ? " on" : " off")); });
     if (group) toggle->set_group(group);
     return toggle;
@@ -38,9 +38,9 @@ class UiWidgetsTest : public testing::UiTest {
     auto* field = node->AddComponent<InputField>();
     field->set_text_component(node->AddChild("Text")->AddComponent<Text>());
     field->set_placeholder(node->AddChild("Placeholder"));
-    field->on_value_changed().AddListener(
+    field->on_value_changed().AddUnboundListener(
         [this, name](const std::string& text) { log_.push_back(name + " = " + text); });
-    field->on_end_edit().AddListener(
+    field->on_end_edit().AddUnboundListener(
         [this, name](const std::string& text) { log_.push_back(name + " done: " + text); });
     return field;
   }
