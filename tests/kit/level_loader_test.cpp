@@ -1,0 +1,184 @@
+#include "kit/level/level_loader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/log.h"
+#include "tests/harness/game_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tools/level_gen/level_design.h"
+
+namespace tb::testing {
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Levels, EveryLevelStartsStillAndPlayable) {
+  for (int level = 1; level <= LevelLoader::kLastLevel; ++level) {
+    const LevelLoader::Result result = LevelLoader::Load(level);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.data->level, level);
+    EXPECT_FALSE(result.board->HasMatch()) << level;
+    EXPECT_TRUE(result.board->HasMove()) << level;
+    EXPECT_EQ(static_cast<int>(result.board->Bombs().size()), result.data->bombs) << level;
+    EXPECT_EQ(result.board->playable_count(), result.data->width * result.data->height -
+                                                  static_cast<int>(result.data->holes.size()))
+        << level;
+  }
+}
+
+TEST(Levels, CommittedFilesAreWhatTheDesignGives) {
+  for (int level = 1; level <= LevelLoader::kLastLevel; ++level)
+    ASSERT_EQ(FileText(LevelLoader::FilePath(level)), levelgen::DesignLevel(level).ToJson())
+        << LevelLoader::AssetName(level) << ": run tb_level_gen write assets/levels";
+}
+
+TEST(Levels, DifficultyRises) {
+  // Averages over the first and the last hundred levels.
+  struct Sums {
+    double moves = 0, six = 0, holes = 0, bombs = 0;
+  };
+  auto sums = [](int from) {
+    Sums s;
+    for (int level = from; level < from + 100; ++level) {
+      const LevelData data = *LevelLoader::Load(level).data;
+      if (data.limit_type() == LimitType::kMoves) s.moves += data.limit;
+      s.six += data.colours == 6;
+      s.holes += !data.holes.empty();
+      s.bombs += data.bombs > 0;
+    }
+    return s;
+  };
+  const Sums early = sums(1);
+  const Sums late = sums(600);
+  EXPECT_LT(late.moves, early.moves);
+  EXPECT_GT(late.six, early.six);
+  EXPECT_GT(late.holes, early.holes);
+  EXPECT_GT(late.bombs, early.bombs);
+  const LevelData first = *LevelLoader::Load(1).data;
+  EXPECT_EQ(first.colours, 5);
+  EXPECT_TRUE(first.holes.empty());
+  EXPECT_EQ(first.bombs, 0);
+  EXPECT_EQ(first.limit_type(), LimitType::kMoves);
+}
+
+class LevelCap : public GameTest {};
+
+TEST_F(LevelCap, NoLevelBeyondTheLastOne) {
+  EXPECT_TRUE(LevelLoader::Load(699).ok());
+  for (const int level : {700, 701, 100000}) {
+    const LevelLoader::Result result = LevelLoader::Load(level);
+    EXPECT_EQ(result.status, LevelLoader::Status::kBeyondLastLevel) << level;
+    EXPECT_FALSE(result.data.has_value());
+    EXPECT_FALSE(result.board.has_value());
+  }
+  EXPECT_EQ(LevelLoader::Load(0).status, LevelLoader::Status::kNoSuchLevel);
+  EXPECT_EQ(LevelLoader::Load(-3).status, LevelLoader::Status::kNoSuchLevel);
+  EXPECT_EQ(LevelLoader::StayTunedText(), " Stay tuned for more levels") << "the table's text";
+  EXPECT_EQ(LevelLoader::AssetName(12), "Levels/Level_12");
+}
+
+constexpr const char* kGood = R"({"level": 5, "seed": 77, "width": 8, "height": 8,
+  "colours": 5, "limitType": 0, "limit": 25, "stars": [1000, 2000, 3000], "holes": [[0, 0]],
+  "bombs": 1, "bombTimer": 12})";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+TEST(LevelFile, DamagedFilesAreRefusedNamingTheFile) {
+  ASSERT_TRUE(LevelLoader::Parse(kGood, 5, "t.json").ok())
+      << LevelLoader::Parse(kGood, 5, "t").error;
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const std::string good = kGood;
+  const Case cases[] = {
+      {"", "not JSON"},
+      {"{\"level\": 5,", "not JSON"},
+      {"[1, 2]", "expected an object"},
+      {Replace(good, "\"width\": 8", "\"width\": \"8\""), "\"width\": expected an integer"},
+      {Replace(good, "\"stars\": [1000, 2000, 3000]", "\"stars\": \"many\""), "\"stars\""},
+      {Replace(good, "\"seed\": 77", "\"seed\": 1.5"), "\"seed\""},
+      {Replace(good, "\"width\": 8", "\"width\": 1e12"), "out of range"},
+      {Replace(good, "\"width\": 8", "\"width\": 9"), "\"width\": 9 is outside 5..8"},
+      {Replace(good, "\"height\": 8", "\"height\": 4"), "\"height\": 4 is outside"},
+      {Replace(good, "\"colours\": 5", "\"colours\": 4"), "\"colours\""},
+      {Replace(good, "\"colours\": 5", "\"colours\": 7"), "\"colours\""},
+      {Replace(good, "\"limitType\": 0", "\"limitType\": 2"), "\"limitType\""},
+      {Replace(good, "\"limit\": 25", "\"limit\": 0"), "\"limit\""},
+      {Replace(good, "\"limitType\": 0, \"limit\": 25", "\"limitType\": 1, \"limit\": 5"),
+       "\"limit\": 5 is outside 10..600"},
+      {Replace(good, "[1000, 2000, 3000]", "[1000, 3000]"), "three scores"},
+      {Replace(good, "[1000, 2000, 3000]", "[2000, 1000, 3000]"), "rising"},
+      {Replace(good, "[1000, 2000, 3000]", "[0, 1000, 3000]"), "positive"},
+      {Replace(good, "[[0, 0]]", "[[0, 0], [0, 0]]"), "the same hole twice"},
+      {Replace(good, "[[0, 0]]", "[[8, 0]]"), "off the board"},
+      {Replace(good, "[[0, 0]]", "[[-1, 2]]"), "off the board"},
+      {Replace(good, "[[0, 0]]", "[[3]]"), "a hole is [x, y]"},
+      {Replace(good, "[[0, 0]]", "[[0, \"a\"]]"), "holes[0][1]"},
+      {Replace(good, "[[0, 0]]",
+               "[[0,0],[1,0],[2,0],[3,0],[4,0],[5,0],[6,0],[7,0],[0,1],[1,1],[2,1],[3,1],[4,1],"
+               "[5,1],[6,1],[7,1],[0,2],[1,2],[2,2],[3,2],[4,2],[5,2]]"),
+       "22 holes, at most 21"},
+      {Replace(good, "\"bombs\": 1", "\"bombs\": 11"), "\"bombs\""},
+      {Replace(good, "\"bombTimer\": 12", "\"bombTimer\": 0"), "\"bombTimer\""},
+      {Replace(good, "\"level\": 5", "\"level\": 6"), "the file is level 6"},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    const LevelLoader::Result result = LevelLoader::Parse(c.text, 5, "levels/Level_5.json");
+    EXPECT_EQ(result.status, LevelLoader::Status::kDamaged) << c.text;
+    EXPECT_FALSE(result.data.has_value()) << c.text;
+    EXPECT_NE(result.error.find("Levels/Level_5 (levels/Level_5.json): "), std::string::npos)
+        << result.error;
+    EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+    EXPECT_TRUE(log.Contains(result.error)) << "logged: " << result.error;
+  }
+}
+
+TEST(LevelFile, MissingOrDamagedFileOnDisk) {
+  TempDir assets;
+  std::filesystem::create_directories(assets / "levels");
+  std::ofstream(assets / "levels/Level_3.json") << "{ not json";
+  const char* old = getenv("TILEBLOOM_ASSETS");
+  const std::string saved = old ? old : "";
+  setenv("TILEBLOOM_ASSETS", assets.path().c_str(), 1);
+  const LevelLoader::Result damaged = LevelLoader::Load(3);
+  const LevelLoader::Result missing = LevelLoader::Load(4);
+  if (old)
+    setenv("TILEBLOOM_ASSETS", saved.c_str(), 1);
+  else
+    unsetenv("TILEBLOOM_ASSETS");
+  EXPECT_EQ(damaged.status, LevelLoader::Status::kDamaged);
+  EXPECT_NE(damaged.error.find(assets / "levels/Level_3.json"), std::string::npos) << damaged.error;
+  EXPECT_EQ(missing.status, LevelLoader::Status::kMissing);
+  EXPECT_NE(missing.error.find("Level_4.json): no such file"), std::string::npos) << missing.error;
+}
+
+TEST(LevelFile, SameFileSameBoard) {
+  const auto a = LevelLoader::Parse(kGood, 5, "a");
+  const auto b = LevelLoader::Parse(kGood, 5, "b");
+  ASSERT_TRUE(a.ok() && b.ok());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(a.board->At({x, y}).colour, b.board->At({x, y}).colour);
+      EXPECT_EQ(a.board->At({x, y}).is_bomb, b.board->At({x, y}).is_bomb);
+    }
+  EXPECT_FALSE(a.board->IsPlayable({0, 0})) << "the hole";
+}
+
+}  // namespace
+}  // namespace tb::testing
