@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/mono_singleton.h"
 #include "engine/node.h"
@@ -80,6 +81,17 @@ bool MenuReferences::AnyMenuShown() const {
 
 void MenuReferences::ShowLoading(bool shown) {
   if (Node* panel = loading_panel()) panel->SetActive(shown);
+}
+
+void MenuReferences::ShowLoadingUntil(std::function<bool()> done) {
+  StopRoutine(loading_wait_);
+  ShowLoading(true);
+  loading_wait_ = StartRoutine(LoadingUntil(std::move(done)));
+}
+
+Routine MenuReferences::LoadingUntil(std::function<bool()> done) {
+  co_await WaitUntil(this, std::move(done));
+  ShowLoading(false);
 }
 
 void MenuReferences::OnUpdate() {

@@ -11,10 +11,12 @@
 // loading panel and the tutorials are not menus and keep their state).
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/routine.h"
 
 namespace tb {
 
@@ -71,6 +73,9 @@ class MenuReferences : public Component {
   Node* loading_panel() const { return loading_panel_.get(); }
   void set_loading_panel(Node* panel) { loading_panel_ = panel; }
   void ShowLoading(bool shown);
+  // Shows the loading panel until `done` holds (checked once per frame; a retried level waits
+  // for its scene load this way). Showing again replaces the wait.
+  void ShowLoadingUntil(std::function<bool()> done);
   Node* tutorials() const { return tutorials_.get(); }
   void set_tutorials(Node* tutorials) { tutorials_ = tutorials; }
   Node* dark_background() const { return dark_background_.get(); }
@@ -80,7 +85,10 @@ class MenuReferences : public Component {
   void OnUpdate() override;
 
  private:
+  Routine LoadingUntil(std::function<bool()> done);
+
   std::array<Ref<Node>, kMenuRoleCount> menus_;
+  RoutineHandle loading_wait_;
   Ref<Node> loading_panel_;
   Ref<Node> tutorials_;
   Ref<Node> dark_background_;

@@ -155,6 +155,26 @@ TEST_F(LevelMenus, ShownMenusBringTheDarkBackgroundAndHideAllMenusTakesEverythin
   EXPECT_TRUE(refs_->loading_panel()->active_self()) << "the loading panel is not a menu";
 }
 
+TEST_F(LevelMenus, TheLoadingPanelStaysUntilItsWaitIsOver) {
+  float progress = 0;
+  refs_->ShowLoadingUntil([&] { return progress >= 1; });
+  Advance(0.5);
+  EXPECT_TRUE(refs_->loading_panel()->active_self());
+  progress = 1;
+  Frame();
+  EXPECT_FALSE(refs_->loading_panel()->active_self());
+  // A second wait replaces the first: only the new condition hides the panel.
+  bool first = false, second = false;
+  refs_->ShowLoadingUntil([&] { return first; });
+  refs_->ShowLoadingUntil([&] { return second; });
+  first = true;
+  Advance(0.1);
+  EXPECT_TRUE(refs_->loading_panel()->active_self());
+  second = true;
+  Frame();
+  EXPECT_FALSE(refs_->loading_panel()->active_self());
+}
+
 TEST_F(LevelMenus, RegisteringAScreenUnderAnotherNameIsRefused) {
   Node* shop = ui::Screen(&world_.Get("CanvasGlobal"), "LiveShop");
   refs_->Register(MenuRole::kLiveShop, shop);
