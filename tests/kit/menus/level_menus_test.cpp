@@ -16,8 +16,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
+#include "kit/labels/lives_counter_label.h"
 #include "kit/localization.h"
 #include "kit/menus/menu_references.h"
+#include "kit/resources/lives_counter.h"
+#include "kit/resources/resources_keeper.h"
 #include "kit/ui/layout.h"
 #include "tests/harness/game_fixture.h"
 #include "tests/harness/gl_fixture.h"
@@ -264,6 +267,15 @@ TEST_F(LevelMenusDrawn, EachMenuShowsItsCardOverTheDimmedBoard) {
   world_.Get("CanvasGlobal/gratzWord3").SetActive(true);
   Shot("gratzWord3");
   world_.Get("CanvasGlobal/gratzWord3").SetActive(false);
+  // The map's lives counter: one counting down, one full.
+  ResourcesKeeper::Current().counts() = {.heartNum = 3, .heartContainer = 5};
+  Node* backdrop = &world_.Get("Backdrop");
+  BuildLivesCounter(backdrop, {-300, 700})->Require<LivesCounter>().set_remaining_seconds(65);
+  Advance(0.1);
+  const Bitmap counter = Shot("LivesCounter");
+  const uint8_t* heart = At(counter, {-430, 700});
+  EXPECT_GT(heart[0], 200) << Describe(heart);
+  EXPECT_LT(heart[1], 140) << "the heart is red: " << Describe(heart);
   refs_->ShowLoading(true);
   Shot("LoadingPanel");
   Localization::LoadLanguage(Localization::kChinese);
