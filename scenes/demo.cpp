@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "kit/ui/layout.h"
+#include "kit/ui/prefabs.h"
 
 namespace tb {
 namespace {
@@ -129,24 +130,35 @@ void BuildTopBar(Node* canvas, DemoScreen& screen) {
   }
 }
 
+constexpr ui::LabelStyle kRowTitle = {
+    .size = 42, .color = theme::kTextDark, .bold = true, .alignment = Alignment::kMiddleLeft};
+constexpr ui::ButtonStyle kRowButton = {.font_size = 44};
+
+// One offer row of the list, its contents filled in by the list.
+Node* BuildOfferRow(Node* parent) {
+  Node* r = &AddImage(parent, "Row", "row", {0, 0}, {800, 150})->node();
+  AddImage(r, "Glow", "glow", {-320, 0}, {150, 150}, WithAlpha(theme::kGoldLight, 0.7f));
+  AddImage(r, "Icon", "", {-320, 0}, {110, 110})->set_preserve_aspect(true);
+  AddLabel(r, "Title", "", {-30, 26}, {420, 56}, kRowTitle);
+  AddLabel(r, "Detail", "", {-30, -30}, {420, 44},
+           {.size = 30, .color = theme::kTextMuted, .alignment = Alignment::kMiddleLeft});
+  AddButton(r, "Buy", "button_green", " ", {290, 0}, {190, 104}, kRowButton);
+  return r;
+}
+
 void BuildList(Node* panel, DemoScreen& screen) {
   const ui::List list = ui::AddList(panel, "List", {0, 10}, {860, 720});
-  const ui::LabelStyle title = {
-      .size = 42, .color = theme::kTextDark, .bold = true, .alignment = Alignment::kMiddleLeft};
-  const ui::LabelStyle detail = {
-      .size = 30, .color = theme::kTextMuted, .alignment = Alignment::kMiddleLeft};
-  const ui::ButtonStyle small_button = {.font_size = 44};
-
+  Prefabs::Register("DemoOfferRow", BuildOfferRow);
   for (int i = 0; i < static_cast<int>(std::size(kOffers)); ++i) {
     const Offer& offer = kOffers[i];
-    Node* r = &AddImage(list.content, "Row" + std::to_string(i), "row", {0, 0}, {800, 150})->node();
-    AddImage(r, "Glow", "glow", {-320, 0}, {150, 150}, WithAlpha(theme::kGoldLight, 0.7f));
-    AddImage(r, "Icon", offer.icon, {-320, 0}, {110, 110})->set_preserve_aspect(true);
-    AddLabel(r, "Title", offer.title, {-30, 26}, {420, 56}, title);
-    AddLabel(r, "Detail", offer.detail, {-30, -30}, {420, 44}, detail);
-    Button* buy =
-        AddButton(r, "Buy", "button_green", offer.price, {290, 0}, {190, 104}, small_button);
-    buy->on_click().AddListener(&screen, [&screen, i] { screen.Buy(i); });
+    Node* r = Prefabs::Instantiate("DemoOfferRow", list.content);
+    r->set_name("Row" + std::to_string(i));
+    r->Get("Icon").Require<Image>().set_sprite(offer.icon);
+    ui::SetLabelText(r->Get("Title"), offer.title);
+    ui::SetLabelText(r->Get("Detail"), offer.detail);
+    ui::SetLabelText(r->Get("Buy/Text"), offer.price);
+    r->Get("Buy").Require<Button>().on_click().AddListener(&screen,
+                                                           [&screen, i] { screen.Buy(i); });
   }
 
   // The last row takes a friend's invitation code: typing (IME included) goes to the field.
@@ -154,13 +166,13 @@ void BuildList(Node* panel, DemoScreen& screen) {
   Node* box = &AddImage(r, "Code", "panel_inset", {-110, 0}, {520, 96})->node();
   auto* field = box->AddComponent<InputField>();
   field->set_character_limit(12);
-  Text* typed = AddLabel(box, "Text", "", {0, 0}, {480, 90}, title);
+  Text* typed = AddLabel(box, "Text", "", {0, 0}, {480, 90}, kRowTitle);
   Text* hint =
       AddLabel(box, "Placeholder", "输入邀请码 Invite code", {0, 0}, {480, 90},
                {.size = 36, .color = theme::kTextMuted, .alignment = Alignment::kMiddleLeft});
   field->set_text_component(typed);
   field->set_placeholder(&hint->node());
-  Button* send = AddButton(r, "Send", "button_blue", "兑换", {290, 0}, {190, 104}, small_button);
+  Button* send = AddButton(r, "Send", "button_blue", "兑换", {290, 0}, {190, 104}, kRowButton);
   send->on_click().AddListener(&screen, [&screen, field] {
     screen.SetStatus(field->text().empty() ? "输入邀请码 first"
                                            : "Code " + field->text() + " 已发送");
