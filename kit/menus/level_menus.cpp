@@ -325,7 +325,7 @@ Node* BuildSettingsButton(Node* parent) {
 }
 
 Node* BuildLoadingPanel() {
-  Node* root = ui::CanvasRoot("LoadingPanel", kLoadingOrder);
+  Node* root = ui::CanvasRoot("LevelLoading", kLoadingOrder);
   ui::AddImage(root, "Background", "background", {0, 0}, {1080, 1920});
   ui::AddImage(root, "Glow", "glow", {0, 120}, {520, 520}, ui::WithAlpha(theme::kGoldLight, 0.5f));
   Image* ring = ui::AddImage(root, "Ring", "circle", {0, 120}, {220, 220}, theme::kGold);

@@ -26,7 +26,7 @@
 //     SettingsButton/Image            the settings button on the board
 //     Tutorials                       the tutorials object
 //   Canvas/MenuGameOver/Image         "Buttons/Again", "Buttons/Map"
-//   LoadingPanel                      the loading panel, over everything but the retry panel
+//   LevelLoading                      the loading panel, over everything but the retry panel
 //
 // Every menu starts hidden. Labels that show numbers or names the handler fills in carry
 // their documented numbered texts with placeholder arguments.

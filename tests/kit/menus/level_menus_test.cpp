@@ -89,7 +89,7 @@ constexpr Required kParts[] = {
     {"CanvasGlobal/SettingsButton/Image", Part::kImage},
     {"CanvasGlobal/Tutorials", Part::kNode},
     {"CanvasGlobal/DarkBackground", Part::kImage},
-    {"LoadingPanel", Part::kNode},
+    {"LevelLoading", Part::kNode},
 };
 
 TEST_F(LevelMenus, EveryDocumentedPartIsThereWithWhatItCarries) {
@@ -193,7 +193,7 @@ void ShowAll(Node& node) {
 TEST_F(LevelMenus, EveryWordOnTheMenusChangesLanguage) {
   Localization::LoadLanguage(Localization::kChinese);
   // Hidden texts catch up when shown: every part is shown.
-  for (const char* root : {"CanvasGlobal", "Canvas", "LoadingPanel"}) {
+  for (const char* root : {"CanvasGlobal", "Canvas", "LevelLoading"}) {
     ShowAll(world_.Get(root));
     for (Text* text : world_.Get(root).GetComponentsInChildren<Text>(true)) {
       const std::string& shown = text->text();
@@ -277,7 +277,7 @@ TEST_F(LevelMenusDrawn, EachMenuShowsItsCardOverTheDimmedBoard) {
   EXPECT_GT(heart[0], 200) << Describe(heart);
   EXPECT_LT(heart[1], 140) << "the heart is red: " << Describe(heart);
   refs_->ShowLoading(true);
-  Shot("LoadingPanel");
+  Shot("LevelLoading");
   Localization::LoadLanguage(Localization::kChinese);
   refs_->ShowLoading(false);
   refs_->Show(MenuRole::kMenuComplete);
