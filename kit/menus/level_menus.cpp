@@ -12,6 +12,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
 #include "engine/world.h"
+#include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
@@ -39,8 +40,11 @@ ui::LabelStyle Lettering(int size, Color color = theme::kTextLight, Color shadow
 
 // A menu's root: full screen, hidden until the kit shows it.
 Node* MenuRoot(Node* parent, const char* name) { return ui::Screen(parent, name); }
-Node* Finish(Node* menu) {
+// Hides the menu and gives it its animation (added hidden, so nothing plays at build time).
+Node* Finish(Node* menu, MenuAnimation::Kind kind = MenuAnimation::Kind::kPopIn,
+             const char* part = "Image") {
   menu->SetActive(false);
+  menu->AddComponent<MenuAnimation>(kind, part ? menu->Find(part) : nullptr);
   return menu;
 }
 
@@ -145,7 +149,7 @@ Node* BuildPrePlay(Node* parent) {
   AddLocalizedLabel(banner, "Text", 1005, "Target", {0, 40}, {900, 80},
                     Lettering(52, theme::kTextLight, kTitleShadow));
   GoalLine(banner, {0, -50}, 960);
-  return Finish(menu);
+  return Finish(menu, MenuAnimation::Kind::kBanner, "Banner");
 }
 
 Node* BuildMenuPlay(Node* parent) {
@@ -271,7 +275,11 @@ Node* BuildPreFailed(Node* parent) {
   ui::AddImage(menu, "Light", "rays", {0, 300}, {1400, 1400}, {1, 1, 1, 0.35f});
   ContinueBanner(menu, "Banner", 1012, "Out of moves!", "boost_ExtraMoves");
   ContinueBanner(menu, "BombBanner", 1014, "The bomb exploded!", "bomb")->SetActive(false);
-  return Finish(menu);
+  // The offer waits half-way for the player's choice.
+  Finish(menu, MenuAnimation::Kind::kBanner, "Banner")
+      ->Require<MenuAnimation>()
+      .set_hold_at_pause_point(true);
+  return menu;
 }
 
 Node* BuildMenuPreGameOver(Node* parent) {
@@ -303,7 +311,7 @@ Node* BuildNoMoreMatches(Node* parent) {
                     Lettering(70, theme::kTextLight, kTitleShadow));
   AddLocalizedLabel(banner, "Sub", 1002, "Shuffling…", {0, -60}, {900, 60},
                     Lettering(40, theme::kGoldLight, kTitleShadow));
-  return Finish(menu);
+  return Finish(menu, MenuAnimation::Kind::kBanner, "Banner");
 }
 
 Node* BuildGratzWord(Node* parent, int index) {
@@ -313,7 +321,7 @@ Node* BuildGratzWord(Node* parent, int index) {
   ui::AddImage(word, "Glow", "glow", {0, 0}, {900, 320}, ui::WithAlpha(theme::kGoldLight, 0.55f));
   AddLocalizedLabel(word, "Word", 1027 + i, kWords[i], {0, 0}, {1000, 200},
                     Lettering(128, theme::kTextGold, {0.6f, 0.15f, 0.35f, 0.85f}));
-  return Finish(word);
+  return Finish(word, MenuAnimation::Kind::kWord, nullptr);
 }
 
 Node* BuildSettingsButton(Node* parent) {
@@ -336,7 +344,8 @@ Node* BuildLoadingPanel() {
   ui::AddImage(root, "Clock", "sandclock", {0, 120}, {80, 116});
   AddLocalizedLabel(root, "Text", 181, "Loading…", {0, -60}, {800, 90},
                     Lettering(56, theme::kTextLight));
-  return Finish(root);
+  root->SetActive(false);
+  return root;
 }
 
 MenuReferences& BuildLevelMenus() {

@@ -28,7 +28,9 @@
 //   Canvas/MenuGameOver/Image         "Buttons/Again", "Buttons/Map"
 //   LevelLoading                      the loading panel, over everything but the retry panel
 //
-// Every menu starts hidden. Labels that show numbers or names the handler fills in carry
+// Every menu starts hidden and carries its MenuAnimation: the banners (PrePlay, PreFailed,
+// which waits at its pause point, NoMoreMatches) slide through, the praise words spring up,
+// the other menus pop in. Labels that show numbers or names the handler fills in carry
 // their documented numbered texts with placeholder arguments.
 
 namespace tb {

@@ -219,8 +219,9 @@ class LevelMenusDrawn : public GameTest {
     refs_ = &BuildLevelMenus();
   }
 
+  // Taken once the menu's animation has brought it in.
   Bitmap Shot(const std::string& name) {
-    Advance(0.1);
+    Advance(1.0);
     Bitmap frame = presenter_->Capture(world_);
     if (const char* folder = std::getenv("TB_MENU_SHOTS")) {
       EXPECT_TRUE(WritePng(frame, std::string(folder) + "/" + name + ".png"));
