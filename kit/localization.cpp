@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -17,6 +18,8 @@ struct Table {
   std::string language;  // "Ch" or "En"
   std::string last_language;
   std::map<int, std::string> texts;
+  uint64_t generation = 0;
+  KitEvent<> changed;
 };
 
 Table& Current() { return World::Current().Global<Table>(); }
@@ -35,9 +38,12 @@ void LoadTable(const std::string& language) {
   bool ok = false;
   const std::string text = ReadFile(path, ok);
   if (!ok) LogError("localisation table missing: " + path + "; the default texts are used");
+  const bool switching = table.loaded;
   table.texts = Localization::Parse(text, path);
   table.language = language;
   table.loaded = true;
+  ++table.generation;
+  if (switching) table.changed.Raise();
 }
 
 std::string StoredLanguage() {
@@ -99,8 +105,23 @@ void Localization::LoadLanguage(int system_language) {
   settings.SetString("languageCode", chinese ? "0" : "1");
 }
 
-void Localization::LoadFromSettings() {
-  LoadLanguage(StoredLanguage() == "Ch" ? kChinese : kEnglish);
+void Localization::LoadFromSettings(int system_language) {
+  const std::string stored = StoredLanguage();
+  if (stored.empty()) {
+    LoadLanguage(system_language);
+    return;
+  }
+  LoadLanguage(stored == "Ch" ? kChinese : kEnglish);
+}
+
+int Localization::SystemLanguageOfLocale(std::string_view locale) {
+  if (!locale.starts_with("zh")) return kEnglish;
+  const std::string_view region = locale.size() >= 5 && (locale[2] == '_' || locale[2] == '-')
+                                      ? locale.substr(3, 2)
+                                      : std::string_view();
+  if (region == "CN" || region == "SG") return kChineseSimplified;
+  if (region == "TW" || region == "HK" || region == "MO") return kChineseTraditional;
+  return kChinese;
 }
 
 std::string Localization::Get(int number, std::string_view fallback) {
@@ -121,5 +142,37 @@ const std::string& Localization::Language() {
 }
 
 const std::string& Localization::LastLanguage() { return Current().last_language; }
+
+void Localization::SetLastLanguage(std::string mark) { Current().last_language = std::move(mark); }
+
+uint64_t Localization::generation() {
+  Get(0);
+  return Current().generation;
+}
+
+KitEvent<>& Localization::changed() { return Current().changed; }
+
+std::string Localization::Format(std::string_view text, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '{') {
+      const size_t close = text.find('}', i + 1);
+      int index = -1;
+      if (close != std::string_view::npos && close > i + 1) {
+        const auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + close, index);
+        if (ec != std::errc() || ptr != text.data() + close) index = -1;
+      }
+      if (index >= 0 && static_cast<size_t>(index) < args.size()) {
+        out += args[index];
+        i = close + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
 
 }  // namespace tb

@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "kit/localization.h"
+#include "kit/text/localized_text.h"
 #include "net/aes_encryption.h"
 #include "net/network_communication.h"
 #include "net/network_communication_url.h"
@@ -91,7 +92,8 @@ void CommunicationCenter::BuildPanels() {
     LoadingPanel->AddComponent<Image>()->set_color(Color::Rgba(0, 0, 0, 120));
     Node* label = LoadingPanel->AddChild("Text");
     label->set_size({800, 120});
-    label->AddComponent<Text>()->set_text(Localization::Get(181, "Loading…"));
+    label->AddComponent<Text>();
+    Localize(*label, 181, "Loading…");
   }
   LoadingPanel->SetActive(false);
 

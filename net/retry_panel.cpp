@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "kit/ui/layout.h"
 
 namespace tb {
 namespace {
@@ -24,30 +25,14 @@ RetryPanel* RetryPanel::Build(Node* parent) {
   root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   root->set_size({1080, 1920});
 
-  Node* shade = root->AddChild("Panel");
-  shade->set_size({1080, 1920});
-  auto* backdrop = shade->AddComponent<Image>();
-  backdrop->set_color(Color::Rgba(0, 0, 0, 160));  // catches every tap below the box
-
-  Node* box = shade->AddChild("Box");
-  box->set_size({860, 560});
-  box->AddComponent<Image>()->set_sprite("panel");
-
-  Node* message = shade->AddChild("Text1");
-  message->set_size({760, 300});
-  message->set_local_position({0, 80, 0});
-  auto* message_text = message->AddComponent<Text>();
-  message_text->set_font_size(48);
-  message_text->set_color(Color::Rgba(60, 40, 20));
-
-  Node* button_node = shade->AddChild("Button");
-  button_node->set_size({420, 140});
-  button_node->set_local_position({0, -170, 0});
-  button_node->AddComponent<Image>()->set_sprite("button_green");
-  button_node->AddComponent<Button>();
-  Node* caption = button_node->AddChild("Text");
-  caption->set_size({400, 120});
-  caption->AddComponent<Text>()->set_font_size(52);
+  // The backdrop catches every tap below the box.
+  Node* shade = &ui::AddDim(root, "Panel", Color::Rgba(0, 0, 0, 160))->node();
+  ui::AddImage(shade, "Box", "panel", {0, 0}, {860, 560});
+  ui::AddLabel(shade, "Text1", "", {0, 80}, {760, 300},
+               {.size = 48, .color = Color::Rgba(60, 40, 20)});
+  Node* button = &ui::AddImage(shade, "Button", "button_green", {0, -170}, {420, 140})->node();
+  button->AddComponent<Button>();
+  ui::AddLabel(button, "Text", "", {0, 0}, {400, 120}, {.size = 52});
 
   shade->SetActive(false);
   // Added last, so it finds its parts when it is created.

@@ -130,6 +130,51 @@ const std::map<std::string, std::function<Track()>>& Recipes() {
          for (int n : {3, 7, 10, 15}) t.Tone(0.5f, 1.05f, Note(n), Note(n), 0.22f, 0.01f, 0.15f);
          return t;
        }},
+      {"special",
+       [] {
+         // A rising sparkle: a fast upward glide with a bell on top.
+         Track t(0.55f);
+         t.Tone(0.00f, 0.30f, Note(3), Note(27), 0.4f, 0.003f, 0.2f);
+         t.Tone(0.18f, 0.35f, Note(27), Note(27), 0.35f, 0.002f);
+         t.Tone(0.24f, 0.30f, Note(34), Note(34), 0.2f, 0.002f);
+         t.Noise(0.0f, 0.2f, 2000, 8000, 0.25f, true);
+         return t;
+       }},
+      {"swap",
+       [] {
+         Track t(0.16f);
+         t.Tone(0, 0.14f, Note(7), Note(12), 0.35f, 0.002f);
+         t.Noise(0, 0.1f, 1500, 4000, 0.3f, true);
+         return t;
+       }},
+      {"swap_back",
+       [] {
+         // A refused swap: the pieces slide back with a lower, falling note.
+         Track t(0.22f);
+         t.Tone(0, 0.2f, Note(2), Note(-5), 0.4f, 0.003f, 0.3f);
+         return t;
+       }},
+      {"explosion",
+       [] {
+         Track t(0.8f);
+         t.Noise(0, 0.75f, 1800, 120, 1.6f, false);
+         t.Tone(0, 0.5f, 110, 40, 0.7f, 0.002f);
+         return t;
+       }},
+      {"star",
+       [] {
+         Track t(0.5f);
+         t.Tone(0.00f, 0.45f, Note(22), Note(22), 0.35f, 0.002f);
+         t.Tone(0.04f, 0.40f, Note(29), Note(29), 0.25f, 0.002f);
+         return t;
+       }},
+      {"coin",
+       [] {
+         Track t(0.35f);
+         t.Tone(0.00f, 0.08f, Note(26), Note(26), 0.35f, 0.001f, 0.4f);
+         t.Tone(0.07f, 0.26f, Note(31), Note(31), 0.35f, 0.001f, 0.4f);
+         return t;
+       }},
       {"music_map",
        [] {
          // Eight bars of a gentle arpeggio over four chords; loops seamlessly at 100 bpm.

@@ -1,0 +1,70 @@
+#include "kit/labels/lives_counter_label.h"
+
+#include <cmath>
+
+#include "engine/node.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "kit/labels/counter_label.h"
+#include "kit/resources/lives_counter.h"
+#include "kit/resources/resources_keeper.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+
+namespace tb {
+namespace {
+
+void EnableTexts(Node& label, bool enabled) {
+  for (Text* text : label.GetComponentsInChildren<Text>(true)) text->set_enabled(enabled);
+}
+
+}  // namespace
+
+std::optional<std::string> LivesCountdownText(double remaining_seconds) {
+  const long long seconds = std::llround(remaining_seconds);
+  if (seconds >= 3600) return std::nullopt;
+  if (seconds >= 60) return std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60);
+  return std::to_string(seconds < 0 ? 0 : seconds) + "s";
+}
+
+LivesCounterLabel::LivesCounterLabel() { UseFixedUpdate(); }
+
+void LivesCounterLabel::Show() {
+  const LivesCounter* counter = node().GetComponent<LivesCounter>();
+  if (!counter) return;
+  Node* time = time_label_.get();
+  Node* full = full_label_.get();
+  if (counter->full()) {
+    if (time) EnableTexts(*time, false);
+    if (full) full->SetActive(true);
+    return;
+  }
+  if (!counter->running()) return;
+  if (full) full->SetActive(false);
+  if (!time) return;
+  EnableTexts(*time, true);
+  if (const auto text = LivesCountdownText(counter->remaining_seconds()))
+    ui::SetLabelText(*time, *text);
+}
+
+Node* BuildLivesCounter(Node* parent, Vec2 at) {
+  Node* root =
+      &ui::AddImage(parent, "Lives", "panel_inset", at, {300, 96}, {0.1f, 0.05f, 0.3f, 0.45f})
+           ->node();
+  ui::AddImage(root, "Heart", "heart", {-130, 4}, {112, 112});
+  // The life count sits on the heart.
+  ui::AddLabel(root, "Lifes", "0", {-130, 4}, {100, 100},
+               {.size = 44, .bold = true, .shadow = {0.5f, 0.05f, 0.15f, 0.6f}});
+  root->Get("Lifes").AddComponent<CounterLabel>();
+  const ui::LabelStyle style = {.size = 40, .bold = true};
+  ui::AddLabel(root, "Time", "", {40, 0}, {200, 80}, style);
+  Node* full = AddLocalizedLabel(root, "Full", 1040, "Full", {40, 0}, {200, 80}, style);
+  root->AddComponent<LivesCounter>();
+  auto* display = root->AddComponent<LivesCounterLabel>();
+  display->set_time_label(&root->Get("Time"));
+  display->set_full_label(full);
+  display->Show();
+  return root;
+}
+
+}  // namespace tb

@@ -1,0 +1,53 @@
+#pragma once
+
+// The lives counter as the player sees it: the counter's clock (LivesCounter, on the same node)
+// with its time label and its full-lives label. Each fixed step while shown:
+//  - lives below the limit with time remaining: the time label shows the countdown and the
+//    full-lives label is hidden;
+//  - lives at the limit: the time label is switched off and the full-lives label shown;
+//  - lives below the limit without time remaining (waiting for the server's countdown): both
+//    stay as they are.
+
+#include <optional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace tb {
+
+class Node;
+
+// The time label's text for `remaining_seconds`, rounded to the nearest whole second: under
+// one minute "59s"; from one minute to under an hour minutes and seconds without leading zeros,
+// "4:5"; none from one hour on (the label keeps what it showed).
+std::optional<std::string> LivesCountdownText(double remaining_seconds);
+
+class LivesCounterLabel : public Component {
+ public:
+  LivesCounterLabel();
+
+  Node* time_label() const { return time_label_.get(); }
+  void set_time_label(Node* label) { time_label_ = label; }
+  Node* full_label() const { return full_label_.get(); }
+  void set_full_label(Node* label) { full_label_ = label; }
+
+  // Brings both labels in line with the counter now.
+  void Show();
+
+ protected:
+  void OnEnable() override { Show(); }
+  void OnFixedUpdate() override { Show(); }
+
+ private:
+  Ref<Node> time_label_;
+  Ref<Node> full_label_;
+};
+
+// The lives counter of the map's top bar under `parent`: "Lives" with a heart, the "Lifes"
+// counter label on it, the time label "Time" and the full-lives label "Full", its clock and
+// its display.
+Node* BuildLivesCounter(Node* parent, Vec2 at);
+
+}  // namespace tb
