@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "app/identity.h"
@@ -5,6 +6,7 @@
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 #include "scenes/demo.h"
 #include "scenes/game_layer.h"
 
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
       layer.screen_size =
           std::to_string(options.window_width) + "x" + std::to_string(options.window_height);
     tb::InstallGameLayer(world, config, layer);
+    // A first start speaks the desktop's language; later ones the player's choice.
+    const char* locale = std::getenv("LANG");
+    tb::Localization::LoadFromSettings(
+        tb::Localization::SystemLanguageOfLocale(locale ? locale : ""));
     world.scenes().Register("demo", tb::BuildDemoScene);
     world.scenes().Load("demo");
   };
