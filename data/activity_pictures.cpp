@@ -1,0 +1,51 @@
+#include "data/activity_pictures.h"
+
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/sprite_registry.h"
+#include "engine/world.h"
+
+namespace tb {
+
+ActivityPictures& ActivityPictures::Current() {
+  return World::Current().Global<ActivityPictures>();
+}
+
+void ActivityPictures::Reset(size_t count) {
+  Clear();
+  images_.resize(count);
+}
+
+void ActivityPictures::Clear() {
+  SpriteRegistry& sprites = Sprites(World::Current());
+  for (const auto& picture : images_)
+    if (picture) sprites.Remove(picture->sprite);
+  images_.clear();
+  isreday_ = false;
+}
+
+void ActivityPictures::Arrived(int index, size_t count, const std::string& bytes) {
+  if (index < 0 || static_cast<size_t>(index) >= count) return;
+  if (images_.size() != count) Reset(count);
+  std::string error;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  std::optional<DecodedImage> decoded = DecodeImage(data, bytes.size(), &error);
+  if (!decoded) {
+    LogWarn("activity picture " + std::to_string(index) + " is not a picture: " + error);
+    return;
+  }
+  auto& slot = images_[static_cast<size_t>(index)];
+  SpriteRegistry& sprites = Sprites(World::Current());
+  if (slot) sprites.Remove(slot->sprite);
+  ActivityPicture picture;
+  picture.width = decoded->width;
+  picture.height = decoded->height;
+  picture.sprite = sprites.AddPicture(ToBitmap(*decoded));
+  slot = std::move(picture);
+  bool all = true;
+  for (const auto& image : images_) all = all && image.has_value();
+  isreday_ = all;
+}
+
+}  // namespace tb
