@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "assets/gen/art.h"
 #include "engine/app.h"
@@ -6,11 +10,38 @@
 #include "engine/world.h"
 #include "scenes/demo.h"
 #include "scenes/game_layer.h"
+#include "scenes/start.h"
+
+namespace {
+
+constexpr char kFirstScene[] = "start";
+
+// Takes "--scene NAME" (the first scene, for the demo and for tests) out of the arguments the
+// engine reads. False with a message when NAME is missing.
+bool TakeSceneOption(std::vector<char*>& args, std::string& scene) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (std::string_view(args[i]) != "--scene") continue;
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "tilebloom: --scene takes a scene name (start or demo)\n");
+      return false;
+    }
+    scene = args[i + 1];
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string first_scene = kFirstScene;
+  if (!TakeSceneOption(args, first_scene)) return 2;
+
   tb::AppSetup setup;
   setup.program = "tilebloom";
-  setup.summary = "a casual match-3 game";
+  setup.summary = "a casual match-3 game (--scene demo opens the engine's showcase)";
   setup.make_presenter = [](const tb::AppOptions& options) {
     tb::PresenterOptions presenter;
     presenter.headless = options.headless;
@@ -21,15 +52,20 @@ int main(int argc, char** argv) {
     if (options.fixed_dt > 0) presenter.frame_cap = 0, presenter.vsync = false;
     return tb::MakeGlPresenter(presenter);
   };
-  setup.start = [](tb::World& world, const tb::AppOptions& options, const tb::Config& config) {
+  setup.start = [first_scene](tb::World& world, const tb::AppOptions& options,
+                              const tb::Config& config) {
     tb::InstallGeneratedArt();
     tb::GameLayerOptions layer;
     if (!options.headless)
       layer.screen_size =
           std::to_string(options.window_width) + "x" + std::to_string(options.window_height);
     tb::InstallGameLayer(world, config, layer);
+    world.scenes().Register("start", tb::BuildStartScene);
     world.scenes().Register("demo", tb::BuildDemoScene);
-    world.scenes().Load("demo");
+    if (!world.scenes().Has(first_scene))
+      throw std::invalid_argument("no scene named \"" + first_scene + "\" (start or demo)");
+    world.scenes().Load(first_scene);
   };
-  return tb::RunApp(argc, argv, setup);
+  args.push_back(nullptr);
+  return tb::RunApp(static_cast<int>(args.size()) - 1, args.data(), setup);
 }

@@ -25,18 +25,27 @@ void ActivityPictures::Clear() {
   isreday_ = false;
 }
 
-void ActivityPictures::Arrived(int index, size_t count, const std::string& bytes) {
+void ActivityPictures::Arrived(int index, const std::vector<std::string>& downloads) {
+  const size_t count = downloads.size();
   if (index < 0 || static_cast<size_t>(index) >= count) return;
   if (images_.size() != count) Reset(count);
+  SpriteRegistry& sprites = Sprites(World::Current());
+  for (size_t i = 0; i < count; ++i) {
+    if (images_[i] && downloads[i].empty()) {
+      sprites.Remove(images_[i]->sprite);
+      images_[i].reset();
+    }
+  }
+  const std::string& bytes = downloads[static_cast<size_t>(index)];
   std::string error;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   std::optional<DecodedImage> decoded = DecodeImage(data, bytes.size(), &error);
   if (!decoded) {
     LogWarn("activity picture " + std::to_string(index) + " is not a picture: " + error);
+    isreday_ = false;
     return;
   }
   auto& slot = images_[static_cast<size_t>(index)];
-  SpriteRegistry& sprites = Sprites(World::Current());
   if (slot) sprites.Remove(slot->sprite);
   ActivityPicture picture;
   picture.width = decoded->width;

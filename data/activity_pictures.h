@@ -25,10 +25,11 @@ class ActivityPictures {
   // The running world's list.
   static ActivityPictures& Current();
 
-  // The picture of activity `index` arrived as encoded bytes, out of `count` activities. A
-  // different count than the list holds starts a new list (a new reply). Bytes that are not a
-  // PNG or JPEG picture are logged and leave that activity without a picture.
-  void Arrived(int index, size_t count, const std::string& bytes);
+  // The picture of activity `index` arrived. `downloads` are the encoded bytes of every
+  // activity of the reply, in activity order, empty where none arrived yet: an activity whose
+  // bytes are gone belongs to an earlier reply, and its picture goes. Bytes that are not a PNG
+  // or JPEG picture are logged and leave that activity without a picture.
+  void Arrived(int index, const std::vector<std::string>& downloads);
   // Empties the list (the pop-up was seen to the end) and frees the pictures.
   void Clear();
 

@@ -36,9 +36,9 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   LocalData::Install();
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
-  hub->on_activity_picture = [](int index, const std::string& bytes) {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    ActivityPictures::Current().Arrived(index, h ? h->ActivityImages().size() : 0, bytes);
+  hub->on_activity_picture = [](int index, const std::string&) {
+    if (const CommunicationCenter* h = CommunicationCenter::Existing())
+      ActivityPictures::Current().Arrived(index, h->ActivityImages());
   };
   return hub;
 }
