@@ -128,6 +128,7 @@ Routine GUIEvents::StartUp() {
   }
   co_await WaitUntil(this, [hub] { return Passed(hub, &Hub::GetUserInfoState); });
   SetProgress(kSteps);
+  loading->Get("Text").Require<Text>().set_text(Localization::Get(304, "Opening the game…"));
 
   Sounds(world()).Play("click");
   // The start scene's pictures and the replies' texts go; the game scene starts with their
