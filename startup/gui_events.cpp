@@ -55,7 +55,7 @@ GUIEvents* GUIEvents::Build() {
   AddImage(canvas, "Background", "background", {0, 0}, {1080, 1920});
   AddImage(canvas, "Rays", "rays", {0, 420}, {1300, 1300}, Color{1, 1, 1, 0.3f});
   AddLabel(canvas, "Title", "Tile Bloom", 118, kTextLight, {0, 560}, {1000, 160}, true);
-  AddImage(canvas, "Flower", "glodcoin", {0, 250}, {260, 260});
+  AddImage(canvas, "Emblem", "glodcoin", {0, 250}, {260, 260});
 
   Node* panel = Place(canvas->AddChild("Panel"), {0, -420}, {1080, 600});
   AddButton(panel, "Play", "button_yellow", Localization::Get(301, "Play"), {0, 100}, {560, 170},

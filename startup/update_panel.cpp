@@ -18,9 +18,10 @@ UpdatePanel* UpdatePanel::Build(Node* parent) {
   // The shade takes every tap: nothing below can start anything while an update is due.
   panel->AddComponent<Image>()->set_color(Color::Rgba(0, 0, 0, 160));
   AddImage(panel, "Box", "panel", {0, 0}, {860, 700});
-  AddImage(panel, "Header", "panel_header", {0, 330}, {600, 130});
-  AddLabel(panel, "Title", Localization::Get(302, "A new version is available"), 54, kTextLight,
-           {0, 338}, {580, 100}, true);
+  AddImage(panel, "Header", "panel_header", {0, 330}, {720, 130});
+  Text* title = AddLabel(panel, "Title", Localization::Get(302, "A new version is available"), 46,
+                         kTextLight, {0, 338}, {680, 100}, true);
+  title->set_wrap(false);
   Text* message = AddLabel(panel, "Text", "", 46, kTextDark, {0, 60}, {760, 320});
   message->set_wrap(true);
   AddButton(panel, "Button", "button_green", "立即前往", {0, -220}, {460, 150}, 54);
