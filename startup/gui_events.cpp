@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
+#include "kit/level/level_controller.h"
 #include "kit/localization.h"
 #include "net/communication_center.h"
 #include "startup/start_layout.h"
@@ -89,6 +90,18 @@ void GUIEvents::Play() {
   Sounds(world()).Play("click");
   steps_passed_ = 0;
   sequence_ = StartRoutine(StartUp());
+}
+
+void GUIEvents::Pause() {
+  Sounds(world()).Play("click");
+  const LevelController* level = LevelController::Existing();
+  if (!level || level->game_state() != GameState::kPlaying) return;
+  Node* menu = world().Find("CanvasGlobal/MenuPause");
+  if (!menu) {
+    LogError("Pause: no menu at CanvasGlobal/MenuPause");
+    return;
+  }
+  menu->SetActive(true);
 }
 
 void GUIEvents::SetProgress(int steps) {

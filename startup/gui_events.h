@@ -48,6 +48,9 @@ class GUIEvents : public Component {
 
   // The Play button: starts the start-up sequence (ignored while one runs).
   void Play();
+  // The in-level pause button: the click sound; only while the level is being played, shows
+  // the menu "CanvasGlobal/MenuPause".
+  void Pause();
 
   // The loading visual, shown from Play until the scene changes.
   Node* loading = nullptr;

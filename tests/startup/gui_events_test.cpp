@@ -7,6 +7,7 @@
 
 #include "data/local_data.h"
 #include "data/user_data.h"
+#include "kit/level/level_controller.h"
 #include "tests/startup/start_up_fixture.h"
 
 namespace tb::testing {
@@ -175,6 +176,25 @@ TEST_F(GUIEventsTest, AnotherRefusedStartOffersReLoginWhichSendsAppstartAgain) {
   AcceptFrom(0);
   Advance(1.1);
   EXPECT_TRUE(InGame());
+}
+
+TEST_F(GUIEventsTest, PauseOpensItsMenuOnlyWhileTheLevelIsPlayed) {
+  Node* canvas = world_.CreateNode("CanvasGlobal");
+  Node* menu = canvas->AddChild("MenuPause");
+  auto* level = world_.CreateNode("Level")->AddComponent<LevelController>();
+  int played = 0;
+  for (int number = 0; number <= kLastGameState; ++number) {
+    SCOPED_TRACE(number);
+    menu->SetActive(false);
+    level->SetGameStateNumber(number);
+    // Some states step straight on (a regenerated level is played at once): the state the
+    // controller is in decides.
+    const bool playing = level->game_state() == GameState::kPlaying;
+    played += playing;
+    events().Pause();
+    EXPECT_EQ(menu->active_self(), playing);
+  }
+  EXPECT_GT(played, 0);
 }
 
 }  // namespace
