@@ -4,5 +4,6 @@
 // too).
 namespace tb {
 inline constexpr char kGameProgram[] = "tilebloom";
-inline constexpr char kGameSummary[] = "a casual match-3 game";
+inline constexpr char kGameSummary[] =
+    "a casual match-3 game (--scene demo opens the engine's showcase)";
 }  // namespace tb

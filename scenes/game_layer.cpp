@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "data/activity_pictures.h"
+#include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/world.h"
 #include "net/communication_center.h"
@@ -20,9 +22,29 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
-  if (CommunicationCenter* existing = CommunicationCenter::Existing()) return existing;
-  InstallAds(world, config);
-  return CommunicationCenter::Build();
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) {
+    InstallAds(world, config);
+    hub = CommunicationCenter::Build();
+  }
+
+  // The local record fetches the player record through the hub, which it cannot name.
+  PlayerRecordLink& link = PlayerRecordLink::Current();
+  link.request = [] {
+    if (CommunicationCenter* h = CommunicationCenter::Existing()) h->GetUserInfo();
+  };
+  link.passed = [] {
+    const CommunicationCenter* h = CommunicationCenter::Existing();
+    return h && h->GetUserInfoState == CommunicateState::Passed;
+  };
+  LocalData::Install();
+
+  // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
+  hub->on_activity_picture = [](int index, const std::string&) {
+    if (const CommunicationCenter* h = CommunicationCenter::Existing())
+      ActivityPictures::Current().Arrived(index, h->ActivityImages());
+  };
+  return hub;
 }
 
 }  // namespace tb

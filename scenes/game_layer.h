@@ -19,7 +19,9 @@ struct GameLayerOptions {
 // address and AES key from `config`, makes the device helper this machine's native helper, and
 // puts the adverts in (the ad networks' and analytics' stand-ins with the ad manager), and
 // builds the request hub with its panels, hidden, on a node that survives scene loads. The hub
-// starts the device helper in its first frame. Returns the hub.
+// starts the device helper in its first frame. It also installs the local record of the
+// player's counters (LocalData, the kit's resources store) with its link to the hub, and keeps
+// the activity pictures the hub downloads, decoded, for the activity pop-up. Returns the hub.
 CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                       const GameLayerOptions& options = {});
 

@@ -2,9 +2,11 @@
 # Runs the game on a scenario and checks how it ends.
 # usage: run_script.sh pass GAME SCRIPT
 #        run_script.sh fail GAME SCRIPT PATTERN   (non-zero exit, PATTERN in the output)
+# TB_GAME_ARGS holds extra arguments for the game (for example "--scene demo").
 set -uo pipefail
 expect=$1 game=$2 script=$3 pattern=${4:-}
-output=$("$game" --headless --fixed-dt 0.0166667 --script "$script" 2>&1)
+# shellcheck disable=SC2086 # the extra arguments are words on purpose
+output=$("$game" ${TB_GAME_ARGS:-} --headless --fixed-dt 0.0166667 --script "$script" 2>&1)
 status=$?
 if [ "$expect" = pass ]; then
   [ $status -eq 0 ] && exit 0
