@@ -4,7 +4,9 @@
 #include "engine/app.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/world.h"
+#include "kit/view/board_script.h"
 #include "scenes/demo.h"
+#include "scenes/game.h"
 #include "scenes/game_layer.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +31,11 @@ int main(int argc, char** argv) {
           std::to_string(options.window_width) + "x" + std::to_string(options.window_height);
     tb::InstallGameLayer(world, config, layer);
     world.scenes().Register("demo", tb::BuildDemoScene);
+    tb::RegisterGameScene(world);
     world.scenes().Load("demo");
   };
+  // Scripts are read before the game starts, so its verbs are known by then.
+  tb::RegisterBoardScriptVerbs();
+  tb::RegisterGameScriptVerbs();
   return tb::RunApp(argc, argv, setup);
 }

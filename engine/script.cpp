@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/log.h"
 #include "engine/presenter.h"
@@ -74,7 +75,17 @@ const std::map<std::string, Verb>& Verbs() {
   return verbs;
 }
 
+std::map<std::string, ScriptVerb>& GameVerbs() {
+  static std::map<std::string, ScriptVerb> verbs;
+  return verbs;
+}
+
 }  // namespace
+
+void ScriptRunner::RegisterVerb(const std::string& name, ScriptVerb verb) {
+  if (Verbs().contains(name)) throw std::logic_error("script verb \"" + name + "\" is built in");
+  GameVerbs()[name] = std::move(verb);
+}
 
 std::optional<ScriptRunner> ScriptRunner::Load(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -102,11 +113,18 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const s
     }
     if (command.args.empty()) continue;
     auto verb = Verbs().find(command.args[0]);
+    const auto game_verb = GameVerbs().find(command.args[0]);
     const size_t count = command.args.size() - 1;
-    if (verb == Verbs().end())
+    if (game_verb != GameVerbs().end()) {
+      if (count < game_verb->second.min_args || count > game_verb->second.max_args)
+        why = "wrong number of arguments";
+      else if (game_verb->second.check)
+        why = game_verb->second.check(command.args);
+    } else if (verb == Verbs().end()) {
       why = "unknown command \"" + command.args[0] + "\"";
-    else if (count < verb->second.min_args || count > verb->second.max_args)
+    } else if (count < verb->second.min_args || count > verb->second.max_args) {
       why = "wrong number of arguments";
+    }
     const std::string& v = command.args[0];
     if (why.empty() && (v == "wait" || v == "frames" || v == "quit") && count == 1 &&
         !Number(command.args[1]))
@@ -172,6 +190,18 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
     return now - wait_started_ >= limit;
   };
 
+  if (const auto game_verb = GameVerbs().find(verb); game_verb != GameVerbs().end()) {
+    switch (game_verb->second.run(world, a, now - wait_started_, failure)) {
+      case ScriptVerb::Outcome::kDone:
+        return Outcome::kDone;
+      case ScriptVerb::Outcome::kYield:
+        return Outcome::kYield;
+      case ScriptVerb::Outcome::kWait:
+        return Outcome::kWait;
+      case ScriptVerb::Outcome::kFail:
+        return Outcome::kFail;
+    }
+  }
   if (verb == "tap") {
     Node* target = node(a[1]);
     if (!target) return failure = "no node at " + a[1], Outcome::kFail;

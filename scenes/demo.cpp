@@ -324,6 +324,11 @@ void BuildDemoScene(World& world) {
   BuildEnergy(canvas, world);
   BuildPanel(canvas, *screen);
   BuildBoosts(canvas);
+  // The way into the game: its level map.
+  Button* play = AddButton(canvas, "Play", "button_green", "Play", {400, 748}, {220, 110}, 48);
+  play->on_click().AddListener(screen, [&world] {
+    if (world.scenes().Has("game")) world.scenes().Load("game");
+  });
   BuildDialog(world, *screen);
 }
 
