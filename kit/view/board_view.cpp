@@ -244,7 +244,7 @@ void BoardView::Rebuild() {
   Reconcile();
 }
 
-void BoardView::Reconcile() {
+void BoardView::Reconcile(bool count) {
   LevelController* c = controller();
   if (!c || !c->board()) return;
   const board::Board& b = *c->board();
@@ -258,21 +258,28 @@ void BoardView::Reconcile() {
       on_board[piece.id] = true;
       PieceView* view = ViewOf(piece.id);
       if (!view) {
+        if (count) ++corrections_;
         MakePiece(piece, LocalOf(p));
         continue;
       }
       Node* node = view->node.get();
       world().tweens().KillAll(node);
+      const Vec3 at = node->local_position();
+      if (count && (std::abs(at.x - LocalOf(p).x) > 1 || std::abs(at.y - LocalOf(p).y) > 1))
+        ++corrections_;
       node->set_local_position(LocalOf(p));
       node->set_local_scale({1, 1, 1});
       if (Image* image = view->image.get()) image->set_color({});
       if (view->piece.special != piece.special || view->piece.colour != piece.colour ||
-          view->piece.is_bomb != piece.is_bomb || view->piece.bomb_timer != piece.bomb_timer)
+          view->piece.is_bomb != piece.is_bomb || view->piece.bomb_timer != piece.bomb_timer) {
+        if (count) ++corrections_;
         SetLook(*view, piece);
+      }
     }
   std::vector<uint32_t> gone;
   for (const auto& [id, view] : views_)
     if (!on_board.contains(id)) gone.push_back(id);
+  if (count) corrections_ += static_cast<int>(gone.size());
   for (const uint32_t id : gone) DropPiece(id, false);
 }
 
@@ -306,6 +313,7 @@ void BoardView::OnPointer(const InputEvent& event) {
   }
   // A pointer down: only on the board itself, not through a panel lying over it.
   drag_from_.reset();
+  touched_at_ = world().time().game_time;
   Node* hit = RaycastTopmost(world(), event.position);
   if (!hit || !frame_ || !(hit == frame_.get() || hit->IsDescendantOf(frame_.get()))) return;
   const std::optional<Point> cell = CellAt(event.position);
@@ -365,7 +373,8 @@ void BoardView::OnUpdate() {
   if (hint_ || busy()) return;
   const LevelController* c = controller();
   if (!c || c->game_state() != GameState::kPlaying || c->settling() ||
-      c->idle_seconds() < kHintAfterSeconds)
+      c->idle_seconds() < kHintAfterSeconds ||
+      world().time().game_time - touched_at_ < kHintAfterSeconds)
     return;
   ShowHint();
 }
@@ -398,10 +407,10 @@ void BoardView::ClearHint() {
 double BoardView::PlaybackSeconds(const MoveResult& result) {
   if (!IsSwap(result.move) && result.steps.empty()) return 0;
   double t = IsSwap(result.move) ? kSwapSeconds : 0;
-  if (!result.legal) return IsSwap(result.move) ? 2 * kSwapSeconds : 0;
+  if (!result.legal) return IsSwap(result.move) ? 2 * kSwapSeconds + kTailSeconds : 0;
   for (const Step& step : result.steps) t += kPopSeconds + FallSeconds(step);
   if (!result.reshuffle.empty()) t += kReshuffleSeconds;
-  return t;
+  return t + kTailSeconds;
 }
 
 void BoardView::Enqueue(const MoveResult& result) {
@@ -436,7 +445,7 @@ void BoardView::Play(const MoveResult& result) {
         if (Node* n = PieceNode(a)) world().tweens().MoveLocal(n, LocalOf(a), kSwapSeconds);
         if (Node* n = PieceNode(b)) world().tweens().MoveLocal(n, LocalOf(b), kSwapSeconds);
       });
-      show.InsertCallback(2 * kSwapSeconds, [this] { Finish(); });
+      show.InsertCallback(2 * kSwapSeconds + kTailSeconds, [this] { Finish(); });
       return;
     }
     std::swap(cell_id_[Index(a)], cell_id_[Index(b)]);
@@ -456,7 +465,7 @@ void BoardView::Play(const MoveResult& result) {
     show.InsertCallback(t, [this, shared] { ShowReshuffle(*shared); });
     t += kReshuffleSeconds;
   }
-  show.InsertCallback(t, [this] { Finish(); });
+  show.InsertCallback(t + kTailSeconds, [this] { Finish(); });
 }
 
 void BoardView::ShowStepStart(const Step& step) {
@@ -646,7 +655,7 @@ void BoardView::Finish() {
     PlayNext();
     return;
   }
-  Reconcile();
+  Reconcile(true);
 }
 
 void BoardView::Sound(const char* clip) { Sounds(world()).Play(clip); }

@@ -16,8 +16,8 @@
 //    answers with it, so the board settles exactly when the show ends.
 //  - After each show the sprites are checked against the board and put right, so a boost that
 //    changed pieces without a move (a conversion) or a new deal shows at once.
-//  - A hint: after kHintAfterSeconds of idle play the two pieces of the hint's move pulse until
-//    the next input.
+//  - A hint: after kHintAfterSeconds of idle play (no move, no touch of the board) the two pieces
+//    of the hint's move pulse until the next touch.
 // Paths: "<root>/Frame" (the board: tiles and pieces, clipped), "<root>/Frame/Pieces/<id>",
 // "<root>/Effects", "<root>/NoMoreMatches".
 
@@ -50,6 +50,9 @@ class BoardView : public Component {
   static constexpr double kFallBaseSeconds = 0.12;
   static constexpr double kFallPerCellSeconds = 0.035;
   static constexpr double kReshuffleSeconds = 1.2;
+  // Each phase's tweens start in the first frame at or after the phase's time, so they may end up
+  // to a frame after it: the show ends that much later, for the slowest frame rate we expect.
+  static constexpr double kTailSeconds = 0.05;
   static constexpr double kHintAfterSeconds = 5;
   // A drag further than this share of a cell picks the neighbour it points to.
   static constexpr float kDragShare = 0.35f;
@@ -77,6 +80,9 @@ class BoardView : public Component {
   std::optional<board::Point> selected() const { return selected_; }
   // The node of the piece in a cell; nullptr for none.
   Node* PieceNode(board::Point cell) const;
+  // Pieces that the check after a show had to make, move, restyle or drop because the show
+  // left them elsewhere than the board (0 while the show follows the board).
+  int corrections() const { return corrections_; }
 
  protected:
   void OnStart() override;
@@ -112,7 +118,8 @@ class BoardView : public Component {
   void ShowBombExplosion(uint32_t id, bool quiet);
   void Finish();
   // Puts every sprite where the board says, making and dropping pieces as needed.
-  void Reconcile();
+  // `count`: after a show, where a difference is a fault of the show (see corrections()).
+  void Reconcile(bool count = false);
   void Rebuild();
 
   PieceView* ViewOf(uint32_t id);
@@ -139,6 +146,8 @@ class BoardView : public Component {
   // A pointer went down on this cell and may still drag it.
   std::optional<board::Point> drag_from_;
   Vec2 drag_start_{};
+  double touched_at_ = 0;
+  int corrections_ = 0;
 };
 
 }  // namespace tb
