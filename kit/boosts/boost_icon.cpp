@@ -115,19 +115,27 @@ void BoostIcon::Tap() {
     });
     return;
   }
-  if (!listening_) {
-    // Counted on the controller's word, so a use that the shop's callback makes counts too.
-    listening_ = true;
-    controller->boost_activated.Add(this, [this](BoostType used) {
-      if (used == kind_) BoostChoices::Current().AddSpend(kind_);
-    });
-  }
+  Listen(*controller);
   if (controller->ActivateBoost(kind_)) {
     Node& n = node();
     world().tweens().KillAll(&n);
     n.set_local_scale({1.2f, 1.2f, 1});
     world().tweens().Scale(&n, 1.f, 0.25).SetEase(Ease::kOutBack);
   }
+}
+
+void BoostIcon::Listen(LevelController& controller) {
+  if (listening_.get() == &controller) return;
+  listening_ = &controller;
+  // Counted on the controller's word, so a use that the shop's callback makes counts too.
+  controller.boost_activated.Add(this, [this](BoostType used) {
+    if (used == kind_) BoostChoices::Current().AddSpend(kind_);
+  });
+}
+
+void BoostIcon::OnStart() {
+  if (role_ != Role::kInPlay) return;
+  if (LevelController* controller = LevelController::Existing()) Listen(*controller);
 }
 
 void BoostIcon::OnUpdate() { Refresh(false); }

@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "kit/level/level_controller.h"
 #include "kit/resources/boost_type.h"
 
 namespace tb {
@@ -38,9 +39,11 @@ class BoostIcon : public Component {
   void Tap();
 
  protected:
+  void OnStart() override;
   void OnUpdate() override;
 
  private:
+  void Listen(LevelController& controller);
   void Refresh(bool force);
   void Check(bool on);
 
@@ -51,7 +54,7 @@ class BoostIcon : public Component {
   Ref<Node> check_;
   int shown_count_ = -1;
   int shown_usable_ = -1;
-  bool listening_ = false;
+  Ref<LevelController> listening_;
 };
 
 }  // namespace tb
