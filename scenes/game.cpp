@@ -29,6 +29,7 @@
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
 #include "kit/view/level_hud.h"
+#include "net/communication_center.h"
 
 namespace tb {
 namespace {
@@ -148,7 +149,9 @@ class GameScreen : public Component {
     if (!panel || !c) return;
     const LevelLoader::Status status = c->SelectLevel(level);
     if (status == LevelLoader::Status::kBeyondLastLevel) {
-      LogWarn(LevelLoader::StayTunedText());
+      const std::string text = LevelLoader::StayTunedText();
+      LogInfo(text);
+      if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
       return;
     }
     if (status != LevelLoader::Status::kLoaded) return;
@@ -334,8 +337,9 @@ void BuildMap(Node* canvas, GameScreen& screen) {
   Button* play = AddButton(canvas, "Play", "button_yellow", "Play", {0, -830}, {520, 160});
   play->on_click().AddListener(&screen, [&screen] {
     Sounds(screen.world()).Play("click");
+    // The player's own level, not the map's last node: beyond the last level nothing opens.
     if (LevelMap* m = screen.map.get(); m && m->accepts_clicks())
-      m->SelectLevel(LevelMap::ReachedLevel());
+      m->SelectLevel(std::max(1, ResourcesKeeper::Current().current_level()));
   });
 }
 
@@ -423,6 +427,17 @@ void RegisterGameScriptVerbs() {
     return ScriptVerb::Outcome::kYield;
   };
   ScriptRunner::RegisterVerb("open_level", std::move(open));
+
+  ScriptVerb map;
+  map.run = [](World& world, const std::vector<std::string>&, double, std::string& failure) {
+    if (!world.scenes().Has("game")) {
+      failure = "there is no scene \"game\"";
+      return ScriptVerb::Outcome::kFail;
+    }
+    world.scenes().Load("game");
+    return ScriptVerb::Outcome::kYield;
+  };
+  ScriptRunner::RegisterVerb("open_map", std::move(map));
 }
 
 }  // namespace tb

@@ -25,7 +25,8 @@ void BuildGameScene(World& world);
 // Loads "game" at the end of this frame with `level` open.
 void OpenLevel(World& world, int level);
 
-// Adds the scripted-run verb "open_level N" (loads "game" with level N open).
+// Adds the scripted-run verbs "open_level N" (loads "game" with level N open) and "open_map"
+// (loads "game" on its map).
 void RegisterGameScriptVerbs();
 
 }  // namespace tb

@@ -183,11 +183,11 @@ void BoardView::SetLook(PieceView& view, const Piece& piece) {
   Node* node = view.node.get();
   if (!node) return;
   if (piece.is_bomb && !view.counter) {
-    Node* plate = Child(node, "Timer", {0, -4, 0}, {64, 64});
+    Node* plate = Child(node, "Timer", {0, -4, 0}, {80, 80});
     AddImage(plate, "bomb_plate")->set_raycast_target(false);
-    Node* count = Child(plate, "Count", {0, 0, 0}, {64, 64});
+    Node* count = Child(plate, "Count", {0, -1, 0}, {80, 80});
     auto* text = count->AddComponent<Text>();
-    text->set_font_size(42);
+    text->set_font_size(46);
     text->set_bold(true);
     view.counter = text;
   }
@@ -405,7 +405,7 @@ void BoardView::ClearHint() {
 // --- playback ---
 
 double BoardView::PlaybackSeconds(const MoveResult& result) {
-  if (!IsSwap(result.move) && result.steps.empty()) return 0;
+  if (!IsSwap(result.move) && result.steps.empty() && result.reshuffle.empty()) return 0;
   double t = IsSwap(result.move) ? kSwapSeconds : 0;
   if (!result.legal) return IsSwap(result.move) ? 2 * kSwapSeconds + kTailSeconds : 0;
   for (const Step& step : result.steps) t += kPopSeconds + FallSeconds(step);

@@ -233,6 +233,24 @@ TEST_F(BoardViewTest, APanelOverTheBoardTakesItsTaps) {
   EXPECT_TRUE(view_->selected().has_value());
 }
 
+TEST_F(BoardViewTest, AReshuffleShowsItsBannerWhileThePiecesMove) {
+  Start(Level());
+  // The board's pieces moved around in place: what a reshuffle looks like to the view.
+  board::MoveResult stuck;
+  stuck.legal = true;
+  stuck.move = {{3, 3}, {3, 3}};
+  for (int x = 1; x < 7; ++x)
+    stuck.reshuffle.push_back({{x, 2}, {x, 2}, c_->board()->At({x, 2}).id});
+  c_->board_changed.Raise(stuck);
+  Frame();
+  EXPECT_TRUE(Visible("Canvas/BoardView/NoMoreMatches"));
+  EXPECT_FALSE(view_->ready());
+  Advance(BoardView::PlaybackSeconds(stuck) + 0.05);
+  EXPECT_FALSE(Visible("Canvas/BoardView/NoMoreMatches"));
+  EXPECT_TRUE(view_->ready());
+  EXPECT_EQ(view_->corrections(), 0);
+}
+
 TEST_F(BoardViewTest, PiecesDifferByShapePictureNotOnlyByTint) {
   // Every colour and special has a picture of its own.
   std::vector<std::string> seen;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
@@ -66,6 +67,19 @@ TEST_F(GameScene, TheMapOpensALevelThroughItsStartPanel) {
   for (int y = 0; y < b.height(); ++y)
     for (int x = 0; x < b.width(); ++x) striped += board::IsStriped(b.At({x, y}).special);
   EXPECT_EQ(striped, 1);
+}
+
+TEST_F(GameScene, ThePlayButtonOpensThePlayersLevelUpToTheLast) {
+  const std::pair<int, bool> table[] = {{699, true}, {700, false}};
+  for (const auto& [level, opens] : table) {
+    SCOPED_TRACE(level);
+    ResourcesKeeper::Current().counts().gameNode = level;
+    world_.scenes().Load("game");
+    Frame();
+    Tap("GameCanvas/Play");
+    EXPECT_EQ(Visible("LevelStart/Box/Play"), opens);
+    if (opens) EXPECT_EQ(TextAt("LevelStart/Box/Title"), "Level 699");
+  }
 }
 
 TEST_F(GameScene, AWinOpensTheNextLevelOnTheMap) {
