@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
+#include "kit/resources/resources_keeper.h"
 #include "tests/harness/game_fixture.h"
 
 namespace tb::testing {
@@ -23,13 +24,13 @@ using board::Point;
 
 constexpr int kUnreachable = 100000000;
 
-LevelData Level(int bombs = 0) {
+LevelData Level(int bombs = 0, int goal = kUnreachable) {
   LevelData data;
   data.level = 7;
   data.seed = 90173;
   data.limitType = 0;
   data.limit = 40;
-  data.stars = {kUnreachable, kUnreachable + 1, kUnreachable + 2};
+  data.stars = {goal, goal + 1, goal + 2};
   data.holes = {{0, 0}, {7, 0}, {0, 7}, {7, 7}};
   data.bombs = bombs;
   data.bombTimer = 30;
@@ -104,6 +105,33 @@ TEST_F(BoardViewTest, ShowsFollowTheBoardMoveAfterMoveWithoutCorrections) {
     ASSERT_TRUE(Settle()) << "move " << i;
     ASSERT_EQ(view_->corrections(), 0) << "move " << i << " was shown wrongly";
     ExpectShowsTheBoard();
+  }
+}
+
+TEST_F(BoardViewTest, TheWinsBonusStepsAndABoostsBlastAreShownAsTheBoardHasThem) {
+  struct Case {
+    const char* name;
+    bool explode;
+  };
+  for (const Case& test : {Case{"pre-win bonus", false}, Case{"explode area", true}}) {
+    SCOPED_TRACE(test.name);
+    Start(Level(0, test.explode ? kUnreachable : 1));
+    if (test.explode) {
+      ResourcesKeeper::Current().AddBoost(BoostType::kExplodeArea, 1);
+      ASSERT_TRUE(c_->ActivateBoost(BoostType::kExplodeArea));
+      TapCell({3, 4});
+      EXPECT_EQ(c_->armed_boost(), BoostType::kNone);
+      EXPECT_TRUE(view_->busy());
+      ASSERT_TRUE(Settle());
+    } else {
+      ASSERT_TRUE(view_->PlayMove(*c_->Hint()));
+      ASSERT_TRUE(AdvanceUntil([&] { return c_->game_state() == GameState::kWin; }, 60));
+      Advance(1);
+    }
+    EXPECT_EQ(view_->corrections(), 0);
+    ExpectShowsTheBoard();
+    canvas_->Get("BoardView").Destroy();
+    Frame();
   }
 }
 
