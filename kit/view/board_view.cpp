@@ -492,6 +492,7 @@ void BoardView::ShowPops(const Step& step) {
   }
   if (!step.cleared.empty()) Sound(step.fired.empty() ? "match" : "swish1");
   if (counted > 0 && step.score > 0) ShowScore(step.score, step.cascade, centre * (1.f / counted));
+  if (step.cascade >= 3) ShowPraise(step.cascade);
   for (const board::SpecialCreated& made : step.created) {
     if (const uint32_t old = cell_id_[Index(made.cell)]) DropPiece(old, false);
     PieceView& view = MakePiece(made.piece, LocalOf(made.cell));
@@ -623,6 +624,33 @@ void BoardView::ShowScore(int score, int cascade, Vec3 at) {
   tweens.Fade(text, 0.f, 0.3).SetDelay(0.45);
   tweens.Fade(under, 0.f, 0.3).SetDelay(0.45);
   node->Destroy(0.8);
+}
+
+void BoardView::ShowPraise(int cascade) {
+  Node* effects = effects_.get();
+  if (!effects) return;
+  const char* word = cascade >= 5 ? "Amazing!" : cascade == 4 ? "Superb!" : "Great!";
+  Node* old = effects->FindChild("Praise");
+  if (old) old->Destroy();
+  Node* node = Child(effects, "Praise", {0, 60, 0}, {900, 160});
+  Node* shadow = Child(node, "Shadow", {5, -8, 0}, {900, 160});
+  auto* under = shadow->AddComponent<Text>();
+  auto* text = Child(node, "Text", {}, {900, 160})->AddComponent<Text>();
+  for (Text* t : {under, text}) {
+    t->set_text(word);
+    t->set_font_size(110);
+    t->set_bold(true);
+  }
+  under->set_color(kScoreShadow);
+  text->set_color(Color::Rgba(255, 250, 235));
+  TweenManager& tweens = world().tweens();
+  node->set_local_scale({0.3f, 0.3f, 1});
+  node->set_local_rotation(352);  // a slight tilt that rights itself
+  tweens.Scale(node, 1.f, 0.3).SetEase(Ease::kOutBack);
+  tweens.Rotate(node, 360, 0.3);
+  tweens.Fade(text, 0.f, 0.3).SetDelay(0.6);
+  tweens.Fade(under, 0.f, 0.3).SetDelay(0.6);
+  node->Destroy(0.95);
 }
 
 void BoardView::ShowBombExplosion(uint32_t id, bool quiet) {

@@ -12,8 +12,9 @@
 //    turned by a combination, the beams and bursts of specials that fire, the matched pieces
 //    popping with the step's score, the specials made, the falls with a small bounce and the
 //    new pieces from above; then the bomb counters, then the reshuffle under the "NoMoreMatches"
-//    banner. PlaybackSeconds() is the length of that show: the controller's animation_time hook
-//    answers with it, so the board settles exactly when the show ends.
+//    banner; from the third wave of one move on, a word of praise. PlaybackSeconds() is the length
+//    of that show: the controller's animation_time hook answers with it, so the board settles
+//    exactly when the show ends.
 //  - After each show the sprites are checked against the board and put right, so a boost that
 //    changed pieces without a move (a conversion) or a new deal shows at once.
 //  - A hint: after kHintAfterSeconds of idle play (no move, no touch of the board) the two pieces
@@ -115,6 +116,8 @@ class BoardView : public Component {
   void ShowReshuffle(const board::MoveResult& result);
   void ShowFired(const board::SpecialFired& fired);
   void ShowScore(int score, int cascade, Vec3 at);
+  // A word of praise for a long cascade ("Great!", "Superb!", "Amazing!").
+  void ShowPraise(int cascade);
   void ShowBombExplosion(uint32_t id, bool quiet);
   void Finish();
   // Puts every sprite where the board says, making and dropping pieces as needed.
