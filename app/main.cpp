@@ -11,7 +11,9 @@
 #include "engine/render/gl_presenter.h"
 #include "engine/world.h"
 #include "kit/localization.h"
+#include "kit/view/board_script.h"
 #include "scenes/demo.h"
+#include "scenes/game.h"
 #include "scenes/game_layer.h"
 #include "scenes/start.h"
 
@@ -70,10 +72,14 @@ int main(int argc, char** argv) {
         tb::Localization::SystemLanguageOfLocale(locale ? locale : ""));
     world.scenes().Register("start", tb::BuildStartScene);
     world.scenes().Register("demo", tb::BuildDemoScene);
+    tb::RegisterGameScene(world);
     if (!world.scenes().Has(first_scene))
       throw std::invalid_argument("no scene named \"" + first_scene + "\" (start or demo)");
     world.scenes().Load(first_scene);
   };
+  // Scripts are read before the game starts, so its verbs are known by then.
+  tb::RegisterBoardScriptVerbs();
+  tb::RegisterGameScriptVerbs();
   args.push_back(nullptr);
   return tb::RunApp(static_cast<int>(args.size()) - 1, args.data(), setup);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/log.h"
 #include "engine/number_text.h"
@@ -90,7 +91,17 @@ const std::map<std::string, Verb>& Verbs() {
   return verbs;
 }
 
+std::map<std::string, ScriptVerb>& GameVerbs() {
+  static std::map<std::string, ScriptVerb> verbs;
+  return verbs;
+}
+
 }  // namespace
+
+void ScriptRunner::RegisterVerb(const std::string& name, ScriptVerb verb) {
+  if (Verbs().contains(name)) throw std::logic_error("script verb \"" + name + "\" is built in");
+  GameVerbs()[name] = std::move(verb);
+}
 
 std::optional<ScriptRunner> ScriptRunner::Load(const std::string& path, std::string* error) {
   // A folder opens as a stream that reads nothing, which would pass as an empty scenario.
@@ -128,12 +139,20 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const s
     }
     if (command.args.empty()) continue;
     auto verb = Verbs().find(command.args[0]);
+    const auto game_verb = GameVerbs().find(command.args[0]);
     const size_t count = command.args.size() - 1;
-    if (verb == Verbs().end())
+    if (game_verb != GameVerbs().end()) {
+      if (count < game_verb->second.min_args || count > game_verb->second.max_args)
+        why = "wrong number of arguments";
+      else if (game_verb->second.check)
+        why = game_verb->second.check(command.args);
+    } else if (verb == Verbs().end()) {
       why = "unknown command \"" + command.args[0] + "\"";
-    else if (count < verb->second.min_args || count > verb->second.max_args)
+    } else if (count < verb->second.min_args || count > verb->second.max_args) {
       why = "wrong number of arguments";
-    if (why.empty() && verb->second.number_at != 0 && count >= verb->second.number_at) {
+    }
+    if (why.empty() && game_verb == GameVerbs().end() && verb->second.number_at != 0 &&
+        count >= verb->second.number_at) {
       const std::string& text = command.args[verb->second.number_at];
       command.number = ParseNumber(text, verb->second.range, &why);
       if (!command.number) why = std::string("bad ") + verb->second.number_name + ": " + why;
@@ -194,6 +213,18 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
     return now - wait_started_ >= limit;
   };
 
+  if (const auto game_verb = GameVerbs().find(verb); game_verb != GameVerbs().end()) {
+    switch (game_verb->second.run(world, a, now - wait_started_, failure)) {
+      case ScriptVerb::Outcome::kDone:
+        return Outcome::kDone;
+      case ScriptVerb::Outcome::kYield:
+        return Outcome::kYield;
+      case ScriptVerb::Outcome::kWait:
+        return Outcome::kWait;
+      case ScriptVerb::Outcome::kFail:
+        return Outcome::kFail;
+    }
+  }
   if (verb == "tap") {
     Node* target = node(a[1]);
     if (!target) return failure = "no node at " + a[1], Outcome::kFail;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,27 @@ class World;
 // A failed check or a time-out ends the run with exit code 1 and names the line. The end of
 // the script quits with 0. A script that cannot be read, or a line that is malformed (a number
 // that is not one, or out of its range), is refused whole, naming the line and the value.
+// The game adds verbs of its own (board moves, game-state checks) with RegisterVerb before the
+// script is read.
+
+// A verb the game adds. Its arguments are checked when the script is read; while it answers
+// kWait it is run again after each frame, with the real time waited so far.
+struct ScriptVerb {
+  enum class Outcome { kDone, kYield, kWait, kFail };
+  size_t min_args = 0;
+  size_t max_args = 0;
+  // Empty when the arguments (args[0] is the verb) are fine, else why not.
+  std::function<std::string(const std::vector<std::string>& args)> check;
+  std::function<Outcome(World& world, const std::vector<std::string>& args, double waited,
+                        std::string& failure)>
+      run;
+};
+
 class ScriptRunner {
  public:
+  // Adds (or replaces) a game verb; the built-in verbs cannot be replaced (that throws).
+  static void RegisterVerb(const std::string& name, ScriptVerb verb);
+
   static std::optional<ScriptRunner> Load(const std::string& path, std::string* error);
   static std::optional<ScriptRunner> Parse(const std::string& name, const std::string& text,
                                            std::string* error);

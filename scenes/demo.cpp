@@ -291,6 +291,12 @@ void BuildDemoScene(World& world) {
   BuildEnergy(canvas, world);
   BuildPanel(canvas, *screen);
   BuildBoosts(canvas);
+  // The way into the game: its level map.
+  Button* play =
+      AddButton(canvas, "Play", "button_green", "Play", {400, 748}, {220, 110}, {.font_size = 48});
+  play->on_click().AddListener(screen, [&world] {
+    if (world.scenes().Has("game")) world.scenes().Load("game");
+  });
   BuildDialog(world, *screen);
 }
 

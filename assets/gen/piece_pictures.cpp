@@ -131,6 +131,19 @@ Made Bomb() {
   return {p.Finish()};
 }
 
+// The counter plate a time bomb piece wears: the board writes the moves left on it.
+Made BombPlate() {
+  const int s = 72;
+  Painter p(s, s);
+  const Vec2 c{s / 2.f, s / 2.f};
+  p.Shadow(Circle(c, 30), {0, 0, 0, 0.45f}, 4, {0, 3});
+  p.Fill(Circle(c, 30), Color::Rgba(255, 250, 236));
+  p.Stroke(Circle(c, 30), 5, Color::Rgba(40, 42, 60));
+  p.Stroke(Circle(c, 25), 2.5f, theme::kRedBottom);
+  p.Fill(Round(Star({c.x + 22, c.y - 24}, 11, 5, 8), 1), theme::kGoldLight);
+  return {p.Finish()};
+}
+
 }  // namespace
 
 void AddPiecePictures(std::map<std::string, Maker>& t) {
@@ -143,6 +156,7 @@ void AddPiecePictures(std::map<std::string, Maker>& t) {
   }
   t["piece_multicolor"] = Multicolor;
   t["bomb"] = Bomb;
+  t["bomb_plate"] = BombPlate;
 }
 
 }  // namespace tb::art

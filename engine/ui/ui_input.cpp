@@ -81,6 +81,14 @@ Selectable* UiInput::pressed() const { return pressed_.get(); }
 
 void UiInput::Handle(World& world, const InputEvent& event) {
   using Type = InputEvent::Type;
+  const bool pointer = event.type == Type::kPointerDown || event.type == Type::kPointerMove ||
+                       event.type == Type::kPointerUp;
+  HandleWidgets(world, event);
+  if (pointer) pointer_events_.Invoke(event);
+}
+
+void UiInput::HandleWidgets(World& world, const InputEvent& event) {
+  using Type = InputEvent::Type;
   switch (event.type) {
     case Type::kPointerDown:
       PointerDown(world, event.position);

@@ -3,6 +3,7 @@
 #include "engine/input_event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ui/ui_event.h"
 
 namespace tb {
 
@@ -38,6 +39,9 @@ class UiInput {
   InputField* focused() const;
   // The selectable a pointer holds down now (nullptr when none).
   Selectable* pressed() const;
+  // Every pointer event (down, move, up), after the widgets had it: for surfaces that follow the
+  // pointer themselves (a game board's drags), which hit-test with RaycastTopmost.
+  UiEvent<const InputEvent&>& pointer_events() { return pointer_events_; }
 
  private:
   friend class InputField;
@@ -46,11 +50,13 @@ class UiInput {
   // The field lost its focus without ending an edit (it was hidden).
   void DropFocus(InputField* field);
 
+  void HandleWidgets(World& world, const InputEvent& event);
   void PointerDown(World& world, Vec2 point);
   void PointerMove(Vec2 point);
   void PointerUp(World& world, Vec2 point);
   void ReleasePress();
 
+  UiEvent<const InputEvent&> pointer_events_;
   Ref<Selectable> pressed_;
   Ref<ScrollView> drag_target_;
   Ref<InputField> focused_;

@@ -1,0 +1,46 @@
+#pragma once
+
+// The level's head-up display: level number, moves or seconds left, score, the goal and a bar
+// with the three stars. It reads the level controller and changes a label only when its value
+// changed, so a still level costs it a few comparisons a frame.
+// Paths: "<root>/LevelNumber", "<root>/Limit/Value", "<root>/Limit/Caption", "<root>/Score/Value",
+// "<root>/Goal", "<root>/Bar/Fill", "<root>/Bar/Star1".."Star3".
+
+#include <array>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace tb {
+
+class Image;
+class LevelController;
+class Node;
+class Text;
+
+class LevelHud : public Component {
+ public:
+  static LevelHud* Build(Node* parent, LevelController& controller, Vec2 at);
+
+ protected:
+  void OnUpdate() override;
+
+ private:
+  void Refresh(bool force);
+
+  Ref<LevelController> controller_;
+  Ref<Text> level_;
+  Ref<Text> limit_;
+  Ref<Text> caption_;
+  Ref<Text> score_;
+  Ref<Text> goal_;
+  Ref<Image> fill_;
+  std::array<Ref<Image>, 3> stars_;
+  int shown_level_ = -1;
+  int shown_limit_ = -1;
+  int shown_score_ = -1;
+  int shown_stars_ = -1;
+};
+
+}  // namespace tb
