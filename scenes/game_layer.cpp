@@ -7,6 +7,7 @@
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "sdk/device_helper.h"
+#include "sdk/facebook_login_stand_in.h"
 
 namespace tb {
 
@@ -19,6 +20,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
+  InstallFacebookLoginStandIn(world, config);
   if (CommunicationCenter* existing = CommunicationCenter::Existing()) return existing;
   return CommunicationCenter::Build();
 }
