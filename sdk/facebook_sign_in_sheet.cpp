@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/utf8.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -69,6 +70,11 @@ FacebookSignInSheet* FacebookSignInSheet::Build(const std::string& name,
   face->set_sprite("circle");
   face->set_color(Color::Rgba(120, 160, 230));
   face->set_preserve_aspect(true);
+  // Until the account's picture arrives, its first letter stands in for it.
+  const std::string shown = Utf8Sanitize(name);
+  Label(frame, "Initial", {0, 0}, {280, 280}, 150, shown.substr(0, Utf8PrefixBytes(shown, 1)),
+        Color{})
+      ->set_bold(true);
 
   Label(box, "Name", {0, -60}, {800, 90}, 56, name, kInk)->set_bold(true);
   Label(box, "Note", {0, -165}, {760, 110}, 34,
@@ -144,6 +150,7 @@ void FacebookSignInSheet::FetchPicture(const std::string& url) {
     }
     image->set_color(Color{});
     ShowPicture(*image, *decoded);
+    if (Node* initial = image->node().Find("Initial")) initial->SetActive(false);
   });
 }
 
