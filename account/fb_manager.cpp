@@ -26,9 +26,10 @@ std::string TextMember(const rapidjson::Value& object, const char* name) {
 
 void FBManager::OnCreate() {
   MonoSingleton<FBManager>::OnCreate();
-  Node* root = &node();
-  while (root->parent()) root = root->parent();
-  world().DontDestroyOnLoad(root);
+  // Made on first use, it keeps its own node across loads; one placed in a layout lives and
+  // dies with that layout's scene.
+  if (!node().parent() && node().name() == "Singleton of FBManager")
+    world().DontDestroyOnLoad(&node());
 
   const FacebookLoginBridge& bridge = FacebookLoginBridge::Current();
   if (bridge.create) sdk_ = bridge.create();

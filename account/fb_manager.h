@@ -20,7 +20,8 @@ class Node;
 //    the message pending) is ignored.
 //  - A cancelled or failed login, a failed query or a profile without an id sends nothing and
 //    leaves loginState as it was; the next login starts afresh.
-//  - Its node survives scene loads, so a login on its way is not lost with the map.
+//  - Made on first use, its node survives scene loads, so a login on its way is not lost with
+//    the map.
 class FBManager : public MonoSingleton<FBManager> {
  public:
   static constexpr char kProfileQuery[] = "me?fields=id,name,picture";

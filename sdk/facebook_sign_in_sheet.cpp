@@ -50,7 +50,10 @@ bool IsWebAddress(const std::string& url) {
 
 FacebookSignInSheet* FacebookSignInSheet::Build(const std::string& name,
                                                 const std::string& picture_url) {
-  Node* root = World::Current().CreateNode(kName);
+  World& world = World::Current();
+  Node* root = world.CreateNode(kName);
+  // The library's screen lies outside the game's scenes: a scene load does not take it away.
+  world.DontDestroyOnLoad(root);
   root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   root->set_size({1080, 1920});
 
@@ -131,7 +134,7 @@ void FacebookSignInSheet::FetchPicture(const std::string& url) {
     LogWarn("FacebookSignInSheet: the picture address is not http or https; not fetched");
     return;
   }
-  World& world = World::Current();
+  World& world = node().world();
   if (!world.has_http()) return;
   const Ref<Image> target(picture);
   world.http().Get(url, {}, [target](const HttpResponse& response) {

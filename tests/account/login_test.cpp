@@ -161,6 +161,22 @@ TEST_F(LoginTest, ASecondLoginWhileOneIsOnItsWayIsIgnored) {
   EXPECT_EQ(SentTo(kLoginPath), 1u);
 }
 
+TEST_F(LoginTest, ALoginOnItsWayOutlivesASceneLoad) {
+  world_.scenes().Register("game", [](World& world) { world.CreateNode("LevelMap"); });
+  FBManager& fb = Manager();
+  fb.FacebookLogin();
+  Frame();
+  world_.scenes().Load("game");
+  Frame();
+  ASSERT_NE(world_.Find("LevelMap"), nullptr);
+  ASSERT_TRUE(SheetShown());
+  EXPECT_EQ(FBManager::Existing(), &fb);
+  Tap(std::string(kSheet) + "/SignIn");
+  ASSERT_TRUE(LoginSent());
+  Reply(kLoginPath, 1, "ok", kNewRecord);
+  EXPECT_TRUE(LoginGate::LoggedIn());
+}
+
 TEST_F(LoginTest, ARefusedLoginKeepsTheRecordLoggedOutAndShowsTheServersMessage) {
   UserData::userinfo()->loginState = 1;  // a record that said so before
   FBManager& fb = Manager("success");
