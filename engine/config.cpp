@@ -74,6 +74,11 @@ const std::vector<std::string>& Config::Keys() {
       "http_reply_max_bytes",
       "http_download_max_bytes",
       "http_transfer_max_seconds",
+      // The desktop's login stand-in (sdk/): what its sign-in sheet answers, and as whom.
+      "facebook_login_result",
+      "facebook_login_id",
+      "facebook_login_name",
+      "facebook_login_picture",
   };
   // The analytics channel and how the desktop's ad network stand-ins behave (sdk/).
   static const std::vector<std::string> ad_keys = {

@@ -10,6 +10,7 @@
 #include "net/server_link_config.h"
 #include "scenes/ads_install.h"
 #include "sdk/device_helper.h"
+#include "sdk/facebook_login_stand_in.h"
 
 namespace tb {
 
@@ -22,6 +23,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
+  InstallFacebookLoginStandIn(world, config);
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);
