@@ -47,10 +47,25 @@ Config::Config(std::map<std::string, std::string> values) {
 
 const std::vector<std::string>& Config::Keys() {
   static const std::vector<std::string> keys = {
-      "server_base_url",       "aes_key",         "rating_url",
-      "store_secret",          "admob_app_key",   "admob_rewarded_id",
-      "admob_interstitial_id", "admob_banner_id", "facebook_ads_placement",
-      "ironsource_app_key",    "umeng_app_key",   "facebook_app_id",
+      "server_base_url",
+      "aes_key",
+      "rating_url",
+      "store_secret",
+      "admob_app_key",
+      "admob_rewarded_id",
+      "admob_interstitial_id",
+      "admob_banner_id",
+      "facebook_ads_placement",
+      "ironsource_app_key",
+      "umeng_app_key",
+      "facebook_app_id",
+      // The purchase service's desktop stand-in (sdk/store_stand_in.h).
+      "store_prices",
+      "store_result",
+      "store_delay_seconds",
+      "store_init",
+      "store_halt_at",
+      "store_check",
   };
   return keys;
 }

@@ -7,6 +7,8 @@
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "sdk/device_helper.h"
+#include "sdk/store_stand_in.h"
+#include "shop/store.h"
 
 namespace tb {
 
@@ -19,6 +21,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
+  InstallStore(world, config, StoreStandIn::Factory(config));
   if (CommunicationCenter* existing = CommunicationCenter::Existing()) return existing;
   return CommunicationCenter::Build();
 }

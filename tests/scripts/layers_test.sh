@@ -22,7 +22,7 @@ cases=(
   'pass|sdk/a.cpp|data/native_helper.h|'
   'pass|app/main.cpp|engine/world.h|'
   'pass|tests/net/a_test.cpp|server/game_server.h|'
-  'fail|sdk/a.cpp|data/user_data.h|sdk/a.cpp:1: #include "data/user_data.h": sdk may include only engine common data/native_helper.h (scripts/layers)'
+  'fail|sdk/a.cpp|data/user_data.h|sdk/a.cpp:1: #include "data/user_data.h": sdk may include only engine common data/native_helper.h shop/purchase_service.h (scripts/layers)'
   'fail|server/a.cpp|engine/log.h|server/a.cpp:1: #include "engine/log.h": server may include only'
   'fail|app/server_main.cpp|engine/world.h|app/server_main.cpp:1: #include "engine/world.h": app/server_main.cpp may include only server common'
   'fail|bench/a.cpp|tests/harness/temp_dir.h|bench/a.cpp:1: #include "tests/harness/temp_dir.h": bench may include only'
