@@ -182,7 +182,9 @@ TEST_P(PurchaseCrash, AfterAKillAndARestartThePurchaseIsCreditedOnceAndNothingIs
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), 1) << c.name;
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 0) << c.name;
   // Credited while the game was gone: the resend at the next start was answered "credited before".
-  if (halt.empty()) EXPECT_EQ(codes, (std::vector<int>{1, 2}));
+  if (halt.empty()) {
+    EXPECT_EQ(codes, (std::vector<int>{1, 2}));
+  }
   auto settings = OpenSettingsFile(home_ / "data/tilebloom/settings.db");
   EXPECT_FALSE(settings->HasKey(Store::kKeptKey));
   EXPECT_FALSE(settings->HasKey(Store::kLegacyKey));
