@@ -5,6 +5,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,8 +36,14 @@ class StoreAgainstServer : public OverHttpTest {
       : running_(server::ServerConfig::Load(server::ServerConfig::DefaultPath()),
                  [this](server::GameServer& server) {
                    server.set_observer([this](const std::string& path, int code) {
-                     std::lock_guard<std::mutex> lock(mutex_);
-                     if (path == "/appGameGoods/pay") codes_.push_back(code);
+                     std::unique_lock<std::mutex> lock(mutex_);
+                     if (path != "/appGameGoods/pay") return;
+                     codes_.push_back(code);
+                     // Holds the answer to the first credit until the test lets it go.
+                     if (!hold_ || held_) return;
+                     held_ = true;
+                     changed_.notify_all();
+                     changed_.wait(lock, [this] { return !hold_; });
                    });
                  }) {
     Install(running_.port(), kKey);
@@ -46,7 +54,15 @@ class StoreAgainstServer : public OverHttpTest {
          {"store_prices", std::string(kSmall) + "=US$0.99;" + kLarge + "=US$4.99"}});
     InstallStore(world_, config, StoreStandIn::Factory(config));
   }
-  ~StoreAgainstServer() override { world_.set_http(nullptr); }
+  ~StoreAgainstServer() override {
+    Release();
+    world_.set_http(nullptr);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = false;
+    changed_.notify_all();
+  }
 
   // A session and the catalogue, as the start-up road reads them.
   void StartSession() {
@@ -83,6 +99,9 @@ class StoreAgainstServer : public OverHttpTest {
   }
 
   std::mutex mutex_;
+  std::condition_variable changed_;
+  bool hold_ = false;
+  bool held_ = false;
   std::vector<int> codes_;
   server::testing::RunningServer running_;  // after what its observer uses
 };
@@ -92,13 +111,23 @@ TEST_F(StoreAgainstServer, TwoPurchasesBeforeEitherIsConfirmedAreBothCredited) {
   const int coins_before = UserData::userinfo()->coin;
   store().InitStore();
   ASSERT_TRUE(UntilOnWallClock([this] { return store().InitFinish; }));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = true;
+  }
   store().BuyProductID(kLarge);
   Frame();
   TapBuy();
+  {
+    // The first is credited on the server, its answer not yet back.
+    std::unique_lock<std::mutex> lock(mutex_);
+    ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; }));
+  }
   store().BuyProductID(kSmall);
   Frame();
   TapBuy();
   EXPECT_EQ(store().kept().size(), 2u);
+  Release();
   ASSERT_TRUE(UntilOnWallClock([this] { return store().Settled(); }));
   EXPECT_EQ(Codes(), (std::vector<int>{1, 1}));
   ASSERT_TRUE(
