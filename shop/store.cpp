@@ -335,6 +335,9 @@ Routine Store::SendPayInfo() {
 // -----------------------------------------------------------------------------------
 
 Routine Store::CheckRun(std::string product) {
+  // The game layer builds the request hub after the purchase controller: the hub is used once
+  // it is there, never made here under another name.
+  co_await NextFrame{};
   CommunicationCenter* hub = CommunicationCenter::Instance();
   const Ref<CommunicationCenter> hub_ref = hub;
   // The device description names the player: the same machine is the same player next time.
