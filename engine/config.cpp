@@ -62,7 +62,7 @@ const std::vector<std::string>& Config::Keys() {
       // The purchase service's desktop stand-in (sdk/store_stand_in.h).
       "store_prices",
       "store_result",
-      "store_delay_seconds",
+      "store_delay",
       "store_init",
       "store_halt_at",
       "store_check",

@@ -94,7 +94,7 @@ StoreStandInOptions StoreStandInOptions::FromConfig(const Config& config) {
   o.init = init == "unavailable"     ? Init::kUnavailable
            : init == "app_not_known" ? Init::kAppNotKnown
                                      : Init::kOk;
-  const std::string delay = config.Get("store_delay_seconds");
+  const std::string delay = config.Get("store_delay");
   if (!delay.empty()) {
     size_t used = 0;
     double seconds = -1;
@@ -104,8 +104,7 @@ StoreStandInOptions StoreStandInOptions::FromConfig(const Config& config) {
       used = 0;
     }
     if (used != delay.size() || !(seconds >= 0 && seconds <= 600))
-      throw ConfigError(
-          "config: \"store_delay_seconds\" must be a number of seconds from 0 to 600");
+      throw ConfigError("config: \"store_delay\" must be a number of seconds from 0 to 600");
     o.delay_seconds = seconds;
   }
   return o;

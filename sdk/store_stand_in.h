@@ -22,7 +22,7 @@ class Text;
 //   store_prices         "productId=price;..." : the store's localised price of each product it
 //                        sells; a registered product missing here is not available
 //   store_result         the answer to Buy: success, cancel, failure or already_owned
-//   store_delay_seconds  real seconds between Buy and the answer
+//   store_delay          real seconds between Buy and the answer
 //   store_init           ok, unavailable or app_not_known: how initialisation ends
 //   store_halt_at        crash tests only (see PurchaseServiceBridge::HaltPoint)
 struct StoreStandInOptions {

@@ -33,7 +33,7 @@ TEST(StoreStandIn, OptionsComeFromTheConfigurationAndBadValuesNameTheirKey) {
       StoreStandInOptions::FromConfig(Config({{"aes_key", "TbTestKey0123456"},
                                               {"store_prices", "a=US$1;b=¥7"},
                                               {"store_result", "already_owned"},
-                                              {"store_delay_seconds", "1.5"},
+                                              {"store_delay", "1.5"},
                                               {"store_init", "app_not_known"}}));
   EXPECT_EQ(o.prices,
             (std::vector<std::pair<std::string, std::string>>{{"a", "US$1"}, {"b", "¥7"}}));
@@ -45,10 +45,10 @@ TEST(StoreStandIn, OptionsComeFromTheConfigurationAndBadValuesNameTheirKey) {
     const char* key;
     const char* value;
   };
-  for (const Case& c : {Case{"store_result", "maybe"}, Case{"store_init", "later"},
-                        Case{"store_delay_seconds", "soon"}, Case{"store_delay_seconds", "-1"},
-                        Case{"store_delay_seconds", "1e9"}, Case{"store_prices", "a"},
-                        Case{"store_prices", "=1"}, Case{"store_prices", "a="}}) {
+  for (const Case& c :
+       {Case{"store_result", "maybe"}, Case{"store_init", "later"}, Case{"store_delay", "soon"},
+        Case{"store_delay", "-1"}, Case{"store_delay", "1e9"}, Case{"store_prices", "a"},
+        Case{"store_prices", "=1"}, Case{"store_prices", "a="}}) {
     try {
       StoreStandInOptions::FromConfig(Config({{"aes_key", "TbTestKey0123456"}, {c.key, c.value}}));
       ADD_FAILURE() << c.key << "=" << c.value << " was accepted";

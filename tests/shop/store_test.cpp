@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DelayedStoreTest : public StoreTest {
  protected:
-  DelayedStoreTest() : StoreTest({{"store_delay_seconds", "2"}}) {}
+  DelayedStoreTest() : StoreTest({{"store_delay", "2"}}) {}
 };
 
 TEST_F(DelayedStoreTest, TheAnswerComesAfterTheDelayAndASecondBuyMeanwhileIsRefused) {
