@@ -110,6 +110,7 @@ struct CrashCase {
   const char* name;
   const char* halt_at;  // the game's own halt point, or "" for the server's hold
 };
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 
 class PurchaseCrash : public ::testing::TestWithParam<CrashCase> {
  protected:

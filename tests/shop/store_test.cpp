@@ -111,6 +111,9 @@ struct ResultCase {
   bool tap_cancel;
   bool pays;
 };
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.result << (c.tap_cancel ? " (Cancel tapped)" : "");
+}
 
 class StoreResultTest : public StoreTest, public ::testing::WithParamInterface<ResultCase> {
  protected:
@@ -173,6 +176,7 @@ struct PayCase {
   bool confirmed;      // the kept purchase is gone
   const char* notice;  // shown afterwards
 };
+void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
 
 class StorePayTest : public StoreTest, public ::testing::WithParamInterface<PayCase> {};
 
