@@ -79,6 +79,13 @@ const std::vector<std::string>& Config::Keys() {
       "facebook_login_id",
       "facebook_login_name",
       "facebook_login_picture",
+      // The purchase service's desktop stand-in (sdk/store_stand_in.h).
+      "store_prices",
+      "store_result",
+      "store_delay",
+      "store_init",
+      "store_halt_at",
+      "store_check",
   };
   // The analytics channel and how the desktop's ad network stand-ins behave (sdk/).
   static const std::vector<std::string> ad_keys = {

@@ -416,7 +416,8 @@ void HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& args
   if (args.type == 4) hub.StoreVideoState2 = State::Passed;
 }
 
-void HandlePay(Hub& hub, const Reply& reply, const RequestArgs&) {
+void HandlePay(Hub& hub, const Reply& reply, const RequestArgs& args) {
+  if (hub.pay_answered) hub.pay_answered(args.uuid, reply.code);
   if (reply.code == 0) return Refused(hub, reply);
   // Any other code confirms the purchase: the kept payload is no longer needed.
   Settings& settings = World::Current().settings();

@@ -11,6 +11,8 @@
 #include "scenes/ads_install.h"
 #include "sdk/device_helper.h"
 #include "sdk/facebook_login_stand_in.h"
+#include "sdk/store_stand_in.h"
+#include "shop/store.h"
 
 namespace tb {
 
@@ -24,6 +26,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
   InstallFacebookLoginStandIn(world, config);
+  InstallStore(world, config, StoreStandIn::Factory(config));
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);

@@ -1,0 +1,204 @@
+// The real game, killed with SIGKILL at each step of a purchase against the development server
+// on loopback, then started again: the purchase is credited exactly once and nothing stays
+// pending. The game stops itself at the step (store_halt_at), so the kill lands exactly there;
+// "credited, answer not yet arrived" is held on the server side instead, whose observer runs
+// after the grant is committed and before the answer is written.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "sdk/store_stand_in.h"
+#include "server/server_config.h"
+#include "shop/store.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/server/server_fixture.h"
+
+namespace tb::testing {
+namespace {
+
+constexpr char kPay[] = "/appGameGoods/pay";
+constexpr char kProduct[] = "com.quillbox.tilebloom_4.99";
+constexpr double kPatienceSeconds = 120;  // how long a run may take to reach a line, at most
+
+// One run of the game, headless, with its console read line by line.
+class GameProcess {
+ public:
+  GameProcess(const TempDir& home, int port, const std::string& check, const std::string& halt_at,
+              const std::string& script) {
+    int err[2];
+    if (pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(err[1], STDERR_FILENO);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      close(err[0]);
+      close(err[1]);
+      setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+      setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+      setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("TILEBLOOM_SERVER_BASE_URL", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+      setenv("TILEBLOOM_STORE_CHECK", check.c_str(), 1);
+      setenv("TILEBLOOM_STORE_HALT_AT", halt_at.c_str(), 1);
+      const std::string path = std::string(TB_SOURCE_DIR) + "/tests/scripts/" + script;
+      execl(TB_GAME_BINARY, TB_GAME_BINARY, "--headless", "--script", path.c_str(), nullptr);
+      _exit(127);
+    }
+    close(err[1]);
+    out_ = err[0];
+  }
+  ~GameProcess() {
+    Kill();
+    if (out_ >= 0) close(out_);
+  }
+
+  // Reads the console until a line contains `text`; false when the game ends or the patience
+  // runs out first.
+  bool WaitForLine(const std::string& text) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
+    for (;;) {
+      for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+        const std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        seen_ += line + "\n";
+        if (line.find(text) != std::string::npos) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{.fd = out_, .events = POLLIN, .revents = 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  // Once the game has said it halts: it is stopped (SIGSTOP) when this returns true.
+  bool WaitUntilStopped() {
+    int status = 0;
+    return waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::string seen_;
+};
+
+struct CrashCase {
+  const char* name;
+  const char* halt_at;  // the game's own halt point, or "" for the server's hold
+};
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
+
+class PurchaseCrash : public ::testing::TestWithParam<CrashCase> {
+ protected:
+  PurchaseCrash()
+      : running_(server::ServerConfig::Load(server::ServerConfig::DefaultPath()),
+                 [this](server::GameServer& server) {
+                   server.set_observer([this](const std::string& path, int code) {
+                     std::unique_lock<std::mutex> lock(mutex_);
+                     if (path != kPay) return;
+                     codes_.push_back(code);
+                     if (!hold_ || code != 1) return;
+                     held_ = true;
+                     changed_.notify_all();
+                     changed_.wait(lock, [this] { return !hold_; });
+                   });
+                 }) {}
+  ~PurchaseCrash() override { Release(); }
+
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = false;
+    changed_.notify_all();
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(kPatienceSeconds),
+                             [this] { return held_; });
+  }
+  std::vector<int> Codes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return codes_;
+  }
+
+  TempDir home_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool hold_ = false;
+  bool held_ = false;
+  std::vector<int> codes_;
+  server::testing::RunningServer running_;  // after what its observer uses
+};
+
+TEST_P(PurchaseCrash, AfterAKillAndARestartThePurchaseIsCreditedOnceAndNothingIsPending) {
+  const CrashCase& c = GetParam();
+  const std::string halt = c.halt_at;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = halt.empty();
+  }
+  {
+    GameProcess game(home_, running_.port(), kProduct, halt, "store_buy_then_wait.script");
+    if (halt.empty()) {
+      ASSERT_TRUE(WaitUntilHeld()) << "the server never credited the purchase";
+    } else {
+      ASSERT_TRUE(game.WaitForLine("purchase halted at " + halt)) << game.seen();
+      ASSERT_TRUE(game.WaitUntilStopped());
+    }
+    game.Kill();
+  }
+  Release();
+
+  {
+    GameProcess again(home_, running_.port(), "start", "", "store_run_until_ended.script");
+    ASSERT_TRUE(again.WaitForLine("Store: no purchase waits for the server")) << again.seen();
+    again.Kill();
+  }
+
+  // One credit (code 1); a resend of what was credited already is answered 2; nothing refused.
+  const std::vector<int> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), 1) << c.name;
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 0) << c.name;
+  // Credited while the game was gone: the resend at the next start was answered "credited before".
+  if (halt.empty()) {
+    EXPECT_EQ(codes, (std::vector<int>{1, 2}));
+  }
+  auto settings = OpenSettingsFile(home_ / "data/tilebloom/settings.db");
+  EXPECT_FALSE(settings->HasKey(Store::kKeptKey));
+  EXPECT_FALSE(settings->HasKey(Store::kLegacyKey));
+  EXPECT_FALSE(settings->HasKey(StoreStandIn::kUnfinishedKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PurchaseCrash,
+    ::testing::Values(CrashCase{.name = "after_the_stores_success", .halt_at = "store_success"},
+                      CrashCase{.name = "after_the_payload_is_kept", .halt_at = "payload_kept"},
+                      CrashCase{.name = "after_pay_is_sent", .halt_at = "pay_sent"},
+                      CrashCase{.name = "credited_before_the_answer_arrived", .halt_at = ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tb::testing
