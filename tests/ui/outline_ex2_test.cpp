@@ -201,6 +201,21 @@ TEST_F(OutlineEx2Test, GivesTheMaterialBackWhenDisabled) {
   EXPECT_EQ(material->shader(), "UI/Outline");
 }
 
+TEST_F(OutlineEx2Test, ACloneKeepsItsOutlineAndItsMaterialsShaderToGiveBack) {
+  // Rows of a list are clones of one prefab.
+  Text* text = Label("Go");
+  text->node().AddComponent<OutlineEx2>()->SetOutlineWidth(3);
+  Node* copy = text->node().CloneUnder(nullptr);
+  auto* outline = copy->GetComponent<OutlineEx2>();
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->OutlineWidth(), 3);
+  auto* material = copy->GetComponent<Material>();
+  EXPECT_EQ(material->shader(), "UI/Outline");
+  EXPECT_EQ(material->GetFloat("_OutlineWidth"), 3);
+  outline->set_enabled(false);
+  EXPECT_EQ(material->shader(), "UI/Default");
+}
+
 TEST_F(OutlineEx2Test, GrowsTheGlyphsOfTheTextItIsOn) {
   if (!DefaultGlyphAtlas().font()) GTEST_SKIP() << "no font on this machine";
   Text* text = Label("體A");
