@@ -3,23 +3,21 @@
 // tween stopped and its flow light off (nothing moves); with TB_BENCH_SCREEN=outline the demo
 // under a panel of outlined labels (for screenshots of the outline shader). Takes the game's
 // options.
-#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "assets/gen/art.h"
 #include "engine/app.h"
 #include "engine/node.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_modifier.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "scenes/demo.h"
+#include "ui/outline_ex2.h"
 
 namespace {
 
@@ -29,32 +27,6 @@ void StopEverything(tb::World& world, tb::Node& node) {
   for (size_t i = 0; i < node.child_count(); ++i) StopEverything(world, *node.child(i));
 }
 
-// Grows each glyph quad by `width` units and records its glyph box, as the outline effect does.
-class GrowGlyphs : public tb::MeshModifier {
- public:
-  float width = 4;
-  void ModifyMesh(std::vector<tb::UiVertex>& v) override {
-    for (size_t i = 0; i + 5 < v.size(); i += 6) {
-      tb::Vec2 lo = v[i].uv0, hi = v[i].uv0, plo = v[i].position, phi = v[i].position;
-      for (size_t k = i; k < i + 6; ++k) {
-        lo = {std::min(lo.x, v[k].uv0.x), std::min(lo.y, v[k].uv0.y)};
-        hi = {std::max(hi.x, v[k].uv0.x), std::max(hi.y, v[k].uv0.y)};
-        plo = {std::min(plo.x, v[k].position.x), std::min(plo.y, v[k].position.y)};
-        phi = {std::max(phi.x, v[k].position.x), std::max(phi.y, v[k].position.y)};
-      }
-      const tb::Vec2 c{(plo.x + phi.x) / 2, (plo.y + phi.y) / 2};
-      for (size_t k = i; k < i + 6; ++k) {
-        const float dx = v[k].position.x > c.x ? width : -width;
-        const float dy = v[k].position.y > c.y ? width : -width;
-        v[k].position = {v[k].position.x + dx, v[k].position.y + dy};
-        v[k].uv0 = {v[k].uv0.x + dx / 2048.f, v[k].uv0.y - dy / 2048.f};
-        v[k].uv1 = lo;
-        v[k].uv2 = hi;
-      }
-    }
-  }
-};
-
 void AddOutlinedLabels(tb::World& world) {
   tb::Node* root = world.CreateNode("Outlined");
   root->set_size({1080, 1920});
@@ -62,7 +34,7 @@ void AddOutlinedLabels(tb::World& world) {
   struct Label {
     const char* text;
     int size;
-    float width;
+    int width;
     tb::Color face, outline;
     float y;
   };
@@ -81,11 +53,9 @@ void AddOutlinedLabels(tb::World& world) {
     text->set_font_size(l.size);
     text->set_bold(true);
     text->set_color(l.face);
-    node->AddComponent<GrowGlyphs>()->width = l.width;
-    auto* material = node->AddComponent<tb::Material>();
-    material->set_shader("UI/Outline");
-    material->SetColor("_OutlineColor", l.outline);
-    material->SetInt("_OutlineWidth", static_cast<int>(l.width));
+    auto* outline = node->AddComponent<tb::OutlineEx2>();
+    outline->SetOutlineColor(l.outline);
+    outline->SetOutlineWidth(l.width);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "engine/render/gl_presenter.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_modifier.h"
 #include "engine/render/text_layout.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/canvas.h"
@@ -21,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "scenes/demo.h"
+#include "ui/outline_ex2.h"
 
 namespace tb {
 namespace {
@@ -102,32 +103,6 @@ void BM_DemoScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Grows each glyph quad by `width` units and records its glyph box, as the outline effect does.
-class GrowGlyphs : public MeshModifier {
- public:
-  float width = 4;
-  void ModifyMesh(std::vector<UiVertex>& v) override {
-    for (size_t i = 0; i + 5 < v.size(); i += 6) {
-      Vec2 lo = v[i].uv0, hi = v[i].uv0, plo = v[i].position, phi = v[i].position;
-      for (size_t k = i; k < i + 6; ++k) {
-        lo = {std::min(lo.x, v[k].uv0.x), std::min(lo.y, v[k].uv0.y)};
-        hi = {std::max(hi.x, v[k].uv0.x), std::max(hi.y, v[k].uv0.y)};
-        plo = {std::min(plo.x, v[k].position.x), std::min(plo.y, v[k].position.y)};
-        phi = {std::max(phi.x, v[k].position.x), std::max(phi.y, v[k].position.y)};
-      }
-      const Vec2 c{(plo.x + phi.x) / 2, (plo.y + phi.y) / 2};
-      for (size_t k = i; k < i + 6; ++k) {
-        const float dx = v[k].position.x > c.x ? width : -width;
-        const float dy = v[k].position.y > c.y ? width : -width;
-        v[k].position = {v[k].position.x + dx, v[k].position.y + dy};
-        v[k].uv0 = {v[k].uv0.x + dx / 2048.f, v[k].uv0.y - dy / 2048.f};
-        v[k].uv1 = lo;
-        v[k].uv2 = hi;
-      }
-    }
-  }
-};
-
 // What each shader costs per pixel: the 1080x1920 surface covered eight times over by pictures,
 // flow-light pictures, glyphs, or glyphs with an outline (width 8).
 enum class Shader { kSprite, kFlowLight, kGlyph, kOutlinedGlyph };
@@ -147,23 +122,30 @@ void BM_FillRateByShader(benchmark::State& state) {
   World world(clock);
   Node* canvas = world.CreateNode("Canvas");
   canvas->AddComponent<Canvas>();
+  // Pixels the fragment shader runs for (the surface is one pixel per canvas unit): outlined
+  // glyph quads are bigger, so the time per pixel is what compares the shaders.
+  double pixels = 0;
   for (int layer = 0; layer < 8; ++layer) {
     Node* n = canvas->AddChild("Layer");
     n->set_size({1080, 1920});
     if (shader == Shader::kSprite || shader == Shader::kFlowLight) {
       n->AddComponent<Image>()->set_sprite("panel");
       if (shader == Shader::kFlowLight) n->AddComponent<Material>()->set_shader("UI/FlowLight");
+      pixels += 1080.0 * 1920.0;
       continue;
     }
     auto* text = n->AddComponent<Text>();
     text->set_font_size(300);
     text->set_text("金条金条\n金条金条\n金条金条\n金条金条\n金条金条");
     if (shader == Shader::kOutlinedGlyph) {
-      n->AddComponent<GrowGlyphs>()->width = 8;
-      auto* material = n->AddComponent<Material>();
-      material->set_shader("UI/Outline");
-      material->SetColor("_OutlineColor", {0, 0, 0, 1});
-      material->SetInt("_OutlineWidth", 8);
+      auto* outline = n->AddComponent<OutlineEx2>();
+      outline->SetOutlineColor({0, 0, 0, 1});
+      outline->SetOutlineWidth(8);
+    }
+    const std::vector<UiVertex> v = BuildTextVertices(*text);
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+      const Vec2 a = v[i + 1].position - v[i].position, b = v[i + 2].position - v[i].position;
+      pixels += std::abs(a.x * b.y - a.y * b.x) / 2;
     }
   }
   world.Step();
@@ -173,6 +155,9 @@ void BM_FillRateByShader(benchmark::State& state) {
     presenter->Render(world);
     glFinish();
   }
+  state.counters["Mpx"] = pixels / 1e6;
+  state.counters["s_per_px"] = benchmark::Counter(
+      pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FillRateByShader)
     ->ArgName("shader")

@@ -17,11 +17,12 @@ struct MaterialVector {
 // Shaders the renderer knows:
 //  "UI/Default"    pictures and texts as they are;
 //  "UI/Outline"    texts with a solid outline: "_OutlineColor" (colour) and "_OutlineWidth"
-//                  (texels); expects the glyph box in uv1/uv2 (see the outline mesh effect);
+//                  (texels); expects the glyph box in uv1/uv2 (OutlineEx2 in ui/ sets both up);
 //  "UI/FlowLight"  pictures with a band of light sweeping across them: "_FlowTex" (a sprite
 //                  name; its alpha shapes the band, none: a soft band), "_FlowlightColor",
-//                  "_MoveSpeed" (sweeps per four seconds), "_Tiling" (x, y), "_AmScale"
-//                  (strength; 0.05 is full), "_Width" (band width, 1 = a quarter of the picture).
+//                  "_MoveSpeed" (sweeps per four seconds of game time), "_Tiling" (x, y),
+//                  "_AmScale" (strength; 0.05 is full), "_Width" (band width, 1 = a quarter of the
+//                  picture).
 //                  "_WidthRate", "_HeightRate", "_XOffset", "_YOffset", "_ClipSoftX" and
 //                  "_ClipSoftY" are accepted; sprites here always know their own 0..1 range.
 // Unknown shaders draw as "UI/Default" (logged once).

@@ -134,7 +134,8 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   // Everything is collected first, so the glyphs new in this frame are uploaded once, before
   // the first draw, and a frame that would draw the picture already shown is not drawn at all.
   batch_.Begin(CanvasMapping::kReference, glyph_texture_);
-  batch_.set_time(static_cast<float>(world.time().real_time));
+  // Light bands are part of the game's picture: they stand still while the game is paused.
+  batch_.set_time(static_cast<float>(world.time().game_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
   UploadGlyphs();
 

@@ -290,9 +290,9 @@ TEST_F(GlRender, FlowLightSweepsABandOfLightAcrossThePicture) {
   material->set_shader("UI/FlowLight");
   material->SetColor("_FlowlightColor", {1, 1, 0.5f, 1});
   material->SetFloat("_MoveSpeed", 1);
-  // Two seconds in, the band is half way: its centre runs through the picture's centre.
-  clock_.Advance(2);
-  world_.Step();
+  // Two seconds of game time in, the band is half way: its centre runs through the picture's
+  // centre.
+  Advance(2, 0.25);
   Draw();
   const uint8_t* lit = At({0, 0});
   const uint8_t* dark = At({-380, -380});
