@@ -214,6 +214,9 @@ class Opener {
     auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image_->size() + 1));
     if (!bytes) return Fail(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
     std::memcpy(bytes, image_->data(), image_->size());
+    // A file in WAL mode says so in its header (bytes 18 and 19), and memory has no place for
+    // a write-ahead log: the image opens in rollback mode, which reads the same pages.
+    if (image_->size() >= 20 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
     const int rc =
         sqlite3_deserialize(db_, "main", bytes, size, size + 1,
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
