@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/user_data.h"
@@ -19,9 +20,11 @@
 #include "engine/node.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "net/communication_center.h"
 #include "net/messages.h"
+#include "net/retry_panel.h"
 #include "net/server_link_config.h"
 #include "net/timeout_timer.h"
 
@@ -47,10 +50,11 @@ void OnFree(const volatile void*) {
 
 // One world for the whole run: building the hub and its panels costs more than an input. What
 // every input changes (the fake's requests, the player's records, the log's secrets) is dropped
-// when it ends. An input that still holds more than it freed after that (a request still out, a
-// panel or a timer still there) changed the world, and the world is built again, so the next
-// input starts as the first did. libFuzzer looks for leaks after every input that allocates more
-// than it frees; this way it is asked only about inputs that may really lose memory.
+// when it ends, and the panels it showed are hidden with their texts as built. An input that
+// left a request out, or still holds more than it freed after that, changed the world, and the
+// world is built again, so the next input starts as the first did. libFuzzer looks for leaks after
+// every input that allocates more than it frees; this way it is asked only about inputs that may
+// really lose memory.
 class Harness {
  public:
   Harness() {
@@ -62,12 +66,14 @@ class Harness {
     allocations = frees = 0;
     counting = true;
     Exchange(message, body);
+    const bool settled = Settled();
+    ResetPanels();
     DropTimers();
     NewHttp();
     tb::UserData::Get() = tb::UserData::Fields{};
     // Each input's tokens would otherwise pile up in the log's list of secrets.
     tb::ClearLogSecrets();
-    if (allocations > frees) Build();
+    if (!settled || allocations > frees) Build();
     counting = false;
   }
 
@@ -84,9 +90,30 @@ class Harness {
     hub_ = CommunicationCenter::Build();
     // What the hub makes on its first frame and its first request (its timer, its link) is part
     // of the world, not of the input that happens to come first.
+    texts_.clear();
+    for (Text* text : world_->FindComponents<Text>(/*include_inactive=*/true)) {
+      texts_.emplace_back(text, text->text());
+    }
     Exchange(Message::kAppStart, "{\"code\":0,\"data\":{}}");
+    ResetPanels();
+    DropTimers();
     NewHttp();
     UserData::Get() = UserData::Fields{};
+  }
+
+  // No request still out. The panels an input shows are put back as they were built.
+  bool Settled() const { return fake_->in_flight() == 0; }
+
+  void ResetPanels() {
+    hub_->LoadingPanel->SetActive(false);
+    hub_->ErrorPanel->SetActive(false);
+    if (tb::RetryPanel* retry = tb::RetryPanel::Instance()) {
+      retry->Hide();
+      retry->btnAction = nullptr;
+    }
+    for (auto& [text, built] : texts_) {
+      if (text->text() != built) text->set_text(built);
+    }
   }
 
   // The request's timer goes with its input (it would be destroyed a second after the reply).
@@ -138,6 +165,7 @@ class Harness {
   std::unique_ptr<tb::World> world_;
   tb::FakeHttpClient* fake_ = nullptr;
   tb::CommunicationCenter* hub_ = nullptr;
+  std::vector<std::pair<tb::Text*, std::string>> texts_;  // each label as built
 };
 
 }  // namespace
