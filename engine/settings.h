@@ -35,4 +35,9 @@ std::unique_ptr<Settings> MakeMemorySettings();
 // keeps the run's changes in memory.
 std::unique_ptr<Settings> OpenSettingsFile(const std::string& path);
 
+// The store that OpenSettingsFile would give for a file holding `image`, kept in memory: no file
+// is read or written (fuzzing and tests). A damaged image gives an empty store, as a damaged file
+// does.
+std::unique_ptr<Settings> OpenSettingsImage(const std::string& image);
+
 }  // namespace tb

@@ -84,13 +84,18 @@ struct OpenResult {
 
 class Opener {
  public:
-  explicit Opener(const std::string& path) : path_(path) {}
+  // With an `image`, the store opens from those bytes in memory and `path` only names it.
+  explicit Opener(const std::string& path, const std::string* image = nullptr)
+      : path_(path), image_(image) {}
 
   OpenResult Open() {
     OpenResult result;
-    const int rc =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(image_ ? ":memory:" : path_.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    if (image_) {
+      if (auto failed = LoadImage()) return *failed;
+    }
     sqlite3_extended_result_codes(db_, 1);
     // SQLite falls back to reading a file it may not write; this store must write.
     if (sqlite3_db_readonly(db_, "main") == 1)
@@ -211,7 +216,23 @@ class Opener {
     return std::nullopt;
   }
 
+  std::optional<OpenResult> LoadImage() {
+    const sqlite3_int64 size = static_cast<sqlite3_int64>(image_->size());
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image_->size() + 1));
+    if (!bytes) return Fail(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
+    std::memcpy(bytes, image_->data(), image_->size());
+    // A file in WAL mode says so in its header (bytes 18 and 19), and memory has no place for
+    // a write-ahead log: the image opens in rollback mode, which reads the same pages.
+    if (image_->size() >= 20 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+    const int rc =
+        sqlite3_deserialize(db_, "main", bytes, size, size + 1,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) return Fail(rc, sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+
   std::string path_;
+  const std::string* image_;
   sqlite3* db_ = nullptr;
 };
 
@@ -280,8 +301,9 @@ struct Connection {
   Statement checkpoint;
 };
 
-std::unique_ptr<Connection> OpenOnce(const std::string& path, OpenResult& result) {
-  result = Opener(path).Open();
+std::unique_ptr<Connection> OpenOnce(const std::string& path, OpenResult& result,
+                                     const std::string* image = nullptr) {
+  result = Opener(path, image).Open();
   if (result.kind != OpenResult::Kind::kOk) return nullptr;
   auto connection = std::make_unique<Connection>(result.db);
   if (!connection->Prepared(result.why)) {
@@ -599,6 +621,14 @@ std::unique_ptr<Connection> ReplaceDamaged(const std::string& path, const std::s
     ::unlink(log.c_str());
   }
   std::string why;
+  if (path.empty()) {  // an image in memory: there is no file to keep
+    LogError("Settings: the image is damaged (" + damage + "); starting with empty settings");
+    const std::string empty;
+    OpenResult result;
+    auto connection = OpenOnce(path, result, &empty);
+    if (!connection) LogUnusable("the image", result.why);
+    return connection;
+  }
   const std::string aside = MoveAside(path, why);
   if (aside.empty()) {
     LogUnusable(path, "it is damaged (" + damage + ") and " + why);
@@ -795,6 +825,18 @@ std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
   }
   if (!connection) return MakeMemorySettings();
   return std::make_unique<SqliteSettings>(std::move(connection), path);
+}
+
+std::unique_ptr<Settings> OpenSettingsImage(const std::string& image) {
+  OpenResult result;
+  auto connection = OpenOnce("", result, &image);
+  if (!connection && result.kind == OpenResult::Kind::kDamaged) {
+    connection = ReplaceDamaged("", result.why);
+  } else if (!connection) {
+    LogUnusable("the image", result.why);
+  }
+  if (!connection) return MakeMemorySettings();
+  return std::make_unique<SqliteSettings>(std::move(connection), "");
 }
 
 }  // namespace tb

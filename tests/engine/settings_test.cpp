@@ -185,6 +185,41 @@ TEST_F(SettingsFile, GarbageFileIsKeptAsideAndReplacedByAnEmptyStore) {
   EXPECT_EQ(OpenSettingsFile(path_)->GetInt("Sound"), 1);
 }
 
+// The fuzz target's way in: the bytes of a file, opened in memory through the same checks.
+TEST_F(SettingsFile, ImageOfTheFileOpensInMemoryAndTouchesNoFile) {
+  {
+    auto store = OpenSettingsFile(path_);
+    store->SetInt("Sound", -80);
+    store->SetString("payLoad", "{\"id\":1}");
+  }
+  const std::string image = ReadBytes(path_);
+  const auto before = FilesStartingWith(dir_ / "data/tilebloom", "");
+
+  auto store = OpenSettingsImage(image);
+  EXPECT_EQ(store->GetInt("Sound"), -80);
+  EXPECT_EQ(store->GetString("payLoad"), "{\"id\":1}");
+  store->SetInt("Sound", 3);
+  store->DeleteKey("payLoad");
+  EXPECT_EQ(store->GetInt("Sound"), 3);
+  EXPECT_FALSE(store->HasKey("payLoad"));
+  store->Save();
+
+  EXPECT_EQ(ReadBytes(path_), image);
+  EXPECT_EQ(FilesStartingWith(dir_ / "data/tilebloom", ""), before);
+}
+
+TEST_F(SettingsFile, DamagedOrEmptyImageGivesAnEmptyUsableStore) {
+  for (const std::string& image :
+       {std::string(), std::string(3000, 'x'),
+        std::string("SQLite format 3\0", 16) + std::string(84, '\xff')}) {
+    SCOPED_TRACE(image.size());
+    auto store = OpenSettingsImage(image);
+    EXPECT_FALSE(store->HasKey("Sound"));
+    store->SetInt("Sound", 1);
+    EXPECT_EQ(store->GetInt("Sound"), 1);
+  }
+}
+
 TEST_F(SettingsFile, SecondDamageInTheSameSecondKeepsBothCopies) {
   fs::create_directories(dir_ / "data/tilebloom");
   WriteBytes(path_, std::string(600, 'A'));

@@ -1,11 +1,16 @@
 // Request bodies from outside: the first byte picks the message, the second says whether the
 // rest is sent as a JSON body (encrypted, with a valid session for player 1) or as a raw "param".
 // Every input must end in a JSON reply with a "code"; nothing may crash or throw.
+//
+// The database lives in SQLite's in-memory file system, so nothing is written to disk, and it
+// is put back to the same snapshot (player 1 signed in, nothing else) before every input: what an
+// input does never depends on the inputs before it.
 #include <rapidjson/document.h>
-#include <stdlib.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,28 @@
 
 namespace {
 
+// A name starting with "/" is one database shared by every connection of the process.
+constexpr char kDatabase[] = "file:/tb-server-fuzz.sqlite?vfs=memdb";
+
+void Copy(sqlite3* from, sqlite3* to) {
+  sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+  if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE) {
+    std::fprintf(stderr, "server_request_fuzz: cannot copy the database: %s\n", sqlite3_errmsg(to));
+    std::abort();
+  }
+  sqlite3_backup_finish(backup);
+}
+
+sqlite3* OpenOwn(const char* name) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(name, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "server_request_fuzz: cannot open %s\n", name);
+    std::abort();
+  }
+  return db;
+}
+
 struct World {
   tb::server::ServerConfig config;
   std::unique_ptr<tb::server::Database> db;
@@ -24,12 +51,17 @@ struct World {
   std::unique_ptr<tb::server::MessageService> service;
   std::vector<std::string> paths;
   std::string token;
+  sqlite3* live = nullptr;      // this target's own connection to the service's database
+  sqlite3* snapshot = nullptr;  // the state every input starts from
 
   World() {
+    // The service opens its file by name; the name above needs URI names switched on.
+    sqlite3_config(SQLITE_CONFIG_URI, 1);
+    // Opened first: the in-memory database lasts while a connection to it is open, and the
+    // service closes the one it creates the tables with.
+    live = OpenOwn(kDatabase);
     config = tb::server::ServerConfig::Load(tb::server::ServerConfig::DefaultPath());
-    char dir[] = "/tmp/tb-server-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) abort();
-    db = std::make_unique<tb::server::Database>(std::string(dir) + "/fuzz.sqlite");
+    db = std::make_unique<tb::server::Database>(kDatabase);
     service = std::make_unique<tb::server::MessageService>(config, *db, clock);
     for (const auto& [path, def] : service->table()) paths.push_back(path);
     tb::server::Incoming start;
@@ -41,7 +73,11 @@ struct World {
     std::string body = service->Handle(start).body;
     reply.Parse(body.c_str());
     token = reply["data"]["userInfo"]["token"].GetString();  // player 1
+    snapshot = OpenOwn(":memory:");
+    Copy(live, snapshot);
   }
+
+  void Restore() { Copy(snapshot, live); }
 };
 
 }  // namespace
@@ -49,6 +85,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
   if (size < 2) return 0;
+  world.Restore();
   tb::server::Incoming in;
   in.path = world.paths[data[0] % world.paths.size()];
   std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -66,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reply.Parse(outcome.body.c_str());
   if (!reply.IsObject() || !reply.HasMember("code") || !reply["code"].IsInt()) {
     std::fprintf(stderr, "not a protocol reply: %s\n", outcome.body.c_str());
-    abort();
+    std::abort();
   }
   return 0;
 }
