@@ -16,7 +16,6 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
-#include "net/retry_panel.h"
 
 namespace tb {
 namespace {
@@ -110,19 +109,18 @@ void GetGoldBarsPanel::SendGetGoldBar() {
 
 Routine GetGoldBarsPanel::SendRoutine(std::string code) {
   sending_ = true;
-  CommunicationCenter::Existing()->SendGetGoldBar(code);
-  // A refusal leaves the state Communicating with the loading panel gone and no retry panel:
-  // the press is over, and the player may correct the code.
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  const int refusals = hub->GetGoldBarRefusals;
+  hub->SendGetGoldBar(code);
   const auto passed = [] {
     const CommunicationCenter* hub = CommunicationCenter::Existing();
     return hub && hub->GetGoldBarState == CommunicateState::Passed;
   };
-  co_await WaitUntil(this, [passed] {
+  // A refusal ends the press, so that the player may correct the code; a network failure
+  // keeps it waiting for the retry panel's send.
+  co_await WaitUntil(this, [passed, refusals] {
     const CommunicationCenter* hub = CommunicationCenter::Existing();
-    if (!hub || passed()) return true;
-    const bool loading_shown = hub->LoadingPanel && hub->LoadingPanel->active_in_hierarchy();
-    const RetryPanel* retry = RetryPanel::Instance();
-    return !loading_shown && !(retry && retry->IsShown());
+    return !hub || passed() || hub->GetGoldBarRefusals != refusals;
   });
   sending_ = false;
   if (!passed()) co_return;
