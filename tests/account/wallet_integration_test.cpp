@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "account/for_record_panel.h"
 #include "account/get_gold_bars_panel.h"
 #include "account/invite_friend_panel.h"
+#include "account/language_panel.h"
 #include "account/login_gate.h"
 #include "account/user_wallet_panel.h"
 #include "data/user_data.h"
@@ -27,6 +29,7 @@
 #include "net/aes_encryption.h"
 #include "net/communication_center.h"
 #include "sdk/facebook_login_stand_in.h"
+#include "testing/http_test_server.h"
 #include "tests/net/hub_fixture.h"
 #include "tests/server/server_fixture.h"
 
@@ -42,10 +45,50 @@ server::ServerConfig WithBars() {
   return config;
 }
 
+// Between the client and the server: passes every message on and keeps the "languageCode"
+// header each one arrived with, as the server saw it on the wire.
+class HeaderTap {
+ public:
+  explicit HeaderTap(int server_port)
+      : server_port_(server_port), loopback_([this](httplib::Server& server) {
+          server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+              std::lock_guard lock(mutex_);
+              language_codes_.push_back(
+                  req.has_header("languageCode") ? req.get_header_value("languageCode") : "(none)");
+            }
+            httplib::Client upstream("127.0.0.1", server_port_);
+            httplib::Headers headers;
+            for (const auto& [name, value] : req.headers) {
+              if (name != "Host" && name != "Content-Length") headers.emplace(name, value);
+            }
+            auto answer =
+                upstream.Post(req.path, headers, req.body, req.get_header_value("Content-Type"));
+            if (!answer) {
+              res.status = 502;
+              return;
+            }
+            res.status = answer->status;
+            res.set_content(answer->body, answer->get_header_value("Content-Type"));
+          });
+        }) {}
+  int port() const { return loopback_.port(); }
+  std::string LastLanguageCode() const {
+    std::lock_guard lock(mutex_);
+    return language_codes_.empty() ? "" : language_codes_.back();
+  }
+
+ private:
+  int server_port_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> language_codes_;
+  LoopbackServer loopback_;
+};
+
 class WalletAgainstServer : public OverHttpTest {
  protected:
-  WalletAgainstServer() : running_(WithBars()), port_(running_.port()) {
-    Install(port_, kKey);
+  WalletAgainstServer() : running_(WithBars()), port_(running_.port()), tap_(port_) {
+    Install(tap_.port(), kKey);
     Localization::LoadLanguage(Localization::kEnglish);
     hub_->SendAppStartEventToServer();
     EXPECT_TRUE(UntilOnWallClock(
@@ -95,6 +138,7 @@ class WalletAgainstServer : public OverHttpTest {
 
   server::testing::RunningServer running_;
   int port_ = 0;
+  HeaderTap tap_;
 };
 
 TEST_F(WalletAgainstServer, ExchangesGoFromReviewToDoneOrFailedAndAFailureGivesTheBarsBack) {
@@ -159,6 +203,26 @@ TEST_F(WalletAgainstServer, AFriendsCodeIsAcceptedOnceAndTheOwnCodeIsCopied) {
   EXPECT_NE(own_code, friends_code);
   invite->CopyInvitationCodeToClipboard();
   EXPECT_EQ(world_.platform().GetClipboard(), own_code);
+}
+
+TEST_F(WalletAgainstServer, TheLanguageChosenOnThePanelIsTheHeaderOfTheNextMessage) {
+  LanguagePanel* language = LanguagePanel::Build(nullptr);
+  language->Open();
+  Frame();
+  const struct {
+    void (LanguagePanel::*press)();
+    const char* header;
+  } presses[] = {{&LanguagePanel::changeLanguageCha, "0"},
+                 {&LanguagePanel::changeLanguageEng, "1"},
+                 {&LanguagePanel::changeLanguageCha, "0"}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.header);
+    (language->*press.press)();
+    Passed([](CommunicationCenter& h) { h.SendWallet(); },
+           [](const CommunicationCenter& h) { return h.WalletState; });
+    EXPECT_EQ(tap_.LastLanguageCode(), press.header);
+    EXPECT_TRUE(UserData::wallet().has_value()) << "the server answered through the tap";
+  }
 }
 
 }  // namespace
