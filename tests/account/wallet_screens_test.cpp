@@ -233,6 +233,22 @@ TEST_F(GetGoldBarsTest, ARefusalKeepsTheScreenAndTheCodeThenAnAcceptedCodeShowsT
   EXPECT_FALSE(Visible("GetGoldBarsPanel/Panel/rewardpanel"));
 }
 
+TEST_F(GetGoldBarsTest, ANetworkFailureKeepsThePressUntilTheRetryPasses) {
+  LogIn();
+  Type(kInput, "GOOD2024");
+  Tap(kSend);
+  FailPending(kInvite);
+  ASSERT_TRUE(RetryShown());
+  EXPECT_TRUE(panel_->sending());
+  Tap(kRetryButton);
+  ASSERT_EQ(SentTo(kInvite), 2u) << "only the retry sends";
+  Answer(kInvite, R"({"code":1,"msg":"Welcome gift","result":1})");
+  Frame();
+  ASSERT_TRUE(Visible("GetGoldBarsPanel/Panel/rewardpanel"));
+  EXPECT_EQ(panel_->rewardpanel->child(2)->Require<Text>().text(), "Welcome gift");
+  EXPECT_FALSE(panel_->sending());
+}
+
 TEST_F(WalletScreensTest, InviteScreenShowsTheCodeCopiesItAndSharesTheServersText) {
   InviteFriendPanel* invite = InviteFriendPanel::Build(nullptr);
   UserData::inviteInfo() = Invitation{.inviteReward = 20,
