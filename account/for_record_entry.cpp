@@ -14,11 +14,15 @@ struct Progress {
   int status;
   int number;
   const char* text;
+  Color color;
 };
-constexpr Progress kProgress[] = {
-    {.status = 0, .number = 168, .text = "under review"},
-    {.status = 1, .number = 169, .text = "Redemption failed"},
-    {.status = 2, .number = 170, .text = "Successful redemption"},
+const Progress kProgress[] = {
+    {.status = 0, .number = 168, .text = "under review", .color = Color::Rgba(220, 140, 30)},
+    {.status = 1, .number = 169, .text = "Redemption failed", .color = Color::Rgba(200, 60, 50)},
+    {.status = 2,
+     .number = 170,
+     .text = "Successful redemption",
+     .color = Color::Rgba(60, 140, 60)},
 };
 
 }  // namespace
@@ -36,7 +40,7 @@ Node* ForRecordEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(row, "timeText", "", {60, -62}, {480, 50},
                {.size = 30, .color = soft, .alignment = Alignment::kMiddleLeft});
   AddLocalizedLabel(row, "scheduleText", kProgress[0].number, kProgress[0].text, {-300, -40},
-                    {220, 70}, {.size = 34, .color = Color::Rgba(60, 140, 60), .bold = true});
+                    {220, 70}, {.size = 34, .color = kProgress[0].color, .bold = true});
   row->SetActive(false);
   row->AddComponent<ForRecordEntry>();
   return row;
@@ -57,7 +61,9 @@ void ForRecordEntry::SetData(const ForRecord& str) {
   timeText->set_text(str.createTime);
   instructionsText->set_text(str.description);
   for (const Progress& p : kProgress) {
-    if (p.status == str.exchangeStatus) schedule_->Set(p.number, p.text);
+    if (p.status != str.exchangeStatus) continue;
+    schedule_->Set(p.number, p.text);
+    scheduleText->set_color(p.color);
   }
 }
 
