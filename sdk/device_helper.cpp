@@ -9,8 +9,13 @@
 #include <fstream>
 
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -112,9 +117,60 @@ void DeviceHelper::CopyText(const std::string& label, const std::string& text) {
 }
 
 void DeviceHelper::ShareAction(const std::string& title, const std::string& text) {
-  // The desktop has no share sheet: the text is recorded and logged.
+  // The desktop has no share dialog of its own: ours shows the text, ready to copy.
   shared_texts_.push_back(text);
-  LogInfo("DeviceHelper: share \"" + title + "\"");
+  LogInfo("DeviceHelper: share");
+  (void)title;
+  BuildShareSheet(text);
+}
+
+Node* DeviceHelper::BuildShareSheet(const std::string& text) {
+  World& world = World::Current();
+  // One sheet at a time: a second share replaces the first.
+  if (Node* old = world.Find(kShareSheetName); old && !old->destroy_pending()) old->Destroy();
+  Node* root = world.CreateNode(kShareSheetName);
+  world.DontDestroyOnLoad(root);
+  root->AddComponent<Canvas>()->set_sorting_order(kShareSheetSortingOrder);
+  root->set_size({1080, 1920});
+  Node* shade = root->AddChild("Panel");
+  shade->set_size({1080, 1920});
+  shade->AddComponent<Image>()->set_color(Color::Rgba(0, 0, 0, 150));
+  Node* box = shade->AddChild("Box");
+  box->set_local_position({0, -520, 0});
+  box->set_size({1000, 760});
+  box->AddComponent<Image>()->set_sprite("panel");
+  const auto label = [](Node* parent, const char* name, Vec2 at, Vec2 size, int font,
+                        const std::string& content) {
+    Node* node = parent->AddChild(name);
+    node->set_local_position({at.x, at.y, 0});
+    node->set_size(size);
+    auto* t = node->AddComponent<Text>();
+    t->set_font_size(font);
+    t->set_color(Color::Rgba(70, 50, 30));
+    t->set_wrap(true);
+    t->set_text(content);
+    return t;
+  };
+  label(box, "Title", {0, 300}, {900, 90}, 56, "Share")->set_bold(true);
+  label(box, "Text", {0, 40}, {900, 380}, 40, text);
+  Node* copy = box->AddChild("Copy");
+  copy->set_local_position({-200, -270, 0});
+  copy->set_size({340, 130});
+  copy->AddComponent<Image>()->set_sprite("button_blue");
+  label(copy, "Text", {0, 0}, {320, 110}, 48, "Copy")->set_color(Color{});
+  Node* close = box->AddChild("Close");
+  close->set_local_position({200, -270, 0});
+  close->set_size({340, 130});
+  close->AddComponent<Image>()->set_sprite("button_gray");
+  label(close, "Text", {0, 0}, {320, 110}, 48, "Close")->set_color(Color{});
+  const Ref<Node> sheet(root);
+  copy->AddComponent<Button>()->on_click().AddListener(root, [sheet, text] {
+    if (Node* node = sheet.get()) node->world().platform().SetClipboard(text);
+  });
+  close->AddComponent<Button>()->on_click().AddListener(root, [sheet] {
+    if (Node* node = sheet.get()) node->Destroy();
+  });
+  return root;
 }
 
 void InstallDeviceHelper(World& world, DeviceHelper::Options options) {

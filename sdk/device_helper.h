@@ -7,6 +7,7 @@
 
 namespace tb {
 
+class Node;
 class World;
 
 // The native device helper's stand-in on the desktop: it answers "setContext", "requestPerm",
@@ -25,7 +26,11 @@ class DeviceHelper final : public NativeHelper {
   bool RequestPerm() override;
   std::string GetDeviceInfo() override;
   void CopyText(const std::string& label, const std::string& text) override;
+  // Shows our share sheet ("ShareSheet": the text, "Copy" and "Close") over the game.
   void ShareAction(const std::string& title, const std::string& text) override;
+
+  static constexpr char kShareSheetName[] = "ShareSheet";
+  static constexpr int kShareSheetSortingOrder = 300;
 
   // What the helper was asked, for tests and headless runs.
   int set_context_calls() const { return set_context_calls_; }
@@ -40,6 +45,8 @@ class DeviceHelper final : public NativeHelper {
   static std::string DescribeThisMachine(const std::string& screen_size);
 
  private:
+  static Node* BuildShareSheet(const std::string& text);
+
   Options options_;
   std::string context_;
   int set_context_calls_ = 0;
