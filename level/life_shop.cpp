@@ -1,0 +1,171 @@
+#include "level/life_shop.h"
+
+#include <string>
+
+#include "assets/gen/theme.h"
+#include "data/local_data.h"
+#include "data/user_data.h"
+#include "engine/log.h"
+#include "engine/mono_singleton.h"
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/world.h"
+#include "kit/labels/lives_counter_label.h"
+#include "kit/localization.h"
+#include "kit/menus/menu_animation.h"
+#include "kit/menus/menu_references.h"
+#include "kit/sound/sound_bank.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "level/pre_failed.h"
+#include "net/communication_center.h"
+
+namespace tb {
+namespace {
+
+void Notice(const std::string& text) {
+  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
+}
+
+}  // namespace
+
+Node* BuildLifeShop(Node* parent) {
+  Node* menu = ui::Screen(parent, "LiveShop");
+  Node* card = &ui::AddPanel(menu, "Image", {0, 20}, {900, 1000},
+                             {.title = " ", .ribbon_width = 640, .title_size = theme::kFontTitle})
+                    ->node();
+  Localize(card->Get("Title"), 1054, "More lives");
+  ui::AddButton(card, "Close", "button_close", "", {400, 440}, {104, 104});
+  ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
+  BuildLivesCounter(card, {0, 60});
+  const ui::LabelStyle caption = {.size = 38, .color = theme::kTextDark, .bold = true};
+  const ui::ButtonStyle button = {.font_size = 36, .caption_lift = 24};
+  Button* video = AddLocalizedButton(card, "Video", "button_purple", 1055, "Watch a video",
+                                     {-210, -200}, {380, 170}, button);
+  ui::AddImage(&video->node(), "Icon", "icon_video", {0, -40}, {64, 64});
+  Node* free =
+      AddLocalizedLabel(card, "VediosNum", 149, "Free({0}/{1})", {-210, -340}, {380, 70}, caption);
+  free->Require<LocalizedText>().set_args({"0", "0"});
+  Button* buy = AddLocalizedButton(card, "Buy", "button_green", 1058, "One life", {210, -200},
+                                   {380, 170}, button);
+  ui::AddImage(&buy->node(), "Icon", "glodcoin", {0, -40}, {60, 60});
+  ui::AddLabel(card, "Price", "", {210, -340}, {380, 70}, caption);
+  menu->SetActive(false);
+  menu->AddComponent<MenuAnimation>(MenuAnimation::Kind::kPopIn, card);
+  return menu;
+}
+
+LifeShop* LifeShop::Instance() { return FindSingleton<LifeShop>(); }
+
+void LifeShop::OnCreate() {
+  Node& self = node();
+  price_ = &self.Get("Image/Price");
+  videos_num_ = &self.Get("Image/VediosNum");
+  self.Get("Image/Video").Require<Button>().on_click().AddListener(this, [this] {
+    WatchVideoToAddLife();
+  });
+  self.Get("Image/Buy").Require<Button>().on_click().AddListener(this, [this] {
+    SpendGoldToAddLife();
+  });
+  self.Get("Image/Close").Require<Button>().on_click().AddListener(this, [] {
+    SoundBank::PlayClick();
+    if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
+  });
+  // The hub outlives the scene; the check finds the shop of whichever scene is loaded.
+  if (CommunicationCenter* hub = CommunicationCenter::Existing())
+    hub->add_life_check = [] { ChickAddLifeButton(); };
+}
+
+void LifeShop::ChickAddLifeButton() {
+  SoundBank::PlayClick();
+  const auto& record = UserData::userinfo();
+  if (!record || record->heartNum >= record->heartContainer) return;
+  MenuReferences* refs = MenuReferences::Instance();
+  if (!refs || !refs->Menu(MenuRole::kLiveShop)) {
+    LogWarn("LifeShop: the scene has no lives shop to open");
+    return;
+  }
+  // Owned by the menus' canvas: the shop is hidden until the figures arrive.
+  refs->StartRoutine(OpenShop());
+}
+
+Routine LifeShop::OpenShop() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) co_return;
+  hub->SendLifeShop();
+  co_await WaitUntil::Unbound([] {
+    const CommunicationCenter* h = CommunicationCenter::Existing();
+    return !h || h->LifeShopState == CommunicateState::Passed;
+  });
+  if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kLiveShop);
+}
+
+void LifeShop::OnEnable() {
+  buying_ = false;
+  const NewLifeShop figures = UserData::lifeshop().value_or(NewLifeShop{});
+  recover_tl_num_ = figures.recoverTlNum;
+  recover_tl_count_ = figures.recoverTlCount;
+  ui::SetLabelText(*price_,
+                   std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
+  WriteFreeRefills();
+}
+
+void LifeShop::OnDisable() { buying_ = false; }
+
+void LifeShop::WriteFreeRefills() {
+  Localize(*videos_num_, 149, "Free({0}/{1})",
+           {std::to_string(recover_tl_num_), std::to_string(recover_tl_count_)});
+}
+
+void LifeShop::WatchVideoToAddLife() {
+  if (buying_) return;
+  SoundBank::PlayClick();
+  if (recover_tl_num_ >= recover_tl_count_) {
+    Notice(Localization::Get(158, "Free video runs out"));
+    return;
+  }
+  buying_ = true;
+  ShowRewardedVideo(this, [this](AdLink::VideoEnd end) {
+    if (end == AdLink::VideoEnd::kFinished) {
+      // Counted only for a video that was watched: one that never played used no refill.
+      ++recover_tl_num_;
+      StartRoutine(GetUserInfo(1));
+      return;
+    }
+    buying_ = false;
+    Notice(VideoRefusalText(end));
+  });
+}
+
+void LifeShop::SpendGoldToAddLife() {
+  if (buying_) return;
+  SoundBank::PlayClick();
+  // The server compares coins with the price and says so when they are short.
+  buying_ = true;
+  StartRoutine(GetUserInfo(2));
+}
+
+Routine LifeShop::GetUserInfo(int type) {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) {
+    buying_ = false;
+    co_return;
+  }
+  hub->SendAddLife(type, CommunicationCenter::uuid());
+  co_await WaitUntil(this, [] {
+    const CommunicationCenter* h = CommunicationCenter::Existing();
+    return h && h->addlifeState == CommunicateState::Passed;
+  });
+  buying_ = false;
+  const auto& record = UserData::userinfo();
+  if (record && record->heartNum < record->heartContainer) {
+    WriteFreeRefills();
+    if (LocalData* local = LocalData::Instance()) local->SynchronousData();
+    co_return;
+  }
+  Notice(Localization::Get(159, "Your lifes is full"));
+  if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
+}
+
+}  // namespace tb
