@@ -15,6 +15,8 @@
 #include "kit/localization.h"
 #include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
+#include "kit/resources/lives_counter.h"
+#include "kit/resources/resources_keeper.h"
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
@@ -38,7 +40,14 @@ Node* BuildLifeShop(Node* parent) {
   Localize(card->Get("Title"), 1054, "More lives");
   ui::AddButton(card, "Close", "button_close", "", {400, 440}, {104, 104});
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
-  BuildLivesCounter(card, {0, 60});
+  // The countdown of the scene's own lives counter: a second clock here would add lives twice.
+  Node* lives =
+      &ui::AddImage(card, "Lives", "panel_inset", {0, 40}, {420, 96}, {0.1f, 0.05f, 0.3f, 0.45f})
+           ->node();
+  const ui::LabelStyle lettering = {.size = 42, .bold = true};
+  ui::AddLabel(lives, "Lifes", "0", {-140, 0}, {120, 90}, lettering);
+  ui::AddLabel(lives, "Time", "", {50, 0}, {240, 80}, lettering);
+  AddLocalizedLabel(lives, "Full", 1040, "Full", {50, 0}, {240, 80}, lettering);
   const ui::LabelStyle caption = {.size = 38, .color = theme::kTextDark, .bold = true};
   const ui::ButtonStyle button = {.font_size = 36, .caption_lift = 24};
   Button* video = AddLocalizedButton(card, "Video", "button_purple", 1055, "Watch a video",
@@ -62,6 +71,9 @@ void LifeShop::OnCreate() {
   Node& self = node();
   price_ = &self.Get("Image/Price");
   videos_num_ = &self.Get("Image/VediosNum");
+  lives_ = &self.Get("Image/Lives/Lifes");
+  time_ = &self.Get("Image/Lives/Time");
+  full_ = &self.Get("Image/Lives/Full");
   self.Get("Image/Video").Require<Button>().on_click().AddListener(this, [this] {
     WatchVideoToAddLife();
   });
@@ -109,9 +121,25 @@ void LifeShop::OnEnable() {
   ui::SetLabelText(*price_,
                    std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
   WriteFreeRefills();
+  ShowLives();
 }
 
 void LifeShop::OnDisable() { buying_ = false; }
+
+void LifeShop::OnUpdate() { ShowLives(); }
+
+void LifeShop::ShowLives() {
+  ResourcesKeeper& keeper = ResourcesKeeper::Current();
+  ui::SetLabelText(*lives_, std::to_string(keeper.lives()));
+  const LivesCounter* counter = LivesCounter::Find();
+  const bool full = keeper.lives_full();
+  full_->SetActive(full);
+  time_->SetActive(!full && counter);
+  if (full || !counter || !counter->running()) return;
+  // From an hour on the text is left as it was, as on the map's counter.
+  if (const auto text = LivesCountdownText(counter->remaining_seconds()))
+    ui::SetLabelText(*time_, *text);
+}
 
 void LifeShop::WriteFreeRefills() {
   Localize(*videos_num_, 149, "Free({0}/{1})",

@@ -13,8 +13,9 @@
 //                    while a refill waits for the server, further presses are ignored.
 //
 // Labels: "Image/Price" (the price followed by text no. 152), "Image/VediosNum" (text no. 149
-// with the used and allowed free refills), the lives counter "Image/Lives" with its countdown
-// ("Image/Lives/Time") and full-lives label; "Image/Close" closes the shop.
+// with the used and allowed free refills), the lives "Image/Lives/Lifes" with the countdown of
+// the scene's lives counter ("Image/Lives/Time", as the map shows it) or the full-lives label
+// ("Image/Lives/Full"); "Image/Close" closes the shop.
 
 #include "engine/component.h"
 #include "engine/object.h"
@@ -44,14 +45,19 @@ class LifeShop : public Component {
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnUpdate() override;
 
  private:
+  void ShowLives();
   static Routine OpenShop();
   Routine GetUserInfo(int type);
   void WriteFreeRefills();
 
   Ref<Node> price_;
   Ref<Node> videos_num_;
+  Ref<Node> lives_;
+  Ref<Node> time_;
+  Ref<Node> full_;
   int recover_tl_num_ = 0;
   int recover_tl_count_ = 0;
   bool buying_ = false;
