@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "assets/gen/theme.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -13,6 +12,7 @@
 #include "engine/world.h"
 #include "kit/boosts/boost_icon.h"
 #include "kit/localization.h"
+#include "kit/menus/level_menus.h"
 #include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
@@ -34,20 +34,16 @@ constexpr BoostType kSold[] = {
 
 Node* BuildBoostShop(Node* parent) {
   Node* menu = ui::Screen(parent, "BoostShop");
-  Node* card = &ui::AddPanel(menu, "Image", {0, 20}, {880, 900},
-                             {.title = " ", .ribbon_width = 620, .title_size = theme::kFontTitle})
-                    ->node();
-  Localize(card->Get("Title"), 1059, "Boosts");
-  ui::AddButton(card, "Close", "button_close", "", {390, 390}, {104, 104});
+  Node* card = MenuCard(menu, {0, 20}, {880, 900}, 1059, "Boosts");
+  MenuCloseButton(card);
   Node* icons = ui::AddGroup(card, "Icons", {0, 170}, {300, 300});
-  ui::AddImage(icons, "Glow", "glow", {0, 0}, {340, 340}, ui::WithAlpha(theme::kGoldLight, 0.7f));
+  ui::AddImage(icons, "Glow", "glow", {0, 0}, {340, 340}, MenuGlowColor());
   for (BoostType kind : kSold) {
     ui::AddImage(icons, BoostIcon::KindName(kind),
                  std::string("boost_") + BoostIcon::KindName(kind), {0, 0}, {240, 240})
         ->set_preserve_aspect(true);
   }
-  ui::AddLabel(card, "Name", "", {0, -40}, {780, 90},
-               {.size = 52, .color = theme::kRibbonDark, .bold = true});
+  ui::AddLabel(card, "Name", "", {0, -40}, {780, 90}, MenuTextStyle(MenuText::kReason));
   Button* buy = ui::AddButton(card, "Buy", "button_green", "", {0, -240}, {440, 160});
   ui::AddImage(&buy->node(), "Icon", "glodcoin", {-120, 4}, {80, 80})->set_raycast_target(false);
   ui::AddLabel(&buy->node(), "Price", "", {40, 4}, {260, 100},

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "assets/gen/theme.h"
 #include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/log.h"
@@ -13,6 +12,7 @@
 #include "engine/world.h"
 #include "kit/labels/lives_counter_label.h"
 #include "kit/localization.h"
+#include "kit/menus/level_menus.h"
 #include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
 #include "kit/resources/lives_counter.h"
@@ -34,11 +34,8 @@ void Notice(const std::string& text) {
 
 Node* BuildLifeShop(Node* parent) {
   Node* menu = ui::Screen(parent, "LiveShop");
-  Node* card = &ui::AddPanel(menu, "Image", {0, 20}, {900, 1000},
-                             {.title = " ", .ribbon_width = 640, .title_size = theme::kFontTitle})
-                    ->node();
-  Localize(card->Get("Title"), 1054, "More lives");
-  ui::AddButton(card, "Close", "button_close", "", {400, 440}, {104, 104});
+  Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
+  MenuCloseButton(card);
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
   // The countdown of the scene's own lives counter: a second clock here would add lives twice.
   Node* lives =
@@ -48,7 +45,7 @@ Node* BuildLifeShop(Node* parent) {
   ui::AddLabel(lives, "Lifes", "0", {-140, 0}, {120, 90}, lettering);
   ui::AddLabel(lives, "Time", "", {50, 0}, {240, 80}, lettering);
   AddLocalizedLabel(lives, "Full", 1040, "Full", {50, 0}, {240, 80}, lettering);
-  const ui::LabelStyle caption = {.size = 38, .color = theme::kTextDark, .bold = true};
+  const ui::LabelStyle caption = MenuTextStyle(MenuText::kCaption);
   const ui::ButtonStyle button = {.font_size = 36, .caption_lift = 24};
   Button* video = AddLocalizedButton(card, "Video", "button_purple", 1055, "Watch a video",
                                      {-210, -200}, {380, 170}, button);

@@ -1,6 +1,5 @@
 #include "level/no_gold_panel.h"
 
-#include "assets/gen/theme.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/mono_singleton.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/world.h"
 #include "kit/level/level_controller.h"
+#include "kit/menus/level_menus.h"
 #include "kit/menus/menu_references.h"
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
@@ -20,16 +20,12 @@ namespace tb {
 Node* BuildNoGoldPanel(Node* parent) {
   Node* panel = ui::Screen(parent, "NoGoldPanel");
   ui::AddDim(panel);
-  Node* card = &ui::AddPanel(panel, "Image", {0, 20}, {860, 700},
-                             {.title = " ", .ribbon_width = 620, .title_size = theme::kFontTitle})
-                    ->node();
-  Localize(card->Get("Title"), 1056, "Not enough coins");
+  Node* card = MenuCard(panel, {0, 20}, {860, 700}, 1056, "Not enough coins");
   ui::AddImage(card, "Coins", "glodcoin", {0, 140}, {200, 200})->set_preserve_aspect(true);
   AddLocalizedLabel(card, "Text", 156, "You don't have enough gold coins!", {0, -40}, {760, 90},
-                    {.size = 40, .color = theme::kTextDark});
-  AddLocalizedButton(card, "Button", "button_green", 1057, "Get coins", {0, -210}, {440, 150},
-                     {.font_size = theme::kFontButton});
-  ui::AddButton(card, "Close", "button_close", "", {380, 290}, {104, 104});
+                    MenuTextStyle(MenuText::kBody));
+  MenuMainButton(card, "Button", "button_green", 1057, "Get coins", {0, -210}, {440, 150});
+  MenuCloseButton(card);
   panel->SetActive(false);
   return panel;
 }

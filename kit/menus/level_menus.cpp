@@ -357,6 +357,27 @@ Node* BuildLoadingPanel() {
   return root;
 }
 
+Node* MenuCard(Node* menu, Vec2 at, Vec2 size, int number, std::string title) {
+  return Card(menu, at, size, number, std::move(title));
+}
+Button* MenuCloseButton(Node* card) { return CloseButton(card); }
+Button* MenuMainButton(Node* parent, const char* name, const char* sprite, int number,
+                       std::string caption, Vec2 at, Vec2 size) {
+  return MainButton(parent, name, sprite, number, std::move(caption), at, size);
+}
+ui::LabelStyle MenuTextStyle(MenuText kind) {
+  switch (kind) {
+    case MenuText::kBody:
+      return kBody;
+    case MenuText::kCaption:
+      return kCaption;
+    case MenuText::kReason:
+      break;
+  }
+  return kReason;
+}
+Color MenuGlowColor() { return ui::WithAlpha(theme::kGoldLight, 0.8f); }
+
 MenuReferences& BuildLevelMenus() {
   World& world = World::Current();
   Node* global = ui::CanvasRoot("CanvasGlobal", kMenusOrder);
