@@ -132,16 +132,17 @@ Node* ContinueBanner(Node* menu, const char* name, int reason, std::string reaso
   Node* clock = ui::AddGroup(banner, "SandClock", {0, -400}, {840, 160});
   ui::AddImage(clock, "Back", "circle", {-300, 0}, {130, 130},
                ui::WithAlpha(theme::kRibbon, 0.25f));
-  // The sand: the bulbs empty and fill, the grain stream runs down to y 74 of "Glass".
+  ui::AddImage(clock, "Clock", "sandclock", {-300, 0}, {72, 104});
+  // The running sand over the glass: the bulbs empty and fill, the grain stream runs down to y 74
+  // of "Glass".
   Node* glass = ui::AddGroup(clock, "Glass", {-300, -74}, {72, 104});
   for (const char* bulb : {"Top", "Below"}) {
-    Image* sand = ui::AddImage(glass, bulb, "circle", {0, bulb[0] == 'T' ? 100.f : 48.f}, {44, 40},
+    Image* sand = ui::AddImage(glass, bulb, "circle", {0, bulb[0] == 'T' ? 100.f : 48.f}, {40, 30},
                                theme::kGoldLight);
     sand->set_fill_method(Image::FillMethod::kVertical);
     sand->set_fill_origin(Image::FillOrigin::kBottom);
   }
   ui::AddImage(glass, "Water", "circle", {0, 96}, {8, 30}, theme::kGoldLight);
-  ui::AddImage(clock, "Clock", "sandclock", {-300, 0}, {72, 104});
   ui::AddLabel(clock, "Time", "10", {-180, 0}, {120, 100},
                {.size = 60, .color = theme::kRibbonDark, .bold = true});
   AddLocalizedButton(clock, "NoThanks", "button_gray", 135, "give up", {120, 0}, {380, 120},

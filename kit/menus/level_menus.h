@@ -19,7 +19,8 @@
 //     PreFailed                       "Light", "Banner" (out of moves or time) and "BombBanner",
 //                                     each with "Reason", "Offer", "Buttons/Video" and
 //                                     "Buttons/Buy" (their labels "Text"), "SandClock"
-//                                     ("Time", "NoThanks")
+//                                     ("Time", "NoThanks", the sand "Glass/Top", "Glass/Below",
+//                                     "Glass/Water")
 //     MenuPreGameOver/Image           "Text", "Close"
 //     NoMoreMatches/Banner            the reshuffle banner
 //     gratzWord1..4                   the praise words shown after big moves

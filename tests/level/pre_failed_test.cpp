@@ -187,5 +187,60 @@ TEST_F(PreFailedTest, TheClockShowsOnlyAfterTheLight) {
   EXPECT_FALSE(Visible("CanvasGlobal/PreFailed/Light"));
 }
 
+// A move after which a bomb goes off (the bomb is not part of the move's matches).
+std::optional<board::Move> MoveThatLetsTheBombExplode(const board::Board& board) {
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x)
+      for (const board::Point to : {board::Point{x + 1, y}, board::Point{x, y + 1}}) {
+        board::Board copy = board;
+        if (copy.Swap({{x, y}, to}).bomb_exploded) return board::Move{{x, y}, to};
+      }
+  return std::nullopt;
+}
+
+TEST_F(PreFailedTest, ABombContinueGivesTheBombsTimeAndNoMovesAndGivingUpExplodesThem) {
+  LevelData data = Level(LimitType::kMoves, 20);
+  data.bombs = 2;
+  data.bombTimer = 1;
+  StartLevel(data);
+  const auto move = MoveThatLetsTheBombExplode(*controller_->board());
+  ASSERT_TRUE(move.has_value());
+  controller_->TrySwap(*move);
+  const int moves = controller_->moves_left();
+  Advance(0.9);
+  ASSERT_TRUE(Visible("CanvasGlobal/PreFailed/BombBanner"));
+  EXPECT_FALSE(Visible("CanvasGlobal/PreFailed/Banner"));
+  std::vector<int> timers;
+  for (TimeBomb* bomb : controller_->time_bombs()) timers.push_back(bomb->timer());
+  Tap("CanvasGlobal/PreFailed/BombBanner/Buttons/Buy");
+  Reply("/game/gameDefeat", 1);
+  Advance(0.5);
+  EXPECT_EQ(controller_->game_state(), GameState::kPlaying);
+  EXPECT_EQ(controller_->moves_left(), moves) << "a bomb's continue adds no moves";
+  for (size_t i = 0; i < timers.size(); ++i)
+    EXPECT_EQ(controller_->time_bombs()[i]->timer(), timers[i] + 5);
+
+  // The bombs run down again; this time the player gives up.
+  for (TimeBomb* bomb : controller_->time_bombs()) bomb->set_timer(1);
+  const auto again = MoveThatLetsTheBombExplode(*controller_->board());
+  ASSERT_TRUE(again.has_value());
+  controller_->TrySwap(*again);
+  EXPECT_EQ(controller_->game_state(), GameState::kBombFailed);
+  Advance(0.5);
+  EXPECT_TRUE(Visible("CanvasGlobal/PreFailed/BombBanner"));
+  EXPECT_EQ(LocalData::Instance()->OpportunityNumber, 2);
+  Advance(
+      6.6);  // the light, then the clock's whole count  // the offer, its light and its whole count
+  ASSERT_TRUE(Visible("CanvasGlobal/PreFailed/BombBanner/SandClock/NoThanks"));
+  int explosions = 0;
+  controller_->bomb_explosion.Add(nullptr, [&](TimeBomb&, bool) { ++explosions; });
+  Tap("CanvasGlobal/PreFailed/BombBanner/SandClock/NoThanks");
+  Advance(0.4);
+  EXPECT_GE(explosions, 1);
+  EXPECT_NE(controller_->game_state(), GameState::kGameOver) << "over once the bomb has gone off";
+  Advance(controller_->explosion_seconds() + 0.1);
+  EXPECT_EQ(controller_->game_state(), GameState::kGameOver);
+}
+
 }  // namespace
 }  // namespace tb::testing
