@@ -206,8 +206,9 @@ void PreFailed::Buy(std::string_view pack) {
     }
     buying_ = true;
     ShowRewardedVideo(this, [this](AdLink::VideoEnd end) {
+      if (closing_) return;  // given up meanwhile
       if (end == AdLink::VideoEnd::kFinished) {
-        StartRoutine(SendRevive(1));
+        purchase_ = StartRoutine(SendRevive(1));
         return;
       }
       buying_ = false;
@@ -220,7 +221,7 @@ void PreFailed::Buy(std::string_view pack) {
       return;
     }
     buying_ = true;
-    StartRoutine(SendRevive(2));
+    purchase_ = StartRoutine(SendRevive(2));
   }
 }
 
@@ -274,8 +275,11 @@ void PreFailed::Continue() {
 }
 
 void PreFailed::Close() {
-  if (buying_ || closing_) return;
+  if (closing_) return;
   closing_ = true;
+  // Giving up is open while a refused purchase still waits: it ends that purchase unbought.
+  StopRoutine(purchase_);
+  buying_ = false;
   LevelController* controller = Controller();
   const auto game_over = [] {
     if (LevelController* c = LevelController::Existing()) c->SetGameState(GameState::kGameOver);

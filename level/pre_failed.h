@@ -14,7 +14,8 @@
 //   Buy("Video" | "Buy")   a continue bought with a video (type 1) or with coins (type 2);
 //                    while one purchase waits for the server, further presses are ignored
 //   Continue()       grants the continue and resumes play (after the banner has slid out)
-//   Close()          gives up: expired bombs explode, then game over
+//   Close()          gives up (also while a refused purchase waits, which ends unbought):
+//                    expired bombs explode, then game over
 //
 // Parts found by name (a missing part fails loudly with its path): "Light", "Banner" and
 // "BombBanner", each with "Reason", "Offer", "Icon", "Buttons/Video/Text", "Buttons/Buy/Text"
@@ -91,6 +92,7 @@ class PreFailed : public Component {
   Ref<Node> banner_;
   Ref<Node> bomb_banner_;
   Ref<Node> light_;
+  RoutineHandle purchase_;
   bool buying_ = false;
   bool closing_ = false;
 };

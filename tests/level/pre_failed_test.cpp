@@ -80,6 +80,12 @@ TEST_F(PreFailedTest, CoinContinueSendsItsBodyAndChargesOnlyWhenAccepted) {
   EXPECT_EQ(controller_->game_state(), GameState::kPreFailed);
   Tap(kBuy);
   EXPECT_EQ(SentTo("/game/gameDefeat"), 1u) << "the refused purchase still waits";
+
+  Advance(5);
+  Tap(std::string(kClock) + "/NoThanks");  // giving up is still open
+  Advance(0.5);
+  EXPECT_EQ(controller_->game_state(), GameState::kGameOver);
+  EXPECT_EQ(Coins(), 120);
 }
 
 TEST_F(PreFailedTest, VideoContinueCountsTheVideoAndGrantsTheMoves) {
