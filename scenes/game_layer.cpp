@@ -1,11 +1,15 @@
 #include "scenes/game_layer.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
+#include "ads/ads_manager.h"
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/world.h"
+#include "level/pre_failed.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "scenes/ads_install.h"
@@ -15,6 +19,22 @@
 #include "shop/store.h"
 
 namespace tb {
+namespace {
+
+// The level's offers cannot name the advertising folder: their videos come through this link.
+void LinkOffersToAds() {
+  AdLink& link = AdLink::Current();
+  link.show_video = [](Component* owner, std::function<void(AdLink::VideoEnd)> done) {
+    AdsManager::VideoRequest request;
+    request.FinishedCallback = [done] { done(AdLink::VideoEnd::kFinished); };
+    request.NoAdCallback = [done] { done(AdLink::VideoEnd::kNoVideo); };
+    request.owner = owner;
+    AdsManager::Instance()->ShowVideoAd(std::move(request));
+  };
+  link.show_interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); };
+}
+
+}  // namespace
 
 CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                       const GameLayerOptions& options) {
@@ -43,6 +63,7 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
     return h && h->GetUserInfoState == CommunicateState::Passed;
   };
   LocalData::Install();
+  LinkOffersToAds();
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

@@ -133,6 +133,16 @@ Node* ContinueBanner(Node* menu, const char* name, int reason, std::string reaso
   ui::AddImage(clock, "Back", "circle", {-300, 0}, {130, 130},
                ui::WithAlpha(theme::kRibbon, 0.25f));
   ui::AddImage(clock, "Clock", "sandclock", {-300, 0}, {72, 104});
+  // The running sand over the glass: the bulbs empty and fill, the grain stream runs down to y 74
+  // of "Glass".
+  Node* glass = ui::AddGroup(clock, "Glass", {-300, -74}, {72, 104});
+  for (const char* bulb : {"Top", "Below"}) {
+    Image* sand = ui::AddImage(glass, bulb, "circle", {0, bulb[0] == 'T' ? 100.f : 48.f}, {40, 30},
+                               theme::kGoldLight);
+    sand->set_fill_method(Image::FillMethod::kVertical);
+    sand->set_fill_origin(Image::FillOrigin::kBottom);
+  }
+  ui::AddImage(glass, "Water", "circle", {0, 96}, {8, 30}, theme::kGoldLight);
   ui::AddLabel(clock, "Time", "10", {-180, 0}, {120, 100},
                {.size = 60, .color = theme::kRibbonDark, .bold = true});
   AddLocalizedButton(clock, "NoThanks", "button_gray", 135, "give up", {120, 0}, {380, 120},
@@ -347,6 +357,27 @@ Node* BuildLoadingPanel() {
   root->SetActive(false);
   return root;
 }
+
+Node* MenuCard(Node* menu, Vec2 at, Vec2 size, int number, std::string title) {
+  return Card(menu, at, size, number, std::move(title));
+}
+Button* MenuCloseButton(Node* card) { return CloseButton(card); }
+Button* MenuMainButton(Node* parent, const char* name, const char* sprite, int number,
+                       std::string caption, Vec2 at, Vec2 size) {
+  return MainButton(parent, name, sprite, number, std::move(caption), at, size);
+}
+ui::LabelStyle MenuTextStyle(MenuText kind) {
+  switch (kind) {
+    case MenuText::kBody:
+      return kBody;
+    case MenuText::kCaption:
+      return kCaption;
+    case MenuText::kReason:
+      break;
+  }
+  return kReason;
+}
+Color MenuGlowColor() { return ui::WithAlpha(theme::kGoldLight, 0.8f); }
 
 MenuReferences& BuildLevelMenus() {
   World& world = World::Current();

@@ -19,7 +19,8 @@
 //     PreFailed                       "Light", "Banner" (out of moves or time) and "BombBanner",
 //                                     each with "Reason", "Offer", "Buttons/Video" and
 //                                     "Buttons/Buy" (their labels "Text"), "SandClock"
-//                                     ("Time", "NoThanks")
+//                                     ("Time", "NoThanks", the sand "Glass/Top", "Glass/Below",
+//                                     "Glass/Water")
 //     MenuPreGameOver/Image           "Text", "Close"
 //     NoMoreMatches/Banner            the reshuffle banner
 //     gratzWord1..4                   the praise words shown after big moves
@@ -33,10 +34,27 @@
 // the other menus pop in. Labels that show numbers or names the handler fills in carry
 // their documented numbered texts with placeholder arguments.
 
+#include <string>
+
+#include "engine/math.h"
+#include "kit/ui/layout.h"
+
 namespace tb {
 
+class Button;
 class MenuReferences;
 class Node;
+
+// The pieces the menus are made of, for the screens that add menus of their own: the card
+// "Image" with its ribbon title (text no. `number`), its close button "Close", a main button
+// with a numbered caption, and the menus' text styles and glow colour.
+enum class MenuText { kBody, kCaption, kReason };
+Node* MenuCard(Node* menu, Vec2 at, Vec2 size, int number, std::string title);
+Button* MenuCloseButton(Node* card);
+Button* MenuMainButton(Node* parent, const char* name, const char* sprite, int number,
+                       std::string caption, Vec2 at, Vec2 size);
+ui::LabelStyle MenuTextStyle(MenuText kind);
+Color MenuGlowColor();
 
 // Builds every menu above (the roots are made, or "Canvas" is reused when the scene has one)
 // and returns their references.

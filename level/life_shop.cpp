@@ -1,0 +1,196 @@
+#include "level/life_shop.h"
+
+#include <string>
+
+#include "data/local_data.h"
+#include "data/user_data.h"
+#include "engine/log.h"
+#include "engine/mono_singleton.h"
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/world.h"
+#include "kit/labels/lives_counter_label.h"
+#include "kit/localization.h"
+#include "kit/menus/level_menus.h"
+#include "kit/menus/menu_animation.h"
+#include "kit/menus/menu_references.h"
+#include "kit/resources/lives_counter.h"
+#include "kit/resources/resources_keeper.h"
+#include "kit/sound/sound_bank.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "level/pre_failed.h"
+#include "net/communication_center.h"
+
+namespace tb {
+namespace {
+
+void Notice(const std::string& text) {
+  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
+}
+
+}  // namespace
+
+Node* BuildLifeShop(Node* parent) {
+  Node* menu = ui::Screen(parent, "LiveShop");
+  Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
+  MenuCloseButton(card);
+  ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
+  // The countdown of the scene's own lives counter: a second clock here would add lives twice.
+  Node* lives =
+      &ui::AddImage(card, "Lives", "panel_inset", {0, 40}, {420, 96}, {0.1f, 0.05f, 0.3f, 0.45f})
+           ->node();
+  const ui::LabelStyle lettering = {.size = 42, .bold = true};
+  ui::AddLabel(lives, "Lifes", "0", {-140, 0}, {120, 90}, lettering);
+  ui::AddLabel(lives, "Time", "", {50, 0}, {240, 80}, lettering);
+  AddLocalizedLabel(lives, "Full", 1040, "Full", {50, 0}, {240, 80}, lettering);
+  const ui::LabelStyle caption = MenuTextStyle(MenuText::kCaption);
+  const ui::ButtonStyle button = {.font_size = 36, .caption_lift = 24};
+  Button* video = AddLocalizedButton(card, "Video", "button_purple", 1055, "Watch a video",
+                                     {-210, -200}, {380, 170}, button);
+  ui::AddImage(&video->node(), "Icon", "icon_video", {0, -40}, {64, 64});
+  Node* free =
+      AddLocalizedLabel(card, "VediosNum", 149, "Free({0}/{1})", {-210, -340}, {380, 70}, caption);
+  free->Require<LocalizedText>().set_args({"0", "0"});
+  Button* buy = AddLocalizedButton(card, "Buy", "button_green", 1058, "One life", {210, -200},
+                                   {380, 170}, button);
+  ui::AddImage(&buy->node(), "Icon", "glodcoin", {0, -40}, {60, 60});
+  ui::AddLabel(card, "Price", "", {210, -340}, {380, 70}, caption);
+  menu->SetActive(false);
+  menu->AddComponent<MenuAnimation>(MenuAnimation::Kind::kPopIn, card);
+  return menu;
+}
+
+LifeShop* LifeShop::Instance() { return FindSingleton<LifeShop>(); }
+
+void LifeShop::OnCreate() {
+  Node& self = node();
+  price_ = &self.Get("Image/Price");
+  videos_num_ = &self.Get("Image/VediosNum");
+  lives_ = &self.Get("Image/Lives/Lifes");
+  time_ = &self.Get("Image/Lives/Time");
+  full_ = &self.Get("Image/Lives/Full");
+  self.Get("Image/Video").Require<Button>().on_click().AddListener(this, [this] {
+    WatchVideoToAddLife();
+  });
+  self.Get("Image/Buy").Require<Button>().on_click().AddListener(this, [this] {
+    SpendGoldToAddLife();
+  });
+  self.Get("Image/Close").Require<Button>().on_click().AddListener(this, [] {
+    SoundBank::PlayClick();
+    if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
+  });
+  // The hub outlives the scene; the check finds the shop of whichever scene is loaded.
+  if (CommunicationCenter* hub = CommunicationCenter::Existing())
+    hub->add_life_check = [] { ChickAddLifeButton(); };
+}
+
+void LifeShop::ChickAddLifeButton() {
+  SoundBank::PlayClick();
+  const auto& record = UserData::userinfo();
+  if (!record || record->heartNum >= record->heartContainer) return;
+  MenuReferences* refs = MenuReferences::Instance();
+  if (!refs || !refs->Menu(MenuRole::kLiveShop)) {
+    LogWarn("LifeShop: the scene has no lives shop to open");
+    return;
+  }
+  // Owned by the menus' canvas: the shop is hidden until the figures arrive.
+  refs->StartRoutine(OpenShop());
+}
+
+Routine LifeShop::OpenShop() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) co_return;
+  hub->SendLifeShop();
+  co_await WaitUntil::Unbound([] {
+    const CommunicationCenter* h = CommunicationCenter::Existing();
+    return !h || h->LifeShopState == CommunicateState::Passed;
+  });
+  if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kLiveShop);
+}
+
+void LifeShop::OnEnable() {
+  buying_ = false;
+  const NewLifeShop figures = UserData::lifeshop().value_or(NewLifeShop{});
+  recover_tl_num_ = figures.recoverTlNum;
+  recover_tl_count_ = figures.recoverTlCount;
+  ui::SetLabelText(*price_,
+                   std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
+  WriteFreeRefills();
+  ShowLives();
+}
+
+void LifeShop::OnDisable() { buying_ = false; }
+
+void LifeShop::OnUpdate() { ShowLives(); }
+
+void LifeShop::ShowLives() {
+  ResourcesKeeper& keeper = ResourcesKeeper::Current();
+  ui::SetLabelText(*lives_, std::to_string(keeper.lives()));
+  const LivesCounter* counter = LivesCounter::Find();
+  const bool full = keeper.lives_full();
+  full_->SetActive(full);
+  time_->SetActive(!full && counter);
+  if (full || !counter || !counter->running()) return;
+  // From an hour on the text is left as it was, as on the map's counter.
+  if (const auto text = LivesCountdownText(counter->remaining_seconds()))
+    ui::SetLabelText(*time_, *text);
+}
+
+void LifeShop::WriteFreeRefills() {
+  Localize(*videos_num_, 149, "Free({0}/{1})",
+           {std::to_string(recover_tl_num_), std::to_string(recover_tl_count_)});
+}
+
+void LifeShop::WatchVideoToAddLife() {
+  if (buying_) return;
+  SoundBank::PlayClick();
+  if (recover_tl_num_ >= recover_tl_count_) {
+    Notice(Localization::Get(158, "Free video runs out"));
+    return;
+  }
+  buying_ = true;
+  ShowRewardedVideo(this, [this](AdLink::VideoEnd end) {
+    if (end == AdLink::VideoEnd::kFinished) {
+      // Counted only for a video that was watched: one that never played used no refill.
+      ++recover_tl_num_;
+      StartRoutine(GetUserInfo(1));
+      return;
+    }
+    buying_ = false;
+    Notice(VideoRefusalText(end));
+  });
+}
+
+void LifeShop::SpendGoldToAddLife() {
+  if (buying_) return;
+  SoundBank::PlayClick();
+  // The server compares coins with the price and says so when they are short.
+  buying_ = true;
+  StartRoutine(GetUserInfo(2));
+}
+
+Routine LifeShop::GetUserInfo(int type) {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) {
+    buying_ = false;
+    co_return;
+  }
+  hub->SendAddLife(type, CommunicationCenter::uuid());
+  co_await WaitUntil(this, [] {
+    const CommunicationCenter* h = CommunicationCenter::Existing();
+    return h && h->addlifeState == CommunicateState::Passed;
+  });
+  buying_ = false;
+  const auto& record = UserData::userinfo();
+  if (record && record->heartNum < record->heartContainer) {
+    WriteFreeRefills();
+    if (LocalData* local = LocalData::Instance()) local->SynchronousData();
+    co_return;
+  }
+  Notice(Localization::Get(159, "Your lifes is full"));
+  if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
+}
+
+}  // namespace tb
