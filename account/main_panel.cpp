@@ -89,16 +89,11 @@ void MainPanel::RefreshInformation() {
   InviteCodeText->set_args({record ? record->inviteCode : std::string()});
   CoinText->set_args({std::to_string(local ? local->balance : 0)});
   node().Get("Box/FacebookButton").SetActive(!LoginGate::LoggedIn());
-  StopRoutine(picture_);
-  picture_ =
-      StartRoutine(DownloadPicturesFromUrlCoroutineFunc(this,
-                                                        {.url =
-                                                             [] {
-                                                               const auto& r = UserData::userinfo();
-                                                               return r ? r->tpicon : std::string();
-                                                             },
-                                                         .retry = false},
-                                                        icon));
+  const auto picture = [] {
+    const auto& r = UserData::userinfo();
+    return r ? r->tpicon : std::string();
+  };
+  DownloadPicturesFromUrl(this, {.url = picture, .retry = false}, icon);
 }
 
 void MainPanel::ClickFaceBooklogin() { StartRoutine(LoginThenRefresh()); }

@@ -40,7 +40,6 @@ class MainPanel : public Component {
 
  private:
   Routine LoginThenRefresh();
-  RoutineHandle picture_;
 };
 
 }  // namespace tb

@@ -3,16 +3,17 @@
 // Pictures from the server shown in an image area (way icons, the invitation picture, the
 // player's picture and WeChat QR code). Only http and https addresses are fetched; an empty one
 // fetches nothing. The area keeps the picture it had until a download arrives and decodes, so a
-// failure never leaves it blank. The routine belongs to `owner` and ends when its screen hides.
+// failure never leaves it blank. A download belongs to `owner`: a reply that arrives after the
+// owner was hidden is dropped, and no retry is made for it.
 
 #include <functional>
 #include <string>
 
 #include "engine/object.h"
-#include "engine/routine.h"
 
 namespace tb {
 
+class Component;
 class Image;
 
 struct PictureDownload {
@@ -23,7 +24,6 @@ struct PictureDownload {
   double retry_seconds = 2;
 };
 
-Routine DownloadPicturesFromUrlCoroutineFunc(const Object* owner, PictureDownload what,
-                                             Ref<Image> image);
+void DownloadPicturesFromUrl(Component* owner, PictureDownload what, Ref<Image> image);
 
 }  // namespace tb

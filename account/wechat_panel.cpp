@@ -56,15 +56,13 @@ void WeChatPanel::OnCreate() {
 void WeChatPanel::OnShown() { GetweChatQrCodeImage(); }
 
 void WeChatPanel::GetweChatQrCodeImage() {
-  StartRoutine(DownloadPicturesFromUrlCoroutineFunc(this,
-                                                    {.url =
-                                                         [] {
-                                                           const auto& record =
-                                                               UserData::userinfo();
-                                                           return record ? record->weChatQrCode
-                                                                         : std::string();
-                                                         }},
-                                                    WeChatCodeImage));
+  DownloadPicturesFromUrl(this,
+                          {.url =
+                               [] {
+                                 const auto& record = UserData::userinfo();
+                                 return record ? record->weChatQrCode : std::string();
+                               }},
+                          WeChatCodeImage);
 }
 
 void WeChatPanel::WXUpload() {

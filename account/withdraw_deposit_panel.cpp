@@ -127,8 +127,8 @@ void WithdrawDepositPanel::OnEnable() {
     // Shown as plain text: a title never becomes markup or a link.
     ui::SetLabelText(button->node().Get("Text"), way.title);
     const std::string icon = way.icon;
-    StartRoutine(DownloadPicturesFromUrlCoroutineFunc(
-        this, {.url = [icon] { return icon; }}, &button->node().Get("Icon").Require<Image>()));
+    DownloadPicturesFromUrl(this, {.url = [icon] { return icon; }},
+                            &button->node().Get("Icon").Require<Image>());
     const std::optional<Ways> kind = WayOfId(way.id);
     if (!kind) continue;
     WayPanel* screen = ScreenOf(*kind);
@@ -137,14 +137,11 @@ void WithdrawDepositPanel::OnEnable() {
     const Ways pressed = *kind;
     button->on_click().AddListener(this, [this, pressed] { ClickConvertButton(pressed); });
   }
-  StartRoutine(
-      DownloadPicturesFromUrlCoroutineFunc(this,
-                                           {.url =
-                                                [] {
-                                                  const auto& info = UserData::inviteInfo();
-                                                  return info ? info->inviteImage1 : std::string();
-                                                }},
-                                           inviteImage));
+  const auto invite_picture = [] {
+    const auto& info = UserData::inviteInfo();
+    return info ? info->inviteImage1 : std::string();
+  };
+  DownloadPicturesFromUrl(this, {.url = invite_picture}, inviteImage);
 }
 
 void WithdrawDepositPanel::ClickConvertButton(Ways way) {
