@@ -13,6 +13,7 @@
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "tests/net/hub_fixture.h"
 
 namespace tb::testing {
@@ -227,6 +228,24 @@ TEST_F(AccountScreenTest, FewerWaysHideTheExtraPlacesAndAnUnknownWayDoesNothing)
   Tap(Way(2));
   EXPECT_TRUE(Visible(Box("PayPalPanel") + "/Vouchers/Voucher1"));
   EXPECT_FALSE(Visible(Box("PayPalPanel") + "/Vouchers/Voucher2"));
+}
+
+TEST_F(AccountScreenTest, WayIconsComeOnlyOverTheWebAndAFailedOneKeepsTheBuiltInPicture) {
+  LogIn();
+  OpenHub(
+      R"({"allCards":[{"id":2,"cardId":12,"title":"PayPal","icon":"http://game.test/img/p.png",)"
+      R"("cardItems":[]},{"id":6,"cardId":16,"title":"Gold","icon":"file:///etc/passwd",)"
+      R"("cardItems":[]}],"uploadwechat":""})");
+  EXPECT_EQ(SentTo("/etc/passwd"), 0u) << "only http and https are fetched";
+  const Image& icon = world_.Find(Way(1) + "/Icon")->Require<Image>();
+  FailPending("/img/p.png");
+  EXPECT_EQ(icon.sprite(), "goldbar");
+  Advance(3);
+  EXPECT_EQ(SentTo("/img/p.png"), 2u) << "tried again while the hub is shown";
+  Tap(std::string(kHub) + "/Box/Close");
+  FailPending("/img/p.png");
+  Advance(10);
+  EXPECT_EQ(SentTo("/img/p.png"), 2u) << "no retry once the hub is hidden";
 }
 
 TEST_F(AccountScreenTest, LoggedOutEveryWayButGoldShowsTheLoginPrompt) {
