@@ -27,8 +27,9 @@ MainPanel* MainPanel::Build(Node* parent) {
   Node* root = ui::Screen(parent, "Main");
   ui::AddDim(root);
   Node* box = &ui::AddPanel(root, "Box", {0, 0}, {960, 1560}, {.title = ""})->node();
-  AddLocalizedLabel(box, "Title", 2001, "My account", {0, 710}, {700, 110},
-                    {.size = 60, .bold = true});
+  ui::AddImage(box, "Header", "panel_header", {0, 750}, {620, 130});
+  AddLocalizedLabel(box, "Title", 2001, "My account", {0, 758}, {560, 100},
+                    {.size = 56, .bold = true});
   ui::AddButton(box, "Close", "button_close", "", {420, 710}, {100, 100});
   ui::AddImage(box, "icon", "panel_inset", {-270, 430}, {240, 240}, Color::Rgba(250, 235, 210));
   const ui::LabelStyle line{.size = 42, .color = kDark, .alignment = Alignment::kMiddleLeft};

@@ -184,9 +184,9 @@ Node* BuildWayPanelLayout(Node* parent, const std::string& name, const WayLayout
   Node* root = ui::Screen(parent, name);
   ui::AddDim(root);
   Node* box = &ui::AddPanel(root, "Box", {0, 0}, {940, 1360})->node();
-  Node* title = AddLocalizedLabel(box, "Title", layout.title_number, layout.title_text, {0, 610},
-                                  {600, 110}, ui::LabelStyle{.size = 56, .bold = true});
-  (void)title;
+  ui::AddImage(box, "Header", "panel_header", {0, 650}, {620, 130});
+  AddLocalizedLabel(box, "Title", layout.title_number, layout.title_text, {0, 658}, {560, 100},
+                    {.size = 56, .bold = true});
   ui::AddLabel(box, "describeText", "", {0, 460}, {820, 160},
                {.size = 36, .color = kDark, .wrap = true});
   Node* vouchers = ui::AddGroup(box, "Vouchers", {0, 220}, {820, 260});

@@ -38,8 +38,8 @@ WeChatPanel* WeChatPanel::Build(Node* parent) {
   code->node().AddComponent<Button>();
   ui::AddImage(&code->node(), "WeChatCodeImage", "", {0, 0}, {230, 230},
                Color::Rgba(235, 235, 235));
-  AddLocalizedButton(&box, "UploadButton", "button_yellow", 2013, "Upload your WeChat QR code",
-                     {170, -250}, {420, 130}, {.font_size = 34});
+  AddLocalizedButton(&box, "UploadButton", "button_yellow", 2013, "Upload QR code", {170, -250},
+                     {420, 130}, {.font_size = 34});
   return root->AddComponent<WeChatPanel>();
 }
 

@@ -47,8 +47,9 @@ WithdrawDepositPanel* WithdrawDepositPanel::Build(Node* parent, Node* login_prom
   Node* root = ui::Screen(parent, "WithdrawDepositPanel");
   ui::AddDim(root);
   Node* box = &ui::AddPanel(root, "Box", {0, 0}, {960, 1500})->node();
-  AddLocalizedLabel(box, "Title", 2011, "Exchange gold bars", {0, 680}, {700, 110},
-                    {.size = 56, .bold = true});
+  ui::AddImage(box, "Header", "panel_header", {0, 720}, {620, 130});
+  AddLocalizedLabel(box, "Title", 2011, "Exchange gold bars", {0, 728}, {560, 100},
+                    {.size = 52, .bold = true});
   ui::AddButton(box, "Close", "button_close", "", {420, 690}, {100, 100});
   ui::AddImage(box, "inviteImage", "panel_inset", {0, 430}, {820, 300});
   Node* list = ui::AddGroup(box, "Buttons", {0, -180}, {860, 900});
