@@ -14,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "kit/level/level_controller.h"
 #include "tests/net/hub_fixture.h"
 
 namespace tb::testing {
@@ -127,6 +128,20 @@ TEST_F(AccountScreenTest, ClosingTheFirstPageOnTheMapSlidesItAwayAndClosesTheScr
   Open();
   EXPECT_FLOAT_EQ(world_.Find("GameCanvas/Account/Main")->local_position().x, 0)
       << "shown again in its place";
+}
+
+TEST_F(AccountScreenTest, DuringALevelTheLevelHidesAndComesBackAtOnceWhenTheFirstPageCloses) {
+  Node* level = world_.Find("GameCanvas")->AddChild("Level");
+  auto* controller = world_.CreateNode("LevelController")->AddComponent<LevelController>();
+  controller->SetGameState(GameState::kPause);
+  Frame();
+  world_.Find("GameCanvas/Account")->SetActive(true);
+  Frame();
+  EXPECT_FALSE(level->active_self());
+  EXPECT_FALSE(Visible("GameCanvas/AccountButton/Button")) << "the map's way in is not there";
+  Tap(std::string(kMain) + "/Close");
+  EXPECT_TRUE(level->active_self());
+  EXPECT_FALSE(Visible("GameCanvas/Account")) << "no slide during a level";
 }
 
 // Each button's messages go out one after another, each after the previous one passed; the
