@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account/account.h"
 #include "assets/gen/art.h"
 #include "assets/gen/theme.h"
 #include "engine/audio/sound_player.h"
@@ -386,6 +387,7 @@ void BuildGameScene(World& world) {
   controller->failed_word.Add(screen, [screen](bool shown) { screen->ShowFailedWord(shown); });
   BuildFailedWord(world, *screen);
   BuildLevelEnd(world, *screen);
+  InstallAccountScreens(canvas);
 
   std::optional<int> open = world.Global<GameSceneFlags>().open_level;
   world.Global<GameSceneFlags>().open_level.reset();
