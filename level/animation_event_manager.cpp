@@ -57,6 +57,12 @@ void AddLifeCheck() {
     hub->ShowError(Localization::Get(1054, "No lives left"));
 }
 
+// A request of the hub is on its way (its loading panel is up from the send to the reply).
+bool MessageInFlight() {
+  CommunicationCenter* hub = OnlineHub();
+  return hub && hub->LoadingPanel && hub->LoadingPanel->active_in_hierarchy();
+}
+
 void Reload(World& world) {
   if (const auto& reload = LevelFlowLinks::Current().reload)
     reload();
@@ -94,6 +100,9 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
       menu->AddComponent<AnimationEventManager>();
 
   // The pre-level boosts go onto the board from the stock as the level starts.
+  // The toggles and the in-play icons write the player data's lists, which the level messages
+  // send.
+  BoostChoices::Current().Use(&UserData::boostlist(), &UserData::SpendBoost());
   controller.pre_level_boosts.Set(&refs, [] {
     std::vector<BoostType> placed;
     for (const BoostType kind : BoostChoices::Current().ChosenKinds())
@@ -274,8 +283,12 @@ void AnimationEventManager::CloseMenu() {
 
 bool AnimationEventManager::StartWaiting(Routine routine) {
   if (waiting()) {
-    LogInfo(name_ + ": still waiting for the server; the press is ignored");
-    return false;
+    if (MessageInFlight()) {
+      LogInfo(name_ + ": still waiting for the server; the press is ignored");
+      return false;
+    }
+    // The server refused the first press (its wait would never pass): this press asks again.
+    StopRoutine(waiting_);
   }
   waiting_ = StartRoutine(std::move(routine));
   return true;
@@ -362,7 +375,7 @@ Routine AnimationEventManager::NextRoutine() {
 }
 
 void AnimationEventManager::GetGameRewad() {
-  if (waiting()) {
+  if (waiting() && MessageInFlight()) {
     LogInfo(name_ + ": the reward is already being claimed; the press is ignored");
     return;
   }

@@ -16,9 +16,10 @@
 //  - MenuPause pauses a running level and resumes it.
 //
 // A routine that waits for a server reply belongs to the menu that started it and ends when the
-// menu is hidden or the scene reloads. While one waits, a second press of the button that
-// started it is ignored: two routines would both go on once the reply passed, and start, claim
-// or charge twice.
+// menu is hidden or the scene reloads. While its message is on its way, a second press of the
+// button that started it is ignored: two routines would both go on once the reply passed, and
+// start, claim or charge twice. Once the server has refused it (the wait can no longer pass),
+// a press replaces the waiting routine with a new one that asks again.
 //
 // Until a player record has come from the server the game plays offline: the level messages are
 // not sent and their waits pass at once.
