@@ -57,6 +57,13 @@ void AddLifeCheck() {
     hub->ShowError(Localization::Get(1054, "No lives left"));
 }
 
+// Offline, winning the latest reached level opens the one after it.
+void MoveOnOffline() {
+  LevelController* c = LevelController::Instance();
+  if (c && c->level() == CurrentLevel() && c->level() < LevelLoader::kLastLevel)
+    ResourcesKeeper::Current().counts().gameNode = c->level() + 1;
+}
+
 // A request of the hub is on its way (its loading panel is up from the send to the reply).
 bool MessageInFlight() {
   CommunicationCenter* hub = OnlineHub();
@@ -361,10 +368,8 @@ Routine AnimationEventManager::NextRoutine() {
     ResourcesKeeper::Current().counts().gameNode = UserData::userinfo()->gameNode;
     hub->SendGameLevelRewad();
     co_await WaitUntil(hub, [hub] { return hub->GameLevelRewadState == CommunicateState::Passed; });
-  } else if (LevelController* c = LevelController::Instance();
-             c && c->level() == CurrentLevel() && c->level() < LevelLoader::kLastLevel) {
-    // Offline, winning the latest reached level opens the one after it.
-    ResourcesKeeper::Current().counts().gameNode = c->level() + 1;
+  } else {
+    MoveOnOffline();
   }
   SoundBank::PlayClick();
   if (Node* level = world().Find("GameCanvas/Level")) level->SetActive(false);
@@ -398,6 +403,13 @@ Routine AnimationEventManager::RewardRoutine() {
   if (hub) {
     hub->SendGetGameRewad(UserData::userinfo()->gameNode);
     co_await WaitUntil(hub, [hub] { return hub->GetGameRewadState == CommunicateState::Passed; });
+    // The claimed level is behind the player: without moving on, the map would open the same
+    // level again and its next win could claim nothing.
+    hub->SendGameNext();
+    co_await WaitUntil(hub, [hub] { return hub->GameNextState == CommunicateState::Passed; });
+    ResourcesKeeper::Current().counts().gameNode = UserData::userinfo()->gameNode;
+  } else {
+    MoveOnOffline();
   }
   SoundBank::PlayClick();
   if (hub) hub->SendGameLevelRewad();

@@ -9,8 +9,9 @@
 //    With no lives nothing is sent and the add-life check runs instead.
 //  - The win sequence reports "/game/gameOver" (won, with the boosts spent), waits 3 s and
 //    enters Win; MenuComplete shows its stars one by one and counts its score up, then either
-//    claims the level's reward ("/game/gameReward", back to the map, where the gold pieces fly
-//    to the counter) or goes on ("/game/gameNext", then the reward list, then the map).
+//    claims the level's reward ("/game/gameReward" and then "/game/gameNext", back to the map,
+//    where the gold pieces fly to the counter) or goes on ("/game/gameNext", then the reward list,
+//    then the map).
 //  - MenuFailed reports "/game/gameOver" (lost) when it has come on screen; Again replays the
 //    level through a new start, Play goes back to the map state.
 //  - MenuPause pauses a running level and resumes it.

@@ -56,6 +56,10 @@ void StartGameButton::OpenLevel() {
   m->SelectLevel(CurrentLevel());
 }
 
+void StartGameButton::OpenLevelAfter(double seconds) {
+  Invoke([this] { OpenLevel(); }, seconds);
+}
+
 void StartGameButton::TapNode(LevelMap& map) {
   if (map.accepts_clicks()) map.SelectLevel(CurrentLevel());
 }

@@ -31,6 +31,8 @@ class StartGameButton : public Component {
 
   // The open-level action (the button's press).
   void OpenLevel();
+  // The same after `seconds` (the map goes straight on to the next level this way).
+  void OpenLevelAfter(double seconds);
   // A node tap on `map`: the current level, without the cap check or the clearing.
   static void TapNode(LevelMap& map);
 

@@ -139,6 +139,14 @@ void BuildMap(World& world) {
   auto* start = play->node().AddComponent<StartGameButton>();
   start->OBJ = hand;
   start->map = map;
+  // Coming from a completed level the map goes straight on to the next one, once the reward's
+  // gold has landed.
+  if (LevelController::open_next_level()) {
+    LevelController::SetOpenNextLevel(false);
+    start->OpenLevelAfter(UserData::GetReward() == 1 ? LevelRewardReception::kBeforeSeconds +
+                                                           LevelRewardReception::kAfterSeconds
+                                                     : 0.0);
+  }
 
   // The entries of the other screens (daily tasks, wheel, shop, account): each screen's
   // builder adds its button here, registered once through AddMapEntry.

@@ -187,6 +187,11 @@ TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
   Advance(2);
   EXPECT_TRUE(Visible(kComplete));
   Reply("/game/gameReward", 1, "30 gold bars", R"({"userInfo":)" + Record(1, 2, 130) + "}");
+  // The claimed level is left behind before the map opens.
+  ASSERT_EQ(SentTo("/game/gameNext"), 1u);
+  Advance(1);
+  EXPECT_TRUE(Visible(kComplete));
+  Reply("/game/gameNext", 1, "ok", R"({"UserGameLevel":2})");
   Advance(0.3 + 2 * kFrame);
   ASSERT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
   EXPECT_EQ(SentTo("/game/gameReward"), 1u);
@@ -198,6 +203,9 @@ TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
   EXPECT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/GoldPieces/GoldPiece0"));
   Advance(1.5);
   EXPECT_FALSE(Visible(before));
+  // Then the map goes on to the next level's start.
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kPlay); }, 1));
+  EXPECT_EQ(TextAt("CanvasGlobal/MenuPlay/Image/Title"), "Level 2");
 }
 
 TEST_F(LevelFlow, NextWaitsForTheNewLevelAndTheRewardListBeforeTheMap) {
