@@ -411,6 +411,8 @@ Routine AnimationEventManager::RewardRoutine() {
   } else {
     MoveOnOffline();
   }
+  // The reply replaced the player record: the counters show its balance from here on.
+  if (LocalData* local = LocalData::Instance(); local && hub) local->updateUserInfo();
   SoundBank::PlayClick();
   if (hub) hub->SendGameLevelRewad();
   co_await WaitSeconds{kReturnSeconds};

@@ -24,6 +24,9 @@ class LevelRewardReception : public Component {
   static constexpr double kFlySeconds = 0.8;
   static constexpr double kAfterSeconds = 1.5;
   static constexpr float kBurstRadius = 200;
+  // From the start until the last of (at most 7) pieces has landed.
+  static constexpr double kLandedSeconds =
+      kBeforeSeconds + kFlyAfterSeconds + 6 * kFlyStaggerSeconds + kFlySeconds;
 
   Ref<Node> balance_label;
   Ref<Node> second_balance_label;

@@ -143,8 +143,7 @@ void BuildMap(World& world) {
   // gold has landed.
   if (LevelController::open_next_level()) {
     LevelController::SetOpenNextLevel(false);
-    start->OpenLevelAfter(UserData::GetReward() == 1 ? LevelRewardReception::kBeforeSeconds +
-                                                           LevelRewardReception::kAfterSeconds
+    start->OpenLevelAfter(UserData::GetReward() == 1 ? LevelRewardReception::kLandedSeconds + 0.3
                                                      : 0.0);
   }
 

@@ -203,8 +203,9 @@ TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
   EXPECT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/GoldPieces/GoldPiece0"));
   Advance(1.5);
   EXPECT_FALSE(Visible(before));
+  EXPECT_EQ(TextAt("LevelsMap/CanvasMap/BackGround/MapTop/Gold/Golds"), "130");
   // Then the map goes on to the next level's start.
-  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kPlay); }, 1));
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kPlay); }, 2));
   EXPECT_EQ(TextAt("CanvasGlobal/MenuPlay/Image/Title"), "Level 2");
 }
 
