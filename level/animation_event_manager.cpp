@@ -52,6 +52,11 @@ void AddLifeCheck() {
     check();
     return;
   }
+  MenuReferences* refs = MenuReferences::Instance();
+  if (refs && refs->Menu(MenuRole::kLiveShop)) {
+    if (!ResourcesKeeper::Current().lives_full()) refs->Show(MenuRole::kLiveShop);
+    return;
+  }
   // Without the lives shop in the scene the player still learns why nothing started.
   if (CommunicationCenter* hub = CommunicationCenter::Existing())
     hub->ShowError(Localization::Get(1054, "No lives left"));
@@ -116,6 +121,14 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
       if (ResourcesKeeper::Current().UseBoost(kind)) placed.push_back(kind);
     return placed;
   });
+  // A boost with an empty stock: the boost shop, by its role.
+  if (!controller.boost_shop.is_set())
+    controller.boost_shop.Set(&refs, [&refs](BoostType, std::function<void()>) {
+      if (refs.Menu(MenuRole::kBoostShop)) refs.Show(MenuRole::kBoostShop);
+    });
+  // "/game/gameStart" refused for want of lives.
+  if (CommunicationCenter* hub = CommunicationCenter::Existing(); hub && !hub->add_life_check)
+    hub->add_life_check = AddLifeCheck;
   controller.goal_banner.Set(&refs, [&refs](LevelController&) { refs.Show(MenuRole::kPrePlay); });
   controller.win_sequence.Set(&refs, [](LevelController& c) {
     SendGameOver(1);

@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
+#include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/ui/layout.h"
 #include "kit/view/board_view.h"
@@ -130,6 +131,20 @@ TEST_F(LevelFlow, WithoutLivesNothingIsSentAndTheAddLifeCheckRuns) {
   EXPECT_EQ(SentTo("/game/gameStart"), 0u);
   EXPECT_EQ(checks, 1);
   EXPECT_TRUE(Visible(kPlay));
+}
+
+TEST_F(LevelFlow, AStartRefusedForWantOfLivesOpensTheLivesShopAndKeepsTheMenu) {
+  Node* shop = ui::Screen(&world_.Get("CanvasGlobal"), "LiveShop");
+  shop->SetActive(false);
+  MenuReferences::Instance()->Register(MenuRole::kLiveShop, shop);
+  Tap(kStart);
+  Tap(kPlay);
+  Reply("/game/gameStart", 2, "You have no lives left.");
+  EXPECT_TRUE(Visible("CanvasGlobal/LiveShop"));
+  EXPECT_TRUE(Visible(kPlay));
+  EXPECT_EQ(hub().GameStartState, CommunicateState::Communicating);
+  Advance(1);
+  EXPECT_FALSE(Visible(kBoard));
 }
 
 TEST_F(LevelFlow, AWinReportsItselfAndTheMenuComesThreeSecondsLaterWithItsStarsAndScore) {

@@ -155,6 +155,20 @@ TEST_F(GameScene, ThePauseMenuResumesOrLeavesForTheMap) {
   EXPECT_EQ(Controller()->game_state(), GameState::kMap);
 }
 
+TEST_F(GameScene, TheStartButtonsHandBlinksAfterFourSeconds) {
+  const std::string hand = At(kMap, "StartGameButton/Hand");
+  // (time since the map opened, shown)
+  const std::pair<double, bool> table[] = {{3.9, false}, {4.1, true},  {4.7, true},
+                                           {4.9, false}, {7.7, false}, {7.9, true}};
+  double now = 0;
+  for (const auto& [at, shown] : table) {
+    SCOPED_TRACE(at);
+    Advance(at - now);
+    now = at;
+    EXPECT_EQ(Visible(hand), shown);
+  }
+}
+
 TEST_F(GameScene, TheBackKeyClosesTheLevelStartMenu) {
   Tap(At(kMap, "StartGameButton"));
   ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
