@@ -252,7 +252,7 @@ void AnimationEventManager::OnEnable() {
   for (int i = 1; i <= 3; ++i) card.Get("Star" + std::to_string(i)).SetActive(false);
   ui::SetLabelText(card.Get("Score"), "0");
   // The first level's reward needs no video.
-  const bool first = CurrentLevel() == 1;
+  const bool first = (UserData::userinfo() ? UserData::userinfo()->gameNode : CurrentLevel()) == 1;
   card.Get("Buttons/GetReward/Image").SetActive(!first);
 }
 

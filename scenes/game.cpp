@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "assets/gen/art.h"
 #include "assets/gen/theme.h"
 #include "data/user_data.h"
@@ -213,6 +214,15 @@ void BuildGameScene(World& world) {
   LevelFlowLinks& links = LevelFlowLinks::Current();
   // The level's board is this scene's: a started level reloads "game" with it open.
   links.start_level = [&world](LevelController& c) { OpenLevel(world, c.level()); };
+  links.video_ad = [](std::function<void()> finished, std::function<void()> no_video) {
+    AdsManager* ads = AdsManager::Existing();
+    if (!ads) {
+      no_video();
+      return;
+    }
+    ads->ShowVideoAd(
+        {.FinishedCallback = std::move(finished), .NoAdCallback = std::move(no_video)});
+  };
   if (UserData::Retrylevel() == 1) {
     UserData::Retrylevel() = -1;
     // The loading panel covers the first frame of the reopened level.

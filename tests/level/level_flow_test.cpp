@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,30 @@ TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
   // Then the map goes on to the next level's start.
   ASSERT_TRUE(AdvanceUntil([&] { return Visible(kPlay); }, 2));
   EXPECT_EQ(TextAt("CanvasGlobal/MenuPlay/Image/Title"), "Level 2");
+}
+
+TEST_F(LevelFlow, AfterTheFirstLevelTheRewardWaitsForAWatchedVideo) {
+  ResourcesKeeper::Current().counts().gameNode = 2;
+  UserData::userinfo()->gameNode = 2;
+  ASSERT_TRUE(PlayLevel(1));
+  bool video_ready = false;
+  int videos = 0;
+  LevelFlowLinks::Current().video_ad = [&](std::function<void()> finished,
+                                           std::function<void()> no_video) {
+    ++videos;
+    video_ready ? finished() : no_video();
+  };
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kReward); }, 2));
+  EXPECT_TRUE(Visible(std::string(kReward) + "/Image"));
+  Tap(kReward);
+  EXPECT_EQ(videos, 1);
+  EXPECT_EQ(SentTo("/game/gameReward"), 0u);
+  EXPECT_EQ(hub().ErrorText(), "No video ads, please try again later");
+  EXPECT_TRUE(Visible(kReward));
+  video_ready = true;
+  Advance(2);
+  Tap(kReward);
+  EXPECT_EQ(SentTo("/game/gameReward"), 1u);
 }
 
 TEST_F(LevelFlow, NextWaitsForTheNewLevelAndTheRewardListBeforeTheMap) {
