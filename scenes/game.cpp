@@ -154,6 +154,12 @@ void BuildMap(World& world) {
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
 }
 
+// The pause menu, while the level is being played.
+void Pause(LevelController& controller) {
+  if (controller.game_state() != GameState::kPlaying) return;
+  if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kMenuPause);
+}
+
 void BuildLevel(LevelController& controller, int level) {
   Node* canvas = ui::CanvasRoot("GameCanvas");
   Image* background = ui::AddImage(canvas, "Background", "background", {0, 0}, {1080, 1920});
@@ -171,10 +177,7 @@ void BuildLevel(LevelController& controller, int level) {
   Button* back = ui::AddButton(root, "Back", "button_round_blue", "", {-460, 880}, {110, 110});
   ui::AddImage(&back->node(), "Icon", "icon_back", {0, 0}, {60, 60});
   // The back button pauses; the pause menu leaves for the map or resumes.
-  back->on_click().AddListener(&controller, [&controller] {
-    if (controller.game_state() != GameState::kPlaying) return;
-    if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kMenuPause);
-  });
+  back->on_click().AddListener(&controller, [&controller] { Pause(controller); });
 }
 
 }  // namespace
@@ -233,7 +236,9 @@ void BuildGameScene(World& world) {
   if (in_level) {
     Music(world).Stop();
     controller->StartGame();
-    BackKeyOf(world).Add(controller, [&world] { world.scenes().Load("game"); });
+    // The device's back key pauses, as the back button does: leaving goes through the menu,
+    // which reports the attempt.
+    BackKeyOf(world).Add(controller, [controller] { Pause(*controller); });
     return;
   }
   Music(world).Play("music_map");

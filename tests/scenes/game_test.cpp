@@ -147,7 +147,7 @@ TEST_F(GameScene, ThePauseMenuResumesOrLeavesForTheMap) {
   ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPause; }, 2));
   Tap("CanvasGlobal/MenuPause/Image/Play");
   ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 2));
-  Tap("GameCanvas/Level/Back");
+  Back();
   ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPause; }, 2));
   Tap("CanvasGlobal/MenuPause/Image/Map");
   Frame();
