@@ -113,7 +113,10 @@ void RegisterBoardScriptVerbs() {
   play.run = [](World& world, const std::vector<std::string>& args, double waited,
                 std::string& failure) {
     const LevelController* c = world.FindComponent<LevelController>();
-    if (c && In(c->game_state(), {GameState::kWin, GameState::kGameOver}))
+    // A level that ran out stops at its continue offer (PreFailed, or BombFailed for a bomb):
+    // the player decides there, so the moves end too.
+    if (c && In(c->game_state(), {GameState::kWin, GameState::kGameOver, GameState::kPreFailed,
+                                  GameState::kBombFailed}))
       return ScriptVerb::Outcome::kDone;
     MoveNow(world);
     if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;

@@ -3,8 +3,9 @@
 // Scripted-run verbs of the board (see engine/script.h):
 //   move [TIMEOUT]               waits until the board takes a move, then makes the hint's move
 //                                through the board view, as a player's swap (default 30 s)
-//   play_level [TIMEOUT]         makes the hint's moves until the level has ended: Win or
-//                                GameOver (default 600 s)
+//   play_level [TIMEOUT]         makes the hint's moves until the level has ended (Win or
+//                                GameOver) or stopped at its continue offer (PreFailed or
+//                                BombFailed) (default 600 s)
 //   wait_state STATE [TIMEOUT]   until the game state is STATE (default 10 s)
 //   check_state STATE            fails unless the game state is STATE
 // STATE is a game state's name ("Playing", "Win", "GameOver", ...) or number, or several

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
+#include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
 #include "scenes/demo.h"
@@ -15,6 +17,14 @@
 namespace tb {
 namespace {
 
+constexpr char kMap[] = "LevelsMap/CanvasMap/BackGround/";
+constexpr char kMenuPlay[] = "CanvasGlobal/MenuPlay/Image/";
+constexpr char kComplete[] = "CanvasGlobal/MenuComplete/Image/";
+constexpr char kFailed[] = "CanvasGlobal/MenuFailed/Image/";
+
+std::string At(const char* root, const char* rest) { return std::string(root) + rest; }
+
+// The scene offline (no player record, no request hub): the level flow plays on its own.
 class GameScene : public testing::GameTest {
  protected:
   void SetUp() override {
@@ -45,23 +55,28 @@ TEST_F(GameScene, TheDemoLeadsToTheMap) {
   Frame();
   Tap("DemoCanvas/Play");
   Frame();
-  EXPECT_TRUE(Visible("GameCanvas/LevelMap/Content/MapNode_1"));
+  EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_1")));
+  EXPECT_TRUE(Visible(At(kMap, "Entries")));
 }
 
-TEST_F(GameScene, TheMapOpensALevelThroughItsStartPanel) {
-  EXPECT_EQ(TextAt("GameCanvas/MapTop/Level"), "1");
-  Tap("GameCanvas/LevelMap/Content/MapNode_1");
-  ASSERT_TRUE(Visible("LevelStart/Box/Play"));
-  EXPECT_EQ(TextAt("LevelStart/Box/Title"), "Level 1");
-  Tap("LevelStart/Box/Boosts/Boost_Stripes");
-  Tap("LevelStart/Box/Play");
+TEST_F(GameScene, TheStartButtonOpensALevelThroughTheLevelStartMenu) {
+  EXPECT_EQ(TextAt(At(kMap, "MapTop/Level/Level")), "1");
+  Tap(At(kMap, "StartGameButton"));
+  ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
+  EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 1");
+  Tap(At(kMenuPlay, "Boosters/Boost2"));
+  EXPECT_EQ(BoostChoices::Current().choices(), (std::array<int, 3>{0, 1, 0}));
+  const int lives = ResourcesKeeper::Current().lives();
+  Tap(At(kMenuPlay, "Play"));
   Frame();
   ASSERT_TRUE(Visible("GameCanvas/Level/BoardView"));
+  EXPECT_EQ(ResourcesKeeper::Current().lives(), lives - 1);
   EXPECT_EQ(Controller()->level(), 1);
-  EXPECT_EQ(Controller()->game_state(), GameState::kPlaying);
-  // The chosen boost went onto the board and out of the stock; the choice is used up.
+  // The goal banner comes first; play begins when it has gone.
+  EXPECT_TRUE(Visible("CanvasGlobal/PrePlay"));
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
+  // The chosen boost went onto the board and out of the stock.
   EXPECT_EQ(ResourcesKeeper::Current().Count(BoostType::kStripes), 2);
-  EXPECT_FALSE(BoostChoices::Current().chosen(BoostType::kStripes));
   int striped = 0;
   const board::Board& b = *Controller()->board();
   for (int y = 0; y < b.height(); ++y)
@@ -69,16 +84,29 @@ TEST_F(GameScene, TheMapOpensALevelThroughItsStartPanel) {
   EXPECT_EQ(striped, 1);
 }
 
-TEST_F(GameScene, ThePlayButtonOpensThePlayersLevelUpToTheLast) {
+TEST_F(GameScene, AnyNodeTapOpensThePlayersLevel) {
+  ResourcesKeeper::Current().counts().gameNode = 3;
+  world_.scenes().Load("game");
+  Frame();
+  Tap(At(kMap, "LevelMap/Content/MapNode_1"));
+  ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
+  EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 3");
+}
+
+TEST_F(GameScene, TheStartButtonOpensThePlayersLevelUpToTheLast) {
   const std::pair<int, bool> table[] = {{699, true}, {700, false}};
   for (const auto& [level, opens] : table) {
     SCOPED_TRACE(level);
     ResourcesKeeper::Current().counts().gameNode = level;
+    BoostChoices::Current().AddSpend(BoostType::kBomb);
     world_.scenes().Load("game");
     Frame();
-    Tap("GameCanvas/Play");
-    EXPECT_EQ(Visible("LevelStart/Box/Play"), opens);
-    if (opens) EXPECT_EQ(TextAt("LevelStart/Box/Title"), "Level 699");
+    Tap(At(kMap, "StartGameButton"));
+    EXPECT_EQ(Visible(At(kMenuPlay, "Play")), opens);
+    // Only an opened level starts from no spends.
+    EXPECT_EQ(BoostChoices::Current().spent(BoostType::kBomb) == 0, opens);
+    if (opens) EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 699");
+    BoostChoices::Current().ClearSpends();
   }
 }
 
@@ -87,14 +115,12 @@ TEST_F(GameScene, AWinOpensTheNextLevelOnTheMap) {
   Frame();
   ASSERT_TRUE(PlayOut());
   ASSERT_EQ(Controller()->game_state(), GameState::kWin);
-  EXPECT_EQ(ResourcesKeeper::Current().current_level(), 2);
-  ASSERT_TRUE(AdvanceUntil([&] { return Visible("LevelEnd/Box/Next"); }, 2));
-  EXPECT_EQ(TextAt("LevelEnd/Box/Title"), "Level complete!");
-  Tap("LevelEnd/Box/Next");
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(At(kComplete, "Buttons/Next")); }, 2));
+  Tap(At(kComplete, "Buttons/Next"));
   Frame();
-  EXPECT_TRUE(Visible("GameCanvas/LevelMap/Content/MapNode_2"));
-  EXPECT_EQ(TextAt("GameCanvas/MapTop/Level"), "2");
-  EXPECT_FALSE(Visible("GameCanvas/LevelMap/Content/MapNode_2/Lock"));
+  EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_2")));
+  EXPECT_EQ(TextAt(At(kMap, "MapTop/Level/Level")), "2");
+  EXPECT_FALSE(Visible(At(kMap, "LevelMap/Content/MapNode_2/Lock")));
 }
 
 TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {
@@ -103,22 +129,51 @@ TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {
   ASSERT_TRUE(PlayOut());
   ASSERT_EQ(Controller()->game_state(), GameState::kGameOver);
   EXPECT_EQ(ResourcesKeeper::Current().current_level(), 1);
-  ASSERT_TRUE(AdvanceUntil([&] { return Visible("LevelEnd/Box/Retry"); }, 2));
-  EXPECT_EQ(TextAt("LevelEnd/Box/Title"), "Level failed");
-  EXPECT_FALSE(Visible("LevelEnd/Box/Next"));
-  Tap("LevelEnd/Box/Retry");
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(At(kFailed, "Buttons/Again")); }, 2));
+  EXPECT_EQ(TextAt(At(kFailed, "Title")), "Level failed");
+  const int lives = ResourcesKeeper::Current().lives();
+  Tap(At(kFailed, "Buttons/Again"));
   Frame();
   EXPECT_EQ(Controller()->level(), 150);
-  EXPECT_EQ(Controller()->game_state(), GameState::kPlaying);
+  EXPECT_EQ(ResourcesKeeper::Current().lives(), lives - 1);
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
 }
 
-TEST_F(GameScene, TheBackButtonLeavesALevelForTheMap) {
+TEST_F(GameScene, ThePauseMenuResumesOrLeavesForTheMap) {
   OpenLevel(world_, 1);
   Frame();
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
   Tap("GameCanvas/Level/Back");
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPause; }, 2));
+  Tap("CanvasGlobal/MenuPause/Image/Play");
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 2));
+  Back();
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPause; }, 2));
+  Tap("CanvasGlobal/MenuPause/Image/Map");
   Frame();
-  EXPECT_TRUE(Visible("GameCanvas/LevelMap"));
+  EXPECT_TRUE(Visible(At(kMap, "LevelMap")));
   EXPECT_EQ(Controller()->game_state(), GameState::kMap);
+}
+
+TEST_F(GameScene, TheStartButtonsHandBlinksAfterFourSeconds) {
+  const std::string hand = At(kMap, "StartGameButton/Hand");
+  // (time since the map opened, shown)
+  const std::pair<double, bool> table[] = {{3.9, false}, {4.1, true},  {4.7, true},
+                                           {4.9, false}, {7.7, false}, {7.9, true}};
+  double now = 0;
+  for (const auto& [at, shown] : table) {
+    SCOPED_TRACE(at);
+    Advance(at - now);
+    now = at;
+    EXPECT_EQ(Visible(hand), shown);
+  }
+}
+
+TEST_F(GameScene, TheBackKeyClosesTheLevelStartMenu) {
+  Tap(At(kMap, "StartGameButton"));
+  ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
+  Back();
+  EXPECT_FALSE(Visible("CanvasGlobal/MenuPlay"));
 }
 
 }  // namespace

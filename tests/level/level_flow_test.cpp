@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/user_data.h"
+#include "engine/node.h"
+#include "kit/boosts/boost_choices.h"
+#include "kit/level/level_controller.h"
+#include "kit/menus/menu_references.h"
+#include "kit/resources/resources_keeper.h"
+#include "kit/ui/layout.h"
+#include "kit/view/board_view.h"
+#include "level/animation_event_manager.h"
+#include "level/pre_failed.h"
+#include "scenes/game.h"
+#include "tests/net/hub_fixture.h"
+
+namespace tb {
+namespace {
+
+constexpr char kStart[] = "LevelsMap/CanvasMap/BackGround/StartGameButton";
+constexpr char kPlay[] = "CanvasGlobal/MenuPlay/Image/Play";
+constexpr char kComplete[] = "CanvasGlobal/MenuComplete";
+constexpr char kReward[] = "CanvasGlobal/MenuComplete/Image/Buttons/GetReward";
+constexpr char kNext[] = "CanvasGlobal/MenuComplete/Image/Buttons/Next";
+constexpr char kAgain[] = "CanvasGlobal/MenuFailed/Image/Buttons/Again";
+constexpr char kBoard[] = "GameCanvas/Level/BoardView";
+
+std::string Record(int level, int lives, int balance) {
+  return R"({"uid":77,"gameNode":)" + std::to_string(level) + R"(,"heartNum":)" +
+         std::to_string(lives) + R"(,"heartContainer":5,"balance":)" + std::to_string(balance) +
+         "}";
+}
+
+// The scene "game" against the request hub over the HTTP fake, the player on level 1 with
+// three lives.
+class LevelFlow : public testing::HubTest {
+ protected:
+  LevelFlow() {
+    UserData::userinfo()->gameNode = 1;
+    ResourceCounts& c = ResourcesKeeper::Current().counts();
+    c.gameNode = 1;
+    c.heartNum = 3;
+    c.heartContainer = 5;
+    ResourcesKeeper::Current().AddBoost(BoostType::kStripes, 2);
+    RegisterGameScene(world_);
+    world_.scenes().Load("game");
+    Frame();
+  }
+
+  LevelController& Controller() { return *LevelController::Instance(); }
+  AnimationEventManager& Handler(const char* menu) {
+    return world_.Get(std::string("CanvasGlobal/") + menu).Require<AnimationEventManager>();
+  }
+  void AcceptStart() {
+    Reply("/game/gameStart", 1, "ok",
+          R"({"userInfo":)" + Record(1, 2, 100) +
+              R"(,"hasRedPack":1,"bullion":30,"videoUnlock":0,"videoUnlockCount":2,)"
+              R"("unlockCoin":50})");
+  }
+  // Plays the hint's moves until the level has ended.
+  bool PlayOut() {
+    bool gave_up = false;
+    return AdvanceUntil(
+        [&] {
+          const GameState s = Controller().game_state();
+          if (s == GameState::kWin || s == GameState::kGameOver) return true;
+          // The continue offer: the player gives up.
+          if (s == GameState::kPreFailed || s == GameState::kBombFailed) {
+            auto* offer = world_.FindComponent<PreFailed>();
+            if (!gave_up && offer && offer->node().active_in_hierarchy()) {
+              gave_up = true;
+              offer->Close();
+            }
+            return false;
+          }
+          auto* view = world_.FindComponent<BoardView>();
+          if (view && view->ready() && s == GameState::kPlaying)
+            view->PlayMove(*Controller().Hint());
+          return false;
+        },
+        600, 1.0 / 30);
+  }
+  // Opens `level` and plays it to its end; true when it was won.
+  bool PlayLevel(int level) {
+    OpenLevel(world_, level);
+    Frame();
+    EXPECT_TRUE(PlayOut());
+    return Controller().game_state() == GameState::kWin;
+  }
+  std::string Prop(const char* path) {
+    const FakeHttpClient::Request* last = nullptr;
+    for (const auto& r : http().requests())
+      if (r.path() == path) last = &r;
+    if (!last) return "none";
+    return BodyOf(*last)["prop"].GetString();
+  }
+};
+
+TEST_F(LevelFlow, PlayStartsTheLevelOnlyOnceTheStartHasPassedAndASecondPressSendsNothing) {
+  Tap(kStart);
+  Tap("CanvasGlobal/MenuPlay/Image/Boosters/Boost2");
+  Tap(kPlay);
+  ASSERT_EQ(SentTo("/game/gameStart"), 1u);
+  EXPECT_EQ(Prop("/game/gameStart"), "7#0_8#1_9#0");
+  Handler("MenuPlay").Play();
+  Advance(5);
+  EXPECT_EQ(SentTo("/game/gameStart"), 1u);
+  EXPECT_TRUE(Visible(kPlay));
+  EXPECT_FALSE(Visible(kBoard));
+  AcceptStart();
+  Frame();
+  EXPECT_TRUE(Visible(kBoard));
+  EXPECT_EQ(ResourcesKeeper::Current().lives(), 2);
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller().game_state() == GameState::kPlaying; }, 5));
+  // The chosen boost was taken from the stock as the level started.
+  EXPECT_EQ(ResourcesKeeper::Current().Count(BoostType::kStripes), 1);
+}
+
+TEST_F(LevelFlow, ARefusedStartKeepsTheMenuAndTheNextPressAsksAgain) {
+  Tap(kStart);
+  Tap(kPlay);
+  Reply("/game/gameStart", 0, "level locked");
+  Advance(1);
+  EXPECT_EQ(hub().ErrorText(), "level locked");
+  EXPECT_TRUE(Visible(kPlay));
+  EXPECT_EQ(ResourcesKeeper::Current().lives(), 3);
+  Tap(kPlay);
+  EXPECT_EQ(SentTo("/game/gameStart"), 2u);
+  AcceptStart();
+  Frame();
+  EXPECT_TRUE(Visible(kBoard));
+}
+
+TEST_F(LevelFlow, WithoutLivesNothingIsSentAndTheAddLifeCheckRuns) {
+  int checks = 0;
+  LevelFlowLinks::Current().add_life_check = [&checks] { ++checks; };
+  ResourcesKeeper::Current().counts().heartNum = 0;
+  Tap(kStart);
+  Tap(kPlay);
+  EXPECT_EQ(SentTo("/game/gameStart"), 0u);
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(Visible(kPlay));
+}
+
+TEST_F(LevelFlow, AStartRefusedForWantOfLivesOpensTheLivesShopAndKeepsTheMenu) {
+  UserData::userinfo()->heartNum = 0;
+  UserData::userinfo()->heartContainer = 5;
+  Tap(kStart);
+  Tap(kPlay);
+  Reply("/game/gameStart", 2, "You have no lives left.");
+  // The shop opens once its figures have arrived.
+  EXPECT_FALSE(Visible("CanvasGlobal/LiveShop"));
+  Reply("/gameReward/RecoverTlView", 1, "ok",
+        R"({"recoverTlCoin":30,"recoverTlNum":1,"recoverTlCount":3})");
+  Frame();
+  EXPECT_TRUE(Visible("CanvasGlobal/LiveShop"));
+  EXPECT_TRUE(Visible(kPlay));
+  EXPECT_EQ(hub().GameStartState, CommunicateState::Communicating);
+  Advance(1);
+  EXPECT_FALSE(Visible(kBoard));
+}
+
+TEST_F(LevelFlow, AWinReportsItselfAndTheMenuComesThreeSecondsLaterWithItsStarsAndScore) {
+  OpenLevel(world_, 1);
+  Frame();
+  ASSERT_TRUE(AdvanceUntil(
+      [&] {
+        if (SentTo("/game/gameOver") > 0) return true;
+        auto* view = world_.FindComponent<BoardView>();
+        if (view && view->ready() && Controller().game_state() == GameState::kPlaying)
+          view->PlayMove(*Controller().Hint());
+        return false;
+      },
+      600, 1.0 / 30));
+  EXPECT_EQ(Controller().game_state(), GameState::kPreWinAnimations);
+  EXPECT_EQ(Prop("/game/gameOver"), "1#0_3#0_4#0_6#0_5#0");
+  EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 1);
+  // Nobody waits for the report: the menu comes at its time with no reply.
+  Advance(AnimationEventManager::kWinReportSeconds - 0.1);
+  EXPECT_FALSE(Visible(kComplete));
+  Advance(0.2);
+  ASSERT_TRUE(Visible(kComplete));
+  const int stars = Controller().stars();
+  const int score = Controller().score();
+  ASSERT_GE(stars, 1);
+  // The score counts up in steps of 500 and ends on the exact score; the stars come 0.5 s apart.
+  std::vector<std::string> shown;
+  std::vector<int> stars_seen;
+  for (double t = 0; t < 4; t += 1.0 / 60) {
+    const std::string text = ui::LabelText(world_.Get("CanvasGlobal/MenuComplete/Image/Score"));
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+    int n = 0;
+    for (int i = 1; i <= 3; ++i)
+      n += Visible("CanvasGlobal/MenuComplete/Image/Star" + std::to_string(i));
+    if (stars_seen.empty() || stars_seen.back() != n) stars_seen.push_back(n);
+    Frame();
+  }
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.back(), std::to_string(score));
+  for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_EQ(shown[i], std::to_string(500 * i));
+  std::vector<int> expected_stars;
+  for (int i = 0; i <= stars; ++i) expected_stars.push_back(i);
+  EXPECT_EQ(stars_seen, expected_stars);
+}
+
+TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
+  ASSERT_TRUE(PlayLevel(1));
+  UserData::bullion() = 30;
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kReward); }, 2));
+  // The first level's reward needs no video.
+  EXPECT_FALSE(Visible(std::string(kReward) + "/Image"));
+  Tap(kReward);
+  Handler("MenuComplete").GetGameRewad();
+  EXPECT_EQ(SentTo("/game/gameReward"), 1u);
+  Advance(2);
+  EXPECT_TRUE(Visible(kComplete));
+  Reply("/game/gameReward", 1, "30 gold bars", R"({"userInfo":)" + Record(1, 2, 130) + "}");
+  // The claimed level is left behind before the map opens.
+  ASSERT_EQ(SentTo("/game/gameNext"), 1u);
+  Advance(1);
+  EXPECT_TRUE(Visible(kComplete));
+  Reply("/game/gameNext", 1, "ok", R"({"UserGameLevel":2})");
+  Advance(0.3 + 2 * kFrame);
+  ASSERT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
+  EXPECT_EQ(SentTo("/game/gameReward"), 1u);
+  EXPECT_EQ(UserData::GetReward(), -1);
+  const char* before = "LevelsMap/CanvasMap/BackGround/MapTop/Gold/GoldsBefore";
+  EXPECT_TRUE(Visible(before));
+  EXPECT_EQ(TextAt(before), "100");
+  Advance(0.6);
+  EXPECT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/GoldPieces/GoldPiece0"));
+  Advance(1.5);
+  EXPECT_FALSE(Visible(before));
+  EXPECT_EQ(TextAt("LevelsMap/CanvasMap/BackGround/MapTop/Gold/Golds"), "130");
+  // Then the map goes on to the next level's start.
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kPlay); }, 2));
+  EXPECT_EQ(TextAt("CanvasGlobal/MenuPlay/Image/Title"), "Level 2");
+}
+
+TEST_F(LevelFlow, AfterTheFirstLevelTheRewardWaitsForAWatchedVideo) {
+  ResourcesKeeper::Current().counts().gameNode = 2;
+  UserData::userinfo()->gameNode = 2;
+  ASSERT_TRUE(PlayLevel(1));
+  bool video_ready = false;
+  int videos = 0;
+  LevelFlowLinks::Current().video_ad = [&](std::function<void()> finished,
+                                           std::function<void()> no_video) {
+    ++videos;
+    video_ready ? finished() : no_video();
+  };
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kReward); }, 2));
+  EXPECT_TRUE(Visible(std::string(kReward) + "/Image"));
+  Tap(kReward);
+  EXPECT_EQ(videos, 1);
+  EXPECT_EQ(SentTo("/game/gameReward"), 0u);
+  EXPECT_EQ(hub().ErrorText(), "No video ads, please try again later");
+  EXPECT_TRUE(Visible(kReward));
+  video_ready = true;
+  Advance(2);
+  Tap(kReward);
+  EXPECT_EQ(SentTo("/game/gameReward"), 1u);
+}
+
+TEST_F(LevelFlow, NextWaitsForTheNewLevelAndTheRewardListBeforeTheMap) {
+  ASSERT_TRUE(PlayLevel(1));
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(kNext); }, 2));
+  Tap(kNext);
+  Handler("MenuComplete").Next();
+  EXPECT_EQ(SentTo("/game/gameNext"), 1u);
+  Reply("/game/gameNext", 1, "ok", R"({"UserGameLevel":2})");
+  Advance(1);
+  EXPECT_TRUE(Visible(kComplete));
+  ASSERT_EQ(SentTo("/game/gameLevelRewadView"), 1u);
+  Reply("/game/gameLevelRewadView", 1, "ok", R"({"userGameLevelReward":[]})");
+  Frame();
+  Frame();
+  ASSERT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
+  EXPECT_EQ(TextAt("LevelsMap/CanvasMap/BackGround/MapTop/Level/Level"), "2");
+  EXPECT_TRUE(UserData::isShowRedPack());
+}
+
+TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
+  ASSERT_FALSE(PlayLevel(150));
+  ASSERT_TRUE(AdvanceUntil([&] { return SentTo("/game/gameOver") > 0; }, 2));
+  EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 0);
+  Tap(kAgain);
+  Handler("MenuFailed").Again();
+  EXPECT_EQ(SentTo("/game/gameStart"), 1u);
+  EXPECT_TRUE(Visible(kAgain));
+  AcceptStart();
+  Frame();
+  EXPECT_EQ(Controller().level(), 150);
+  EXPECT_EQ(UserData::Retrylevel(), -1);
+  EXPECT_EQ(ResourcesKeeper::Current().lives(), 2);
+}
+
+}  // namespace
+}  // namespace tb
