@@ -30,6 +30,7 @@
 #include "kit/view/board_view.h"
 #include "kit/view/level_hud.h"
 #include "net/communication_center.h"
+#include "startup/daily_quest.h"
 
 namespace tb {
 namespace {
@@ -341,6 +342,7 @@ void BuildMap(Node* canvas, GameScreen& screen) {
     if (LevelMap* m = screen.map.get(); m && m->accepts_clicks())
       m->SelectLevel(std::max(1, ResourcesKeeper::Current().current_level()));
   });
+  InstallRewardScreens(canvas);
 }
 
 void BuildLevel(Node* canvas, GameScreen& screen, LevelController& controller) {

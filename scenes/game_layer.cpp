@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ads/ads_manager.h"
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
@@ -11,6 +12,7 @@
 #include "scenes/ads_install.h"
 #include "sdk/device_helper.h"
 #include "sdk/facebook_login_stand_in.h"
+#include "ui/rewarded_video.h"
 
 namespace tb {
 
@@ -40,6 +42,16 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
     return h && h->GetUserInfoState == CommunicateState::Passed;
   };
   LocalData::Install();
+
+  // Reward screens cannot name the ad manager; they reach it through this one seam.
+  RewardedVideo::Install([](Component* owner, RewardedVideo::Action finished,
+                            RewardedVideo::Action no_ad) {
+    AdsManager::VideoRequest request;
+    request.FinishedCallback = std::move(finished);
+    request.NoAdCallback = std::move(no_ad);
+    request.owner = owner;
+    AdsManager::Instance()->ShowVideoAd(std::move(request));
+  });
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {
