@@ -44,14 +44,14 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   LocalData::Install();
 
   // Reward screens cannot name the ad manager; they reach it through this one seam.
-  RewardedVideo::Install([](Component* owner, RewardedVideo::Action finished,
-                            RewardedVideo::Action no_ad) {
-    AdsManager::VideoRequest request;
-    request.FinishedCallback = std::move(finished);
-    request.NoAdCallback = std::move(no_ad);
-    request.owner = owner;
-    AdsManager::Instance()->ShowVideoAd(std::move(request));
-  });
+  RewardedVideo::Install(
+      [](Component* owner, RewardedVideo::Action finished, RewardedVideo::Action no_ad) {
+        AdsManager::VideoRequest request;
+        request.FinishedCallback = std::move(finished);
+        request.NoAdCallback = std::move(no_ad);
+        request.owner = owner;
+        AdsManager::Instance()->ShowVideoAd(std::move(request));
+      });
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

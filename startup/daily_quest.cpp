@@ -69,8 +69,7 @@ DailyQuest* DailyQuest::Build(Node* parent) {
       .AddComponent<LocalizedText>(1405, "Nothing here today");
   Button* close = ui::AddButton(card, "CloseButton", "button_red", "X", {450, 720}, {110, 110});
   (void)close;
-  Button* close2 =
-      ui::AddButton(card, "CloseButton2", "button_yellow", "", {0, -680}, {420, 120});
+  Button* close2 = ui::AddButton(card, "CloseButton2", "button_yellow", "", {0, -680}, {420, 120});
   ui::AddLabel(&close2->node(), "Label", "", {0, 4}, {400, 110}, {.size = 50, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1406, "Close");
@@ -83,8 +82,7 @@ DailyQuest* DailyQuest::Build(Node* parent) {
   Image* reward_box = ui::AddPanel(reward, "Box", {0, 0}, {820, 620});
   ui::AddLabel(&reward_box->node(), "rewardText", "", {0, 80}, {720, 300},
                {.size = 50, .color = kDark, .bold = true});
-  Button* ok = ui::AddButton(&reward_box->node(), "Ok", "button_green", "", {0, -190},
-                             {400, 140});
+  Button* ok = ui::AddButton(&reward_box->node(), "Ok", "button_green", "", {0, -190}, {400, 140});
   ui::AddLabel(&ok->node(), "Label", "", {0, 4}, {380, 130}, {.size = 54, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1407, "OK");
@@ -113,7 +111,7 @@ void DailyQuest::OnCreate() {
   close_->on_click().AddListener(this, [this] { Close(); });
   close2_->on_click().AddListener(this, [this] { Close(); });
   reward_panel_->Get("Box/Ok").Require<Button>().on_click().AddListener(this,
-                                                                       [this] { CloseReward(); });
+                                                                        [this] { CloseReward(); });
 }
 
 void DailyQuest::OnDestroy() {
@@ -170,6 +168,7 @@ void DailyQuest::ClearDatas() {
 
 void DailyQuest::CreateRecords(int a) {
   ClearDatas();
+  PlaceRows();
   GameObjectPool* pool = GameObjectPool::Instance();
   if (a == 1) {
     const auto& tasks = UserData::DailyTask();
@@ -177,12 +176,14 @@ void DailyQuest::CreateRecords(int a) {
       no_data_->SetActive(true);
       return;
     }
-    for (const DailyTask& t : *tasks) {
-      Node* row =
-          pool->CreateObject(DailyQuestEntry::kPoolKey, *daily_template_, parent_,
-                             CoordinateSys::Local);
-      row->Require<DailyQuestEntry>().SetData(t);
+    for (size_t i = 0; i < tasks->size(); ++i) {
+      Node* row = pool->CreateObject(DailyQuestEntry::kPoolKey, *daily_template_, parent_,
+                                     CoordinateSys::Local);
+      // Named by position as the ladder rows are, so that scripts and taps reach each row.
+      row->set_name(std::string(DailyQuestEntry::kPoolKey) + std::to_string(i));
+      row->Require<DailyQuestEntry>().SetData((*tasks)[i]);
     }
+    PlaceRows();
     return;
   }
   const auto& steps = UserData::UserGameLevelReward();
@@ -197,6 +198,12 @@ void DailyQuest::CreateRecords(int a) {
     row->set_name(std::string(LevelRewardEntry::kPoolKey) + std::to_string(i));
     row->Require<LevelRewardEntry>().SetData((*steps)[i]);
   }
+  PlaceRows();
+}
+
+void DailyQuest::PlaceRows() {
+  // At once rather than in the next frame: a tap in between would find every row stacked.
+  if (auto* grid = parent_->GetComponent<LayoutGroup>()) grid->Rebuild();
 }
 
 void DailyQuest::ShowReward(const std::string& text) {
@@ -251,16 +258,16 @@ void InstallRewardScreens(Node* map_canvas) {
   SignInDialog* sign_in = SignInDialog::Build(layer);
   const CommunicationCenter* hub = CommunicationCenter::Existing();
 
-  Button* daily = ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640},
-                                {170, 170});
+  Button* daily =
+      ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640}, {170, 170});
   ui::AddLabel(&daily->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1403, "Daily tasks");
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
   daily->node().SetActive(UserData::invite());
 
-  Button* ladder = ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {420, 640},
-                                 {170, 170});
+  Button* ladder =
+      ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {420, 640}, {170, 170});
   ui::AddLabel(&ladder->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1404, "Level rewards");

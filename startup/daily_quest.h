@@ -47,6 +47,7 @@ class DailyQuest : public Component {
   Routine FillRoutine(int num);
   Routine DestroyRoutine();
   void CloseReward();
+  void PlaceRows();
 
   Node* panel_ = nullptr;
   Node* parent_ = nullptr;

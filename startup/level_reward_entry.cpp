@@ -7,7 +7,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/image.h"
 #include "kit/localization.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"

@@ -8,7 +8,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/image.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
@@ -43,7 +42,8 @@ SignInDialog* SignInDialog::Build(Node* parent) {
     ui::AddImage(&cell->node(), "Icon", "glodcoin", {0, 10}, {100, 100});
     ui::AddLabel(&cell->node(), "Label", "", {0, -90}, {190, 60}, {.size = 34, .color = kDark})
         ->node()
-        .AddComponent<LocalizedText>(1409, "Day {0}", std::vector<std::string>{std::to_string(i + 1)});
+        .AddComponent<LocalizedText>(1409, "Day {0}",
+                                     std::vector<std::string>{std::to_string(i + 1)});
     ui::AddImage(&cell->node(), "Check", "star", {50, 80}, {80, 80})->node().SetActive(false);
   }
   Button* ok = ui::AddButton(card, "Ok", "button_green", "", {0, -420}, {440, 150});
@@ -57,7 +57,8 @@ SignInDialog* SignInDialog::Build(Node* parent) {
 
 void SignInDialog::OnCreate() {
   dialog_ = &node();
-  for (int i = 0; i < kDays; ++i) days.push_back(&node().Get("Box/Days/Day" + std::to_string(i + 1)));
+  for (int i = 0; i < kDays; ++i)
+    days.push_back(&node().Get("Box/Days/Day" + std::to_string(i + 1)));
   looks_.assign(days.size(), DayLook::kAhead);
   ok_ = &node().Get("Box/Ok").Require<Button>();
   ok_->on_click().AddListener(this, [this] { ClickOk(); });
