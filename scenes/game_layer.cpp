@@ -12,7 +12,7 @@
 #include "scenes/ads_install.h"
 #include "sdk/device_helper.h"
 #include "sdk/facebook_login_stand_in.h"
-#include "ui/rewarded_video.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 
@@ -44,14 +44,16 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   LocalData::Install();
 
   // Reward screens cannot name the ad manager; they reach it through this one seam.
-  RewardedVideo::Install(
-      [](Component* owner, RewardedVideo::Action finished, RewardedVideo::Action no_ad) {
-        AdsManager::VideoRequest request;
-        request.FinishedCallback = std::move(finished);
-        request.NoAdCallback = std::move(no_ad);
-        request.owner = owner;
-        AdsManager::Instance()->ShowVideoAd(std::move(request));
-      });
+  VideoAds::Install(
+      {.rewarded =
+           [](Component* owner, VideoAds::Action finished, VideoAds::Action no_ad) {
+             AdsManager::VideoRequest request;
+             request.FinishedCallback = std::move(finished);
+             request.NoAdCallback = std::move(no_ad);
+             request.owner = owner;
+             AdsManager::Instance()->ShowVideoAd(std::move(request));
+           },
+       .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); }});
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

@@ -15,7 +15,7 @@
 #include "net/communication_center.h"
 #include "startup/daily_quest.h"
 #include "startup/reward_flow.h"
-#include "ui/rewarded_video.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -142,7 +142,7 @@ Routine DailyQuestEntry::JumpRoutine(int jump_type) {
 void DailyQuestEntry::showvido() {
   if (claiming_) return;
   claiming_ = true;
-  RewardedVideo::Show(
+  VideoAds::ShowRewarded(
       this, [this] { Claim(); },
       [this] {
         claiming_ = false;

@@ -13,7 +13,7 @@
 #include "net/communication_center.h"
 #include "startup/daily_quest.h"
 #include "startup/reward_flow.h"
-#include "ui/rewarded_video.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -87,7 +87,7 @@ void LevelRewardEntry::getreward() {
 void LevelRewardEntry::showvido() {
   if (claiming_) return;
   claiming_ = true;
-  RewardedVideo::Show(
+  VideoAds::ShowRewarded(
       this,
       [this] {
         claiming_ = false;

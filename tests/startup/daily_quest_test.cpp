@@ -17,7 +17,7 @@
 #include "startup/sign_in_dialog.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/game_object_pool.h"
-#include "ui/rewarded_video.h"
+#include "ui/video_ads.h"
 
 namespace tb::testing {
 namespace {
@@ -60,8 +60,8 @@ class DailyQuestTest : public HubTest {
 
   DailyQuestTest() {
     UserData::invite() = true;
-    RewardedVideo::Install(
-        [this](Component*, RewardedVideo::Action finished, RewardedVideo::Action no_ad) {
+    VideoAds::Install(
+        {.rewarded = [this](Component*, VideoAds::Action finished, VideoAds::Action no_ad) {
           ++videos_;
           if (video_ == Video::kNoFill) {
             no_ad();
@@ -69,9 +69,9 @@ class DailyQuestTest : public HubTest {
           }
           finished_ = std::move(finished);
           no_ad_ = std::move(no_ad);
-        });
+        }});
   }
-  ~DailyQuestTest() override { RewardedVideo::Install(nullptr); }
+  ~DailyQuestTest() override { VideoAds::Install({}); }
 
   void Install() {
     Node* canvas = ui::CanvasRoot("MapCanvas");
@@ -123,8 +123,8 @@ class DailyQuestTest : public HubTest {
 
   Video video_ = Video::kHold;
   int videos_ = 0;
-  RewardedVideo::Action finished_;
-  RewardedVideo::Action no_ad_;
+  VideoAds::Action finished_;
+  VideoAds::Action no_ad_;
 };
 
 TEST_F(DailyQuestTest, EachTaskRowShowsTheOneButtonItsRecordCallsFor) {
