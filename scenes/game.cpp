@@ -30,6 +30,7 @@
 #include "kit/view/board_view.h"
 #include "kit/view/level_hud.h"
 #include "net/communication_center.h"
+#include "shop/bonus_spin.h"
 #include "startup/daily_quest.h"
 
 namespace tb {
@@ -343,6 +344,7 @@ void BuildMap(Node* canvas, GameScreen& screen) {
       m->SelectLevel(std::max(1, ResourcesKeeper::Current().current_level()));
   });
   InstallRewardScreens(canvas);
+  InstallBonusSpin(canvas);
 }
 
 void BuildLevel(Node* canvas, GameScreen& screen, LevelController& controller) {

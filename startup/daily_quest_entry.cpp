@@ -14,7 +14,7 @@
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
 #include "startup/daily_quest.h"
-#include "startup/reward_flow.h"
+#include "net/reply_wait.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -26,6 +26,7 @@ constexpr int kLastLevel = 500;
 
 // What the Go button opens.
 enum JumpType { kJumpWheel = 1, kJumpLevel = 2, kJumpShop = 3 };
+constexpr char kWheelScreen[] = "BonusSpin";
 
 Button* AddCaptioned(Node* row, const char* name, const char* sprite, int number,
                      const char* fallback, Vec2 at) {
@@ -132,11 +133,22 @@ Routine DailyQuestEntry::JumpRoutine(int jump_type) {
   co_await WaitUntil(this, [state] { return *state == CommunicateState::Passed; });
   if (MenuReferences* menus = MenuReferences::Instance()) {
     menus->HideAllMenus();
-    // The shop registers itself as the gems shop; the wheel opens from its own entry.
+    // The shop registers itself as the gems shop.
     if (jump_type == kJumpShop && menus->Menu(MenuRole::kGemsShop))
       menus->Show(MenuRole::kGemsShop);
   }
-  if (DailyQuest* panel = DailyQuest::instance()) panel->Close();
+  DailyQuest* panel = DailyQuest::instance();
+  if (jump_type == kJumpWheel && panel) {
+    // The wheel is a sibling screen on the map's canvas, found by its name as any part is.
+    Node* canvas = panel->node().parent() ? panel->node().parent()->parent() : nullptr;
+    Node* wheel = canvas ? canvas->Find(kWheelScreen) : nullptr;
+    if (wheel) {
+      wheel->SetActive(true);
+    } else {
+      LogError(std::string("task: no screen ") + kWheelScreen + " on the map");
+    }
+  }
+  if (panel) panel->Close();
 }
 
 void DailyQuestEntry::showvido() {

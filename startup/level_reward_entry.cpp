@@ -12,7 +12,7 @@
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
 #include "startup/daily_quest.h"
-#include "startup/reward_flow.h"
+#include "net/reply_wait.h"
 #include "ui/video_ads.h"
 
 namespace tb {

@@ -11,7 +11,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
-#include "startup/reward_flow.h"
+#include "net/reply_wait.h"
 
 namespace tb {
 namespace {

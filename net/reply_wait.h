@@ -1,6 +1,6 @@
 #pragma once
 
-// What the reward screens share about a hub message they wait for: it ends either accepted (its
+// What the screens that wait for a hub message need to know: it ends either accepted (its
 // state Passed) or refused (the hub has shown its notice and hidden the loading panel while the
 // state still reads Communicating). Waiting for Passed alone would keep a refused claim's
 // button blocked for good.

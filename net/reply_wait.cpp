@@ -1,4 +1,4 @@
-#include "startup/reward_flow.h"
+#include "net/reply_wait.h"
 
 #include "engine/node.h"
 #include "net/communication_center.h"
