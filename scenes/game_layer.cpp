@@ -44,16 +44,15 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   LocalData::Install();
 
   // Reward screens cannot name the ad manager; they reach it through this one seam.
-  VideoAds::Install(
-      {.rewarded =
-           [](Component* owner, VideoAds::Action finished, VideoAds::Action no_ad) {
-             AdsManager::VideoRequest request;
-             request.FinishedCallback = std::move(finished);
-             request.NoAdCallback = std::move(no_ad);
-             request.owner = owner;
-             AdsManager::Instance()->ShowVideoAd(std::move(request));
-           },
-       .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); }});
+  VideoAds::Install({.rewarded =
+                         [](Component* owner, VideoAds::Action finished, VideoAds::Action no_ad) {
+                           AdsManager::VideoRequest request;
+                           request.FinishedCallback = std::move(finished);
+                           request.NoAdCallback = std::move(no_ad);
+                           request.owner = owner;
+                           AdsManager::Instance()->ShowVideoAd(std::move(request));
+                         },
+                     .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); }});
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

@@ -321,8 +321,7 @@ int BonusSpin::SectorUnderPointer() const {
 
 void InstallBonusSpin(Node* map_canvas) {
   BonusSpin* spin = BonusSpin::Build(map_canvas);
-  Button* button =
-      ui::AddButton(map_canvas, "WheelButton", "wheel", "", {420, 440}, {170, 170});
+  Button* button = ui::AddButton(map_canvas, "WheelButton", "wheel", "", {420, 440}, {170, 170});
   ui::AddLabel(&button->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1411, "Lucky wheel");

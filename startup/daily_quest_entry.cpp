@@ -13,8 +13,8 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
-#include "startup/daily_quest.h"
 #include "net/reply_wait.h"
+#include "startup/daily_quest.h"
 #include "ui/video_ads.h"
 
 namespace tb {
