@@ -343,8 +343,8 @@ void BuildMap(Node* canvas, GameScreen& screen) {
     if (LevelMap* m = screen.map.get(); m && m->accepts_clicks())
       m->SelectLevel(std::max(1, ResourcesKeeper::Current().current_level()));
   });
-  InstallRewardScreens(canvas);
   InstallBonusSpin(canvas);
+  InstallRewardScreens(canvas);
 }
 
 void BuildLevel(Node* canvas, GameScreen& screen, LevelController& controller) {

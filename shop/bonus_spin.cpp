@@ -79,7 +79,10 @@ class WheelEntry : public Component {
     co_await WaitUntil(this, [hub] { return ReplyArrived(hub->SendTurntableState); });
     opening_ = false;
     if (hub->SendTurntableState != CommunicateState::Passed) co_return;
-    if (Node* wheel = wheel_.get()) wheel->SetActive(true);
+    if (Node* wheel = wheel_.get()) {
+      wheel->SetAsLastSibling();
+      wheel->SetActive(true);
+    }
   }
 
   Ref<Node> wheel_;
@@ -110,7 +113,7 @@ BonusSpin* BonusSpin::Build(Node* parent) {
   ui::AddDim(root);
   Image* card_image = ui::AddPanel(root, "Image", {0, 0}, {1000, 1560});
   Node* card = &card_image->node();
-  ui::AddLabel(card, "Title", "", {0, 700}, {700, 110}, {.size = 60, .bold = true})
+  ui::AddLabel(card, "Title", "", {0, 700}, {700, 110}, {.size = 60, .color = kDark, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1411, "Lucky wheel");
   Image* wheel = ui::AddImage(card, "wheel", "wheel", {0, 150}, {kWheelSize, kWheelSize});
@@ -144,9 +147,9 @@ BonusSpin* BonusSpin::Build(Node* parent) {
       .AddComponent<LocalizedText>(1407, "OK");
   window->SetActive(false);
 
-  auto* spin = root->AddComponent<BonusSpin>();
+  // Hidden first: the wheel fills itself when it is shown, not while it is built.
   root->SetActive(false);
-  return spin;
+  return root->AddComponent<BonusSpin>();
 }
 
 void BonusSpin::OnCreate() {
@@ -320,11 +323,11 @@ int BonusSpin::SectorUnderPointer() const {
 }
 
 void InstallBonusSpin(Node* map_canvas) {
-  BonusSpin* spin = BonusSpin::Build(map_canvas);
   Button* button = ui::AddButton(map_canvas, "WheelButton", "wheel", "", {420, 440}, {170, 170});
   ui::AddLabel(&button->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1411, "Lucky wheel");
+  BonusSpin* spin = BonusSpin::Build(map_canvas);
   button->node().AddComponent<WheelEntry>(&spin->node());
 }
 

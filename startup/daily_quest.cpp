@@ -35,11 +35,11 @@ constexpr double kCloseSeconds = 0.6;
 DailyQuest* g_instance = nullptr;
 
 Node* AddTab(Node* parent, const char* name, int number, const char* fallback, Vec2 at) {
-  Button* button = ui::AddButton(parent, name, "", "", at, {400, 120}, {});
+  Button* button = ui::AddButton(parent, name, "", "", at, {460, 130}, {});
   button->node().Require<Image>().set_color({0, 0, 0, 0});
-  ui::AddImage(&button->node(), "Picture", "button_yellow", {0, 0}, {400, 120});
-  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {380, 110},
-               {.size = kTabOtherSize, .color = kDark, .bold = true})
+  ui::AddImage(&button->node(), "Picture", "button_yellow", {0, 0}, {460, 130});
+  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {460, 120},
+               {.size = kTabOtherSize, .color = kDark, .bold = true, .wrap = false})
       ->node()
       .AddComponent<LocalizedText>(number, fallback);
   return &button->node();
@@ -60,8 +60,8 @@ DailyQuest* DailyQuest::Build(Node* parent) {
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {1000, 1500});
   Node* card = &box->node();
-  AddTab(card, "button1", 1403, "Daily tasks", {-220, 620});
-  AddTab(card, "button2", 1404, "Level rewards", {220, 620});
+  AddTab(card, "button1", 1403, "Daily tasks", {-235, 620});
+  AddTab(card, "button2", 1404, "Level rewards", {235, 620});
   ui::List list = ui::AddList(card, "List", {0, -40}, {960, 1160}, {.spacing = 20});
   list.root->set_name("List");
   ui::AddLabel(card, "NoData", "", {0, -40}, {800, 200}, {.size = 50, .color = kDark})
@@ -125,6 +125,8 @@ bool DailyQuest::IsOpen() const { return node().active_in_hierarchy(); }
 void DailyQuest::Open(int num) {
   LogInfo(num == 1 ? "daily tasks opened" : "level rewards opened");
   panel_->set_local_position({0, 0, 0});
+  // Above whatever the map added after the reward screens.
+  if (Node* layer = node().parent()) layer->SetAsLastSibling();
   node().SetActive(true);
   if (MenuReferences* menus = MenuReferences::Instance())
     if (Node* dark = menus->dark_background()) dark->SetActive(true);
@@ -253,28 +255,28 @@ void DailyQuest::Close() {
 }
 
 void InstallRewardScreens(Node* map_canvas) {
-  Node* layer = ui::Screen(map_canvas, "RewardScreens");
-  DailyQuest* panel = DailyQuest::Build(layer);
-  SignInDialog* sign_in = SignInDialog::Build(layer);
   const CommunicationCenter* hub = CommunicationCenter::Existing();
-
+  // The map's buttons first, so that the screens they open lie above them.
   Button* daily =
       ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640}, {170, 170});
   ui::AddLabel(&daily->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1403, "Daily tasks");
-  daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
   daily->node().SetActive(UserData::invite());
-
   Button* ladder =
-      ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {420, 640}, {170, 170});
+      ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {-420, 400}, {170, 170});
   ui::AddLabel(&ladder->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1404, "Level rewards");
-  ladder->on_click().AddListener(panel, [panel] { panel->Open(0); });
   ladder->node().SetActive(UserData::invite() && hub && hub->GameLevelRewadCode == 1 &&
                            UserData::UserGameLevelReward() &&
                            !UserData::UserGameLevelReward()->empty());
+
+  Node* layer = ui::Screen(map_canvas, "RewardScreens");
+  DailyQuest* panel = DailyQuest::Build(layer);
+  SignInDialog* sign_in = SignInDialog::Build(layer);
+  daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
+  ladder->on_click().AddListener(panel, [panel] { panel->Open(0); });
 
   if (UserData::sign()) {
     sign_in->Show();

@@ -143,6 +143,7 @@ Routine DailyQuestEntry::JumpRoutine(int jump_type) {
     Node* canvas = panel->node().parent() ? panel->node().parent()->parent() : nullptr;
     Node* wheel = canvas ? canvas->Find(kWheelScreen) : nullptr;
     if (wheel) {
+      wheel->SetAsLastSibling();
       wheel->SetActive(true);
     } else {
       LogError(std::string("task: no screen ") + kWheelScreen + " on the map");

@@ -28,7 +28,7 @@ SignInDialog* SignInDialog::Build(Node* parent) {
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {980, 1100});
   Node* card = &box->node();
-  ui::AddLabel(card, "Title", "", {0, 470}, {600, 110}, {.size = 56, .bold = true})
+  ui::AddLabel(card, "Title", "", {0, 470}, {600, 110}, {.size = 56, .color = kDark, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1408, "Daily sign-in");
   Node* days = ui::AddGroup(card, "Days", {0, 60}, {900, 640});
@@ -65,6 +65,7 @@ void SignInDialog::OnCreate() {
 }
 
 void SignInDialog::Show() {
+  if (Node* layer = dialog_->parent()) layer->SetAsLastSibling();
   dialog_->SetActive(true);
   if (!UserData::sign()) return;
   const int d = UserData::signDay() - 1;
