@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "engine/render/gl_presenter.h"
 #include "engine/render/sprite_registry.h"
+#include "engine/render/ui_renderer.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
