@@ -263,7 +263,7 @@ Account* InstallAccountScreens(Node* canvas) {
   if (Node* level = canvas->Find("Level")) account->LevelCanvas = level;
   if (MenuReferences* menus = MenuReferences::Instance()) menus->Register(MenuRole::kAccount, root);
 
-  Node* way_in = ui::AddGroup(canvas, "AccountButton", {-430, 730}, {140, 140});
+  Node* way_in = ui::AddGroup(canvas, "AccountButton", {420, 690}, {140, 140});
   way_in->AddComponent<Canvas>()->set_sorting_order(kButtonSortingOrder);
   way_in->AddComponent<AccountButtonShown>();
   Button* button = AddLocalizedButton(

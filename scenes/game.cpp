@@ -40,6 +40,9 @@
 #include "level/level_reward_reception.h"
 #include "level/pre_failed.h"
 #include "level/start_game_button.h"
+#include "net/communication_center.h"
+#include "shop/bonus_spin.h"
+#include "startup/daily_quest.h"
 
 namespace tb {
 namespace {
@@ -154,6 +157,8 @@ void BuildMap(World& world) {
   // builder adds its button here, registered once through AddMapEntry.
   Node* entries = ui::AddGroup(root, "Entries", {0, 0}, {1080, 1920});
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
+  InstallBonusSpin(canvas);
+  InstallRewardScreens(canvas);
 }
 
 // The pause menu, while the level is being played.

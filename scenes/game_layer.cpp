@@ -17,6 +17,7 @@
 #include "sdk/facebook_login_stand_in.h"
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -64,6 +65,17 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   };
   LocalData::Install();
   LinkOffersToAds();
+
+  // Reward screens cannot name the ad manager; they reach it through this one seam.
+  VideoAds::Install({.rewarded =
+                         [](Component* owner, VideoAds::Action finished, VideoAds::Action no_ad) {
+                           AdsManager::VideoRequest request;
+                           request.FinishedCallback = std::move(finished);
+                           request.NoAdCallback = std::move(no_ad);
+                           request.owner = owner;
+                           AdsManager::Instance()->ShowVideoAd(std::move(request));
+                         },
+                     .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); }});
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

@@ -30,6 +30,7 @@ namespace {
 constexpr char kKey[] = "TbDev2026Key0001";
 constexpr char kMap[] = "LevelsMap/CanvasMap/BackGround/LevelMap";
 constexpr char kStart[] = "LevelsMap/CanvasMap/BackGround/StartGameButton";
+constexpr char kSignIn[] = "LevelsMap/CanvasMap/RewardScreens/SignIn/Box/Ok";
 constexpr char kPlay[] = "CanvasGlobal/MenuPlay/Image/Play";
 
 int FreePort() {
@@ -85,6 +86,10 @@ class LevelRoadAgainstServer : public OverHttpTest {
   void ToLevelStart() {
     ASSERT_TRUE(Tap("StartCanvas/Panel/Play"));
     ASSERT_TRUE(Until([&] { return Shown(kMap); }));
+    // A new player's first map of the day greets with the sign-in calendar.
+    ASSERT_TRUE(Until([&] { return Shown(kSignIn); }, 5));
+    ASSERT_TRUE(Tap(kSignIn));
+    ASSERT_TRUE(Until([&] { return !Shown(kSignIn); }, 5));
     ASSERT_TRUE(Tap(kStart));
     ASSERT_TRUE(Until([&] { return Shown(kPlay); }, 5));
   }

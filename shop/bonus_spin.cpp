@@ -1,0 +1,334 @@
+#include "shop/bonus_spin.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/local_data.h"
+#include "data/user_data.h"
+#include "engine/http_client.h"
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/render/sprite_registry.h"
+#include "engine/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "kit/localization.h"
+#include "kit/resources/resources_keeper.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "net/communication_center.h"
+#include "net/reply_wait.h"
+#include "ui/video_ads.h"
+
+namespace tb {
+namespace {
+
+constexpr Color kDark = Color::Rgba(102, 62, 30);
+constexpr float kWheelSize = 860;
+constexpr float kSectorRadius = 290;
+constexpr double kPictureDelaySeconds = 0.4;
+
+// The built-in picture of a sector until (or unless) the server's picture arrives.
+const char* BuiltinPicture(int reward_type) {
+  switch (reward_type) {
+    case 1:
+      return "glodcoin";
+    case 2:
+      return "goldbar";
+    case 3:
+      return "star_empty";
+    default:
+      return "star";
+  }
+}
+
+bool IsWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+void Notice(const std::string& text) {
+  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
+}
+
+// The map's wheel button: asks for the sectors and shows the wheel once they are accepted.
+class WheelEntry : public Component {
+ public:
+  explicit WheelEntry(Node* wheel) : wheel_(wheel) {}
+
+ protected:
+  void OnCreate() override {
+    node().Require<Button>().on_click().AddListener(this, [this] { Open(); });
+  }
+
+ private:
+  void Open() {
+    if (opening_) return;
+    CommunicationCenter* hub = CommunicationCenter::Existing();
+    if (!hub) {
+      LogError("wheel: no request hub");
+      return;
+    }
+    opening_ = true;
+    StartRoutine(OpenRoutine(hub));
+  }
+  Routine OpenRoutine(CommunicationCenter* hub) {
+    hub->SendTurntable();
+    co_await WaitUntil(this, [hub] { return ReplyArrived(hub->SendTurntableState); });
+    opening_ = false;
+    if (hub->SendTurntableState != CommunicateState::Passed) co_return;
+    if (Node* wheel = wheel_.get()) {
+      wheel->SetAsLastSibling();
+      wheel->SetActive(true);
+    }
+  }
+
+  Ref<Node> wheel_;
+  bool opening_ = false;
+};
+
+}  // namespace
+
+BoostType BonusSpin::IntToEnum(int num) {
+  switch (num) {
+    case 1:
+      return BoostType::kGold;
+    case 2:
+      return BoostType::kGoldBar;
+    case 4:
+      return BoostType::kBomb;
+    case 5:
+      return BoostType::kExplodeArea;
+    case 6:
+      return BoostType::kExtraMoves;
+    default:
+      return BoostType::kNone;
+  }
+}
+
+BonusSpin* BonusSpin::Build(Node* parent) {
+  Node* root = ui::Screen(parent, "BonusSpin");
+  ui::AddDim(root);
+  Image* card_image = ui::AddPanel(root, "Image", {0, 0}, {1000, 1560});
+  Node* card = &card_image->node();
+  ui::AddLabel(card, "Title", "", {0, 700}, {700, 110}, {.size = 60, .color = kDark, .bold = true})
+      ->node()
+      .AddComponent<LocalizedText>(1511, "Lucky wheel");
+  Image* wheel = ui::AddImage(card, "wheel", "wheel", {0, 150}, {kWheelSize, kWheelSize});
+  for (int i = 0; i < kSectors; ++i) {
+    // Sector i sits 36·i degrees clockwise of the pointer, so a turn of 36·i brings it under.
+    const float angle = 90.f - kSectorDegrees * static_cast<float>(i);
+    const float rad = angle * kPi / 180.f;
+    Node* sector =
+        ui::AddGroup(&wheel->node(), "Sector" + std::to_string(i),
+                     {kSectorRadius * std::cos(rad), kSectorRadius * std::sin(rad)}, {170, 220});
+    sector->set_local_rotation(angle - 90.f);
+    ui::AddImage(sector, "Picture", "star", {0, 30}, {110, 110});
+    ui::AddLabel(sector, "Name", "", {0, -70}, {180, 70},
+                 {.size = 30, .color = kDark, .bold = true});
+  }
+  ui::AddImage(card, "WheelCenter", "wheel_center", {0, 150}, {180, 180});
+  ui::AddImage(card, "Pointer", "wheel_pointer", {0, 150 + kWheelSize / 2 + 10}, {110, 130});
+  Button* buy = ui::AddButton(card, "BuyPlay", "button_green", "", {0, -500}, {560, 160});
+  ui::AddLabel(&buy->node(), "Text", "", {0, 4}, {540, 150}, {.size = 50, .bold = true});
+  ui::AddButton(card, "closeButton", "button_red", "X", {440, 720}, {110, 110});
+
+  Node* window = ui::Screen(root, "rewardWindow");
+  ui::AddDim(window);
+  ui::AddPanel(window, "Box", {0, 0}, {800, 760});
+  ui::AddImage(window, "Picture", "star", {0, 120}, {200, 200});
+  ui::AddLabel(window, "RewardText", "", {0, -90}, {700, 160},
+               {.size = 50, .color = kDark, .bold = true});
+  Button* close = ui::AddButton(window, "Close", "button_yellow", "", {0, -280}, {400, 140});
+  ui::AddLabel(&close->node(), "Label", "", {0, 4}, {380, 130}, {.size = 54, .bold = true})
+      ->node()
+      .AddComponent<LocalizedText>(1507, "OK");
+  window->SetActive(false);
+
+  // Hidden first: the wheel fills itself when it is shown, not while it is built.
+  root->SetActive(false);
+  return root->AddComponent<BonusSpin>();
+}
+
+void BonusSpin::OnCreate() {
+  Node& card = node().Get("Image");
+  wheel_ = &card.Get("wheel");
+  buy_play_ = &card.Get("BuyPlay").Require<Button>();
+  button_text_ = &card.Get("BuyPlay/Text");
+  close_ = &card.Get("closeButton").Require<Button>();
+  reward_window_ = &node().Get("rewardWindow");
+  reward_picture_ = &reward_window_->Get("Picture").Require<Image>();
+  reward_text_ = &reward_window_->Get("RewardText");
+  for (int i = 0; i < kSectors; ++i) boosts.push_back(&wheel_->Get("Sector" + std::to_string(i)));
+  buy_play_->on_click().AddListener(this, [this] { StartSpin(); });
+  close_->on_click().AddListener(this, [this] { node().SetActive(false); });
+  reward_window_->Get("Close").Require<Button>().on_click().AddListener(
+      this, [this] { CloseRewardPanel(); });
+}
+
+void BonusSpin::OnEnable() { RefreshInterface(); }
+
+void BonusSpin::RefreshButtonLabel() {
+  ui::SetLabelText(*button_text_, Localization::Get(141, "Start now") + "(" +
+                                      std::to_string(UserData::luckyCount()) + "/" +
+                                      std::to_string(UserData::luckyRoundDiskCount()) + ")");
+}
+
+void BonusSpin::SetButtonsUsable(bool usable) {
+  buy_play_->set_interactable(usable);
+  close_->set_interactable(usable);
+}
+
+void BonusSpin::RefreshInterface() {
+  // Hiding the screen ends its routines: whatever was on its way is over.
+  busy_ = false;
+  wheel_->set_local_rotation(0);
+  reward_window_->SetActive(false);
+  RefreshButtonLabel();
+  SetButtonsUsable(true);
+  sectors_.clear();
+  const auto& records = UserData::truntables();
+  const size_t count = records ? records->size() : 0;
+  if (count < static_cast<size_t>(kSectors))
+    LogError("wheel: " + std::to_string(count) + " sectors from the server, ten needed");
+  for (int i = 0; i < kSectors; ++i) {
+    Node& holder = *boosts[i];
+    Sector sector;
+    if (static_cast<size_t>(i) < count) {
+      const truntable& r = (*records)[i];
+      sector = {r.rewardType, r.rewardNum, r.rewardName};
+      sectors_.push_back(sector);
+    }
+    holder.Get("Picture").Require<Image>().set_sprite(BuiltinPicture(sector.rewardType));
+    ui::SetLabelText(holder.Get("Name"), sector.rewardName);
+  }
+  ++fill_generation_;
+  StartRoutine(LoadPictures(fill_generation_));
+}
+
+Routine BonusSpin::LoadPictures(uint64_t generation) {
+  co_await WaitSeconds{kPictureDelaySeconds};
+  const auto& records = UserData::truntables();
+  if (!records) co_return;
+  const Ref<BonusSpin> self = this;
+  for (size_t i = 0; i < records->size() && i < static_cast<size_t>(kSectors); ++i) {
+    const std::string url = (*records)[i].image;
+    if (url.empty()) continue;
+    if (!IsWebAddress(url)) {
+      LogWarn("wheel: sector picture " + std::to_string(i) + " is not a web address: " + url);
+      continue;
+    }
+    world().http().Get(url, {}, [self, generation, i, url](const HttpResponse& response) {
+      BonusSpin* spin = self.get();
+      if (!spin || generation != spin->fill_generation_) return;
+      if (!response.ok() || response.status >= 400) {
+        LogWarn("wheel: sector picture " + std::to_string(i) + " failed: " + response.error);
+        return;
+      }
+      std::string error;
+      const auto picture = DecodeImage(reinterpret_cast<const uint8_t*>(response.body.data()),
+                                       response.body.size(), &error);
+      if (!picture) {
+        LogWarn("wheel: sector picture " + std::to_string(i) + " unreadable: " + error);
+        return;
+      }
+      Image& image = spin->boosts[i]->Get("Picture").Require<Image>();
+      ShowPicture(image, *picture);
+      image.SetNativeSize();
+    });
+  }
+}
+
+void BonusSpin::Refuse(const std::string& why) {
+  LogError("wheel: spin refused: " + why);
+  Notice(Localization::Get(1512, "The wheel is not ready, please try again later"));
+}
+
+void BonusSpin::StartSpin() {
+  if (busy_) return;
+  if (sectors_.size() < static_cast<size_t>(kSectors)) {
+    Refuse("only " + std::to_string(sectors_.size()) + " sectors shown");
+    return;
+  }
+  if (!CommunicationCenter::Existing()) {
+    LogError("wheel: no request hub");
+    return;
+  }
+  busy_ = true;
+  VideoAds::ShowRewarded(
+      this, [this] { StartRoutine(LoadRotaryResults()); },
+      [this] {
+        busy_ = false;
+        Notice(Localization::Get(139, "No video ads, please try again later"));
+      });
+}
+
+Routine BonusSpin::LoadRotaryResults() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  // The last draw is forgotten first, so a refused spin cannot show it again.
+  UserData::rotaryreward().reset();
+  hub->SendGetLuckyReward(CommunicationCenter::uuid());
+  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->SendGetLuckyRewardState); });
+  if (hub->SendGetLuckyRewardState != CommunicateState::Passed) {
+    busy_ = false;
+    co_return;
+  }
+  const auto& reward = UserData::rotaryreward();
+  const int id = reward ? reward->id : 0;
+  if (id < 1 || id > static_cast<int>(sectors_.size())) {
+    busy_ = false;
+    Refuse("the draw names sector " + std::to_string(id) + " of " +
+           std::to_string(sectors_.size()));
+    co_return;
+  }
+  SetButtonsUsable(false);
+  world()
+      .tweens()
+      .Rotate(wheel_, StopAngle(id), kTurnSeconds)
+      .SetEase(Ease::kOutQuad)
+      .OnComplete([this, id] {
+        SetButtonsUsable(true);
+        CheckSpin(id - 1);
+        if (LocalData* local = LocalData::Instance()) local->SynchronousData();
+        RefreshButtonLabel();
+        busy_ = false;
+      });
+}
+
+void BonusSpin::CheckSpin(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= sectors_.size()) {
+    LogError("wheel: no sector " + std::to_string(i));
+    return;
+  }
+  reward_window_->SetActive(true);
+  reward_picture_->set_sprite(boosts[i]->Get("Picture").Require<Image>().sprite());
+  reward_picture_->SetNativeSize();
+  ui::SetLabelText(*reward_text_, UserData::TurnTableMsg().value_or(""));
+  const Sector& sector = sectors_[i];
+  const BoostType kind = IntToEnum(sector.rewardType);
+  if (kind != BoostType::kNone) ResourcesKeeper::Current().AddBoost(kind, sector.rewardNum);
+}
+
+void BonusSpin::CloseRewardPanel() {
+  reward_window_->SetActive(false);
+  if (UserData::luckyCount() % 2 == 0) VideoAds::ShowInterstitial();
+}
+
+int BonusSpin::SectorUnderPointer() const {
+  float a = std::fmod(wheel_->local_rotation(), 360.f);
+  if (a < 0) a += 360;
+  return static_cast<int>(std::lround(a / kSectorDegrees)) % kSectors;
+}
+
+void InstallBonusSpin(Node* map_canvas) {
+  Button* button = ui::AddButton(map_canvas, "WheelButton", "wheel", "", {420, 440}, {170, 170});
+  ui::AddLabel(&button->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
+      ->node()
+      .AddComponent<LocalizedText>(1511, "Lucky wheel");
+  BonusSpin* spin = BonusSpin::Build(map_canvas);
+  button->node().AddComponent<WheelEntry>(&spin->node());
+}
+
+}  // namespace tb

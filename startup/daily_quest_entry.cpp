@@ -1,0 +1,189 @@
+#include "startup/daily_quest_entry.h"
+
+#include <string>
+
+#include "data/user_data.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "kit/localization.h"
+#include "kit/menus/menu_references.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "net/communication_center.h"
+#include "net/reply_wait.h"
+#include "startup/daily_quest.h"
+#include "ui/video_ads.h"
+
+namespace tb {
+namespace {
+
+constexpr Color kRowText = Color::Rgba(102, 62, 30);
+// The last level of the map: beyond it there is nothing to play.
+constexpr int kLastLevel = 500;
+
+// What the Go button opens.
+enum JumpType { kJumpWheel = 1, kJumpLevel = 2, kJumpShop = 3 };
+constexpr char kWheelScreen[] = "BonusSpin";
+
+Button* AddCaptioned(Node* row, const char* name, const char* sprite, int number,
+                     const char* fallback, Vec2 at) {
+  Button* button = ui::AddButton(row, name, sprite, "", at, {260, 120});
+  Text* caption = ui::AddLabel(&button->node(), "Text", "", {0, 4}, {240, 100},
+                               {.size = 46, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
+  (void)caption;
+  button->node().Get("Text").AddComponent<LocalizedText>(number, fallback);
+  return button;
+}
+
+}  // namespace
+
+Node* DailyQuestEntry::BuildTemplate(Node* parent) {
+  Image* row = ui::AddImage(parent, "DailyTaskEntry", "panel_inset", {0, 0}, {940, 300});
+  Node* node = &row->node();
+  ui::AddImage(node, "RewardIcon", "glodcoin", {-370, 0}, {120, 120});
+  ui::AddLabel(node, "QuestText", "", {-40, 50}, {520, 120},
+               {.size = 44, .color = kRowText, .bold = true, .alignment = Alignment::kMiddleLeft});
+  ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
+               {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
+  AddCaptioned(node, "GoButton", "button_yellow", 1500, "Go", {320, 0});
+  AddCaptioned(node, "GetButton", "button_green", 1501, "Claim", {320, 0});
+  Image* done = ui::AddImage(node, "NoButton", "panel_inset", {320, 0}, {260, 120},
+                             Color::Rgba(200, 200, 200));
+  ui::AddLabel(&done->node(), "Text", "", {0, 0}, {240, 100}, {.size = 44, .color = kRowText})
+      ->node()
+      .AddComponent<LocalizedText>(1502, "Claimed");
+  node->AddComponent<DailyQuestEntry>();
+  node->SetActive(false);
+  return node;
+}
+
+void DailyQuestEntry::OnCreate() {
+  quest_text_ = &node().Get("QuestText");
+  reward_num_text_ = &node().Get("RewardNumText");
+  go_button_ = &node().Get("GoButton").Require<Button>();
+  get_button_ = &node().Get("GetButton").Require<Button>();
+  no_button_ = &node().Get("NoButton");
+}
+
+void DailyQuestEntry::ResetGameObject() {
+  ui::SetLabelText(*quest_text_, "");
+  ui::SetLabelText(*reward_num_text_, "");
+  taskId = 0;
+  jumpType = 0;
+  finished = 0;
+  received = 0;
+  claiming_ = false;
+}
+
+void DailyQuestEntry::ShowButtons(bool go, bool get, bool no) {
+  go_button_->node().SetActive(go);
+  get_button_->node().SetActive(get);
+  no_button_->SetActive(no);
+}
+
+void DailyQuestEntry::SetData(const DailyTask& task) {
+  ui::SetLabelText(*quest_text_, task.taskTitle);
+  ui::SetLabelText(*reward_num_text_, std::to_string(task.rewardNum));
+  taskId = task.taskId;
+  jumpType = task.jumpType;
+  finished = task.finished;
+  received = task.received;
+  go_button_->on_click().RemoveAllListeners();
+  get_button_->on_click().RemoveAllListeners();
+  if (finished != 1) {
+    go_button_->on_click().AddListener(this, [this] { jump(); });
+    ShowButtons(true, false, false);
+  } else if (received != 0) {
+    ShowButtons(false, false, true);
+  } else {
+    get_button_->on_click().AddListener(this, [this] { showvido(); });
+    ShowButtons(false, true, false);
+  }
+}
+
+void DailyQuestEntry::jump() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (jumpType == kJumpLevel) {
+    const auto& record = UserData::userinfo();
+    if (record && record->gameNode >= kLastLevel) {
+      if (hub) hub->ShowError(Localization::Get(160, " Stay tuned for more levels"));
+      return;
+    }
+    if (MenuReferences* menus = MenuReferences::Instance()) {
+      menus->HideAllMenus();
+      menus->Show(MenuRole::kMenuPlay);
+    }
+    if (DailyQuest* panel = DailyQuest::instance()) panel->Close();
+    return;
+  }
+  if ((jumpType == kJumpWheel || jumpType == kJumpShop) && hub) StartRoutine(JumpRoutine(jumpType));
+}
+
+Routine DailyQuestEntry::JumpRoutine(int jump_type) {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  const CommunicateState* state =
+      jump_type == kJumpWheel ? &hub->SendTurntableState : &hub->GameVideoViewState;
+  if (jump_type == kJumpWheel)
+    hub->SendTurntable();
+  else
+    hub->SendGameVideoView();
+  co_await WaitUntil(this, [state] { return *state == CommunicateState::Passed; });
+  if (MenuReferences* menus = MenuReferences::Instance()) {
+    menus->HideAllMenus();
+    // The shop registers itself as the gems shop.
+    if (jump_type == kJumpShop && menus->Menu(MenuRole::kGemsShop))
+      menus->Show(MenuRole::kGemsShop);
+  }
+  DailyQuest* panel = DailyQuest::instance();
+  if (jump_type == kJumpWheel && panel) {
+    // The wheel is a sibling screen on the map's canvas, found by its name as any part is.
+    Node* canvas = panel->node().parent() ? panel->node().parent()->parent() : nullptr;
+    Node* wheel = canvas ? canvas->Find(kWheelScreen) : nullptr;
+    if (wheel) {
+      wheel->SetAsLastSibling();
+      wheel->SetActive(true);
+    } else {
+      LogError(std::string("task: no screen ") + kWheelScreen + " on the map");
+    }
+  }
+  if (panel) panel->Close();
+}
+
+void DailyQuestEntry::showvido() {
+  if (claiming_) return;
+  claiming_ = true;
+  VideoAds::ShowRewarded(
+      this, [this] { Claim(); },
+      [this] {
+        claiming_ = false;
+        if (CommunicationCenter* hub = CommunicationCenter::Existing())
+          hub->ShowError(Localization::Get(139, "No video ads, please try again later"));
+      });
+}
+
+void DailyQuestEntry::Claim() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) {
+    LogError("task reward: no request hub");
+    claiming_ = false;
+    return;
+  }
+  StartRoutine(ClaimRoutine());
+}
+
+Routine DailyQuestEntry::ClaimRoutine() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  hub->SendGetTaskReward(taskId, CommunicationCenter::uuid());
+  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetTaskRewardState); });
+  claiming_ = false;
+  if (hub->GetTaskRewardState != CommunicateState::Passed) co_return;
+  received = 1;
+  get_button_->on_click().RemoveAllListeners();
+  ShowButtons(false, false, true);
+  if (DailyQuest* panel = DailyQuest::instance()) panel->ShowReward(hub->RewardText);
+}
+
+}  // namespace tb

@@ -1,0 +1,104 @@
+#include "startup/sign_in_dialog.h"
+
+#include <string>
+
+#include "data/user_data.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "net/communication_center.h"
+#include "net/reply_wait.h"
+
+namespace tb {
+namespace {
+
+constexpr Color kDark = Color::Rgba(102, 62, 30);
+constexpr Color kPassedTint = Color::Rgba(190, 190, 190);
+constexpr Color kCurrentTint = Color::Rgba(255, 214, 72);
+constexpr Color kAheadTint = Color::Rgba(255, 255, 255);
+
+}  // namespace
+
+SignInDialog* SignInDialog::Build(Node* parent) {
+  Node* root = ui::Screen(parent, "SignIn");
+  ui::AddDim(root);
+  Image* box = ui::AddPanel(root, "Box", {0, 0}, {980, 1100});
+  Node* card = &box->node();
+  ui::AddLabel(card, "Title", "", {0, 470}, {600, 110}, {.size = 56, .color = kDark, .bold = true})
+      ->node()
+      .AddComponent<LocalizedText>(1508, "Daily sign-in");
+  Node* days = ui::AddGroup(card, "Days", {0, 60}, {900, 640});
+  for (int i = 0; i < kDays; ++i) {
+    // Four cells on the upper row, three below.
+    const int row = i < 4 ? 0 : 1;
+    const int col = i < 4 ? i : i - 4;
+    const float x = row == 0 ? -330.f + 220 * col : -220.f + 220 * col;
+    Image* cell = ui::AddImage(days, "Day" + std::to_string(i + 1), "panel_inset",
+                               {x, 150.f - 300 * row}, {200, 260});
+    ui::AddImage(&cell->node(), "Icon", "glodcoin", {0, 10}, {100, 100});
+    ui::AddLabel(&cell->node(), "Label", "", {0, -90}, {190, 60}, {.size = 34, .color = kDark})
+        ->node()
+        .AddComponent<LocalizedText>(1509, "Day {0}",
+                                     std::vector<std::string>{std::to_string(i + 1)});
+    ui::AddImage(&cell->node(), "Check", "star", {50, 80}, {80, 80})->node().SetActive(false);
+  }
+  Button* ok = ui::AddButton(card, "Ok", "button_green", "", {0, -420}, {440, 150});
+  ui::AddLabel(&ok->node(), "Label", "", {0, 4}, {420, 140}, {.size = 54, .bold = true})
+      ->node()
+      .AddComponent<LocalizedText>(1510, "Sign in");
+  auto* dialog = root->AddComponent<SignInDialog>();
+  root->SetActive(false);
+  return dialog;
+}
+
+void SignInDialog::OnCreate() {
+  dialog_ = &node();
+  for (int i = 0; i < kDays; ++i)
+    days.push_back(&node().Get("Box/Days/Day" + std::to_string(i + 1)));
+  looks_.assign(days.size(), DayLook::kAhead);
+  ok_ = &node().Get("Box/Ok").Require<Button>();
+  ok_->on_click().AddListener(this, [this] { ClickOk(); });
+}
+
+void SignInDialog::Show() {
+  if (Node* layer = dialog_->parent()) layer->SetAsLastSibling();
+  dialog_->SetActive(true);
+  if (!UserData::sign()) return;
+  const int d = UserData::signDay() - 1;
+  for (size_t i = 0; i < days.size(); ++i) {
+    const int at = static_cast<int>(i);
+    const DayLook look = at < d ? DayLook::kPassed : at == d ? DayLook::kCurrent : DayLook::kAhead;
+    looks_[i] = look;
+    if (look == DayLook::kCurrent) currentDay = at;
+    days[i]->Get("Check").SetActive(look == DayLook::kPassed);
+    days[i]->Require<Image>().set_color(look == DayLook::kPassed    ? kPassedTint
+                                        : look == DayLook::kCurrent ? kCurrentTint
+                                                                    : kAheadTint);
+  }
+}
+
+bool SignInDialog::IsShown() const { return dialog_->active_in_hierarchy(); }
+
+void SignInDialog::ClickOk() {
+  if (signing_) return;
+  if (!CommunicationCenter::Existing()) {
+    LogError("sign-in: no request hub");
+    return;
+  }
+  signing_ = true;
+  StartRoutine(SignRoutine());
+}
+
+Routine SignInDialog::SignRoutine() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  hub->SendGetDailySignIn(CommunicationCenter::uuid());
+  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetDailySignInState); });
+  signing_ = false;
+  if (hub->GetDailySignInState == CommunicateState::Passed) dialog_->SetActive(false);
+}
+
+}  // namespace tb

@@ -1,0 +1,281 @@
+// The lucky wheel over the HTTP fake, with a scripted video and interstitial behind the seam.
+#include "shop/bonus_spin.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/user_data.h"
+#include "engine/image.h"
+#include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "kit/resources/resources_keeper.h"
+#include "kit/ui/layout.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
+
+namespace tb::testing {
+namespace {
+
+constexpr char kWheel[] = "MapCanvas/BonusSpin";
+constexpr char kSpin[] = "MapCanvas/BonusSpin/Image/BuyPlay";
+constexpr char kClose[] = "MapCanvas/BonusSpin/Image/closeButton";
+constexpr char kWindow[] = "MapCanvas/BonusSpin/rewardWindow";
+constexpr char kWindowClose[] = "MapCanvas/BonusSpin/rewardWindow/Close";
+
+std::string Png(int width) {
+  TempDir dir;
+  const std::string path = dir / "p.png";
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * 4, 200);
+  EXPECT_TRUE(EncodePng(width, 1, rgba, path));
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Sector i (from 0) has id i+1, kind `kinds[i]`, count 10·(i+1) and the picture
+// "http://cdn.test/s<i>.png".
+std::string Sectors(int count, int lucky, int disk, std::vector<int> kinds = {}) {
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    const int kind = i < static_cast<int>(kinds.size()) ? kinds[i] : 1;
+    if (i) list += ",";
+    list += "{\"id\":" + std::to_string(i + 1) + ",\"rewardNum\":" + std::to_string(10 * (i + 1)) +
+            ",\"rewardType\":" + std::to_string(kind) + ",\"rewardName\":\"Prize " +
+            std::to_string(i) + "\",\"image\":\"http://cdn.test/s" + std::to_string(i) + ".png\"}";
+  }
+  return "{\"luckRoundInfo\":{\"truntable\":[" + list +
+         "],\"luckyCount\":" + std::to_string(lucky) +
+         ",\"luckyRoundDiskCount\":" + std::to_string(disk) + "}}";
+}
+
+std::string Draw(int id, int lucky, int disk = 5) {
+  return "{\"item\":{\"id\":" + std::to_string(id) +
+         ",\"rewardNum\":1,\"rewardType\":1,\"rewardName\":\"x\",\"image\":\"\"},\"luckyCount\":" +
+         std::to_string(lucky) + ",\"luckyRoundDiskCount\":" + std::to_string(disk) + "}";
+}
+
+class BonusSpinTest : public HubTest {
+ protected:
+  BonusSpinTest() {
+    VideoAds::Install({.rewarded =
+                           [this](Component*, VideoAds::Action finished, VideoAds::Action no_ad) {
+                             ++videos_;
+                             if (no_fill_) {
+                               no_ad();
+                               return;
+                             }
+                             finished_ = std::move(finished);
+                           },
+                       .interstitial = [this] { ++interstitials_; }});
+    Node* canvas = ui::CanvasRoot("MapCanvas");
+    ui::Place(canvas, {0, 0}, {1080, 1920});
+    InstallBonusSpin(canvas);
+    Frame();
+  }
+  ~BonusSpinTest() override { VideoAds::Install({}); }
+
+  BonusSpin& spin() { return world_.Get(kWheel).Require<BonusSpin>(); }
+  void Open(const std::string& sectors) {
+    Tap("MapCanvas/WheelButton");
+    Reply("/roulette/item", 1, "ok", sectors);
+  }
+  // Pays for a spin with a watched video; the draw is then on its way.
+  void PayForSpin() {
+    Tap(kSpin);
+    ASSERT_TRUE(finished_) << "no video was asked for";
+    auto f = std::move(finished_);
+    finished_ = nullptr;
+    f();
+    Frame();
+  }
+  void SpinTo(int id, int lucky, const std::string& msg = "You won!") {
+    PayForSpin();
+    Reply("/roulette/getLuckyReward", 1, msg, Draw(id, lucky));
+    Advance(BonusSpin::kTurnSeconds + 0.1);
+  }
+  // The wheel asks for the player record after each turn (the server's counters win).
+  void AnswerRecord() {
+    for (int i = 0; i < 3 && http().Pending("/userCenter/userInfo"); ++i)
+      Reply("/userCenter/userInfo", 1, "ok",
+            R"({"userInfo":{"uid":77,"gameNode":12,"heartNum":5,"heartContainer":5}})");
+  }
+  ResourceCounts& counts() { return ResourcesKeeper::Current().counts(); }
+
+  bool no_fill_ = false;
+  int videos_ = 0;
+  int interstitials_ = 0;
+  VideoAds::Action finished_;
+};
+
+TEST_F(BonusSpinTest, EveryDrawStopsWithItsSectorUnderThePointer) {
+  Open(Sectors(10, 0, 20));
+  for (int id = 1; id <= BonusSpin::kSectors; ++id) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    SpinTo(id, id);
+    EXPECT_FLOAT_EQ(spin().wheel().local_rotation(), 36.f * id - 2196);
+    EXPECT_EQ(spin().SectorUnderPointer(), id - 1);
+    ASSERT_TRUE(Visible(kWindow));
+    EXPECT_EQ(
+        world_.Get(std::string(kWindow) + "/Picture").Require<Image>().sprite(),
+        world_
+            .Get(std::string(kWheel) + "/Image/wheel/Sector" + std::to_string(id - 1) + "/Picture")
+            .Require<Image>()
+            .sprite());
+    Tap(kWindowClose);
+    AnswerRecord();
+  }
+  EXPECT_EQ(BonusSpin::StopAngle(1), -2160);
+  EXPECT_EQ(BonusSpin::StopAngle(10), -1836);
+}
+
+TEST_F(BonusSpinTest, TheTurnEasesOutOverFiveSecondsWithBothButtonsBlocked) {
+  Open(Sectors(10, 0, 3));
+  PayForSpin();
+  Reply("/roulette/getLuckyReward", 1, "You won!", Draw(1, 1));
+  const float start = spin().wheel().local_rotation();
+  Advance(2.5);
+  // Quadratic ease-out: three quarters of the way at half time.
+  EXPECT_NEAR(spin().wheel().local_rotation(), start + 0.75f * (-2160 - start), 15);
+  EXPECT_FALSE(world_.Get(kSpin).Require<Button>().interactable());
+  EXPECT_FALSE(world_.Get(kClose).Require<Button>().interactable());
+  Tap(kSpin);
+  EXPECT_EQ(videos_, 1);
+  Advance(2.6);
+  EXPECT_TRUE(world_.Get(kSpin).Require<Button>().interactable());
+  EXPECT_EQ(TextAt(kSpin), "Start now(1/5)");
+}
+
+TEST_F(BonusSpinTest, TheSpinButtonShowsBothCounters) {
+  Open(Sectors(10, 0, 3));
+  EXPECT_EQ(TextAt(kSpin), "Start now(0/3)");
+  EXPECT_EQ(TextAt(std::string(kWheel) + "/Image/wheel/Sector4/Name"), "Prize 4");
+}
+
+TEST_F(BonusSpinTest, AWinCreditsItsKindOnce) {
+  struct Case {
+    int kind;
+    int32_t ResourceCounts::*counter;  // null: nothing credited
+  };
+  const Case cases[] = {{1, &ResourceCounts::coin},
+                        {2, &ResourceCounts::balance},
+                        {3, nullptr},
+                        {4, &ResourceCounts::bomb},
+                        {5, &ResourceCounts::explodeArea},
+                        {6, &ResourceCounts::extraMoves},
+                        {7, nullptr}};
+  std::vector<int> kinds;
+  for (const Case& c : cases) kinds.push_back(c.kind);
+  Open(Sectors(10, 0, 20, kinds));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("kind " + std::to_string(cases[i].kind));
+    const ResourceCounts before = counts();
+    SpinTo(static_cast<int>(i) + 1, 1, "Sector " + std::to_string(i));
+    EXPECT_EQ(TextAt(std::string(kWindow) + "/RewardText"), "Sector " + std::to_string(i));
+    for (int32_t ResourceCounts::*f :
+         {&ResourceCounts::coin, &ResourceCounts::balance, &ResourceCounts::bomb,
+          &ResourceCounts::explodeArea, &ResourceCounts::extraMoves}) {
+      const int32_t gain = f == cases[i].counter ? 10 * static_cast<int32_t>(i + 1) : 0;
+      EXPECT_EQ(counts().*f - before.*f, gain);
+    }
+    Tap(kWindowClose);
+    Advance(1);  // nothing more arrives later
+    EXPECT_EQ(counts().coin - before.coin,
+              cases[i].counter == &ResourceCounts::coin ? 10 * static_cast<int>(i + 1) : 0);
+    AnswerRecord();
+  }
+}
+
+TEST_F(BonusSpinTest, AnEvenCountBringsAnInterstitialWhenTheWindowCloses) {
+  struct Case {
+    int lucky;
+    int interstitials;
+  };
+  Open(Sectors(10, 0, 20));
+  for (const Case& c : {Case{2, 1}, Case{3, 0}, Case{0, 1}, Case{7, 0}}) {
+    SCOPED_TRACE("count " + std::to_string(c.lucky));
+    interstitials_ = 0;
+    SpinTo(3, c.lucky);
+    EXPECT_EQ(interstitials_, 0);
+    Tap(kWindowClose);
+    EXPECT_EQ(interstitials_, c.interstitials);
+    AnswerRecord();
+  }
+}
+
+// Replies the wheel cannot use: the spin is refused with a notice and nothing turns or is
+// credited.
+TEST_F(BonusSpinTest, ADrawNamingNoShownSectorIsRefused) {
+  for (int id : {0, 11, -3}) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    Open(Sectors(10, 0, 20));
+    const ResourceCounts before = counts();
+    PayForSpin();
+    Reply("/roulette/getLuckyReward", 1, "You won!", Draw(id, 1));
+    Advance(6);
+    EXPECT_EQ(NoticeText(), "The wheel is not ready, please try again later");
+    EXPECT_FALSE(Visible(kWindow));
+    EXPECT_FLOAT_EQ(spin().wheel().local_rotation(), 0);
+    EXPECT_EQ(counts().coin, before.coin);
+    Tap(kClose);
+  }
+}
+
+TEST_F(BonusSpinTest, AWheelOfFewerThanTenSectorsRefusesToSpin) {
+  Open(Sectors(9, 0, 20));
+  Tap(kSpin);
+  EXPECT_EQ(videos_, 0);
+  EXPECT_EQ(NoticeText(), "The wheel is not ready, please try again later");
+  EXPECT_EQ(SentTo("/roulette/getLuckyReward"), 0u);
+}
+
+TEST_F(BonusSpinTest, NoVideoOrARefusedSpinLeavesTheWheelReadyForAnotherTry) {
+  Open(Sectors(10, 0, 20));
+  no_fill_ = true;
+  Tap(kSpin);
+  EXPECT_EQ(NoticeText(), "No video ads, please try again later");
+  EXPECT_EQ(SentTo("/roulette/getLuckyReward"), 0u);
+  no_fill_ = false;
+  PayForSpin();
+  Tap(kSpin);  // while the draw is on its way
+  EXPECT_EQ(videos_, 2);
+  Reply("/roulette/getLuckyReward", 0, "No spins left today.");
+  EXPECT_EQ(NoticeText(), "No spins left today.");
+  Advance(6);
+  EXPECT_FALSE(Visible(kWindow));
+  EXPECT_FLOAT_EQ(spin().wheel().local_rotation(), 0);
+  SpinTo(2, 1);
+  EXPECT_TRUE(Visible(kWindow));
+}
+
+TEST_F(BonusSpinTest, SectorPicturesArriveFromTheWebAndAFailureKeepsTheBuiltInOne) {
+  std::string sectors = Sectors(10, 0, 20);
+  // Sector 2 names a local file: it is never asked for.
+  const std::string local = "http://cdn.test/s2.png";
+  sectors.replace(sectors.find(local), local.size(), "file:///etc/passwd");
+  Open(sectors);
+  auto picture = [this](int i) {
+    return world_.Get(std::string(kWheel) + "/Image/wheel/Sector" + std::to_string(i) + "/Picture")
+        .Require<Image>()
+        .sprite();
+  };
+  const std::string builtin = picture(0);
+  EXPECT_EQ(http().Pending("/s0.png"), nullptr);  // after a short wait
+  Advance(0.45);
+  ASSERT_NE(http().Pending("/s0.png"), nullptr);
+  EXPECT_EQ(http().Pending("/s2.png"), nullptr);
+  http().RespondPending("/s0.png", 200, Png(4));
+  http().RespondPending("/s1.png", 404, "");
+  http().RespondPending("/s3.png", 200, "not a picture");
+  Frame();
+  EXPECT_NE(picture(0), builtin);
+  EXPECT_EQ(picture(1), builtin);
+  EXPECT_EQ(picture(3), builtin);
+}
+
+}  // namespace
+}  // namespace tb::testing

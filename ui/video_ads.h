@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+namespace tb {
+
+class Component;
+
+// How a reward screen asks for videos without naming the ad manager, which lives in a sibling
+// folder: the composition root installs the showing functions once, and screens call them.
+//
+// ShowRewarded: exactly one of the two actions follows (bound to `owner`: neither runs once the
+// owner is gone): `finished` when the reward is due, `no_ad` when no video could be shown or it
+// was closed before its end. Without an installed function no video exists: `no_ad` runs at
+// once, with an error logged, so a screen never waits for a video that cannot come.
+// ShowInterstitial: an interstitial if one is ready; nothing follows.
+class VideoAds {
+ public:
+  using Action = std::function<void()>;
+  using RewardedShower = std::function<void(Component* owner, Action finished, Action no_ad)>;
+
+  struct Showers {
+    RewardedShower rewarded;
+    Action interstitial;
+  };
+  // Replaces the showing functions (empty ones: none).
+  static void Install(Showers showers);
+
+  static void ShowRewarded(Component* owner, Action finished, Action no_ad);
+  static void ShowInterstitial();
+};
+
+}  // namespace tb
