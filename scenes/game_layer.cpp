@@ -13,6 +13,7 @@
 #include "sdk/facebook_login_stand_in.h"
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
+#include "startup/gui_events.h"
 
 namespace tb {
 
@@ -27,6 +28,10 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   InstallDeviceHelper(world, device);
   InstallFacebookLoginStandIn(world, config);
   InstallStore(world, config, StoreStandIn::Factory(config));
+  // The start-up road starts the purchase service once the catalogue has been read.
+  StartUpSeams::Current().init_store = [] {
+    if (Store* store = Store::Instance()) store->InitStore();
+  };
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);
