@@ -30,6 +30,7 @@
 #include "kit/view/board_view.h"
 #include "kit/view/level_hud.h"
 #include "net/communication_center.h"
+#include "shop/shop_panel.h"
 
 namespace tb {
 namespace {
@@ -333,6 +334,7 @@ void BuildMap(Node* canvas, GameScreen& screen) {
   map->level_selected.Set(&screen, [&screen](int level) { screen.ShowLevelStart(level); });
   screen.map = map;
   BuildMapTop(canvas);
+  ShopPanel::BuildOnMap(canvas);
   // The map's own start: the latest reached level, whichever node is in view.
   Button* play = AddButton(canvas, "Play", "button_yellow", "Play", {0, -830}, {520, 160});
   play->on_click().AddListener(&screen, [&screen] {

@@ -1,7 +1,9 @@
 #include "scenes/game_layer.h"
 
 #include <stdexcept>
+#include <utility>
 
+#include "ads/ads_manager.h"
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
@@ -14,6 +16,7 @@
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
 #include "startup/gui_events.h"
+#include "ui/video_request.h"
 
 namespace tb {
 
@@ -31,6 +34,14 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   // The start-up road starts the purchase service once the catalogue has been read.
   StartUpSeams::Current().init_store = [] {
     if (Store* store = Store::Instance()) store->InitStore();
+  };
+  // Screens below the advertising folder ask for their videos through this seam.
+  VideoRequest::Current().show = [](VideoAsk ask) {
+    AdsManager::Instance()->ShowVideoAd({.FinishedCallback = std::move(ask.finished),
+                                         .SkippedCallback = std::move(ask.skipped),
+                                         .FailedCallback = std::move(ask.failed),
+                                         .NoAdCallback = std::move(ask.no_ad),
+                                         .owner = ask.owner});
   };
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
