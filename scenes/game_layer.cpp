@@ -8,6 +8,7 @@
 #include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/world.h"
+#include "level/menu_settings.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "scenes/ads_install.h"
@@ -26,6 +27,8 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   if (&World::Current() != &world)
     throw std::logic_error("InstallGameLayer: the world is not the current one");
   ServerLinkConfig::UseConfig(config);
+  // The stored sound and music switches hold from the first frame on.
+  MenuSettings::Install(world, config);
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
