@@ -42,9 +42,9 @@ ShopPanel* ShopPanel::Build(Node* parent) {
   ui::AddList(&panel->node(), "List", {0, -40}, {900, 1340});
   ui::AddButton(&panel->node(), "Close", "button_close", "", {440, 740}, {110, 110});
   StoreItems::BuildTemplate(root);
-  auto* shop = root->AddComponent<ShopPanel>();
+  // Hidden before its handler comes: being built is not being shown.
   root->SetActive(false);
-  return shop;
+  return root->AddComponent<ShopPanel>();
 }
 
 ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas) {
