@@ -36,6 +36,8 @@ Routine ShowWhenFilled(Ref<CommunicationCenter> hub, Ref<Node> shop) {
 
 ShopPanel* ShopPanel::Build(Node* parent) {
   Node* root = ui::Screen(parent, "ShopPanel");
+  // Over the map and its buttons, under the hub's notices and the purchase sheet.
+  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   ui::AddDim(root);
   Image* panel = ui::AddPanel(root, "Panel", {0, -40}, {980, 1560}, {.title = " "});
   Localize(panel->node().Get("Title"), 1054, "Shop");

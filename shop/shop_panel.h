@@ -22,6 +22,8 @@ class Node;
 
 class ShopPanel : public Component {
  public:
+  static constexpr int kSortingOrder = 40;
+
   // "ShopPanel" under `parent`, hidden: "Panel" with "Close" and the list "Panel/List"
   // ("Viewport/Content" holds the rows), and the hidden row template "ShopItem".
   static ShopPanel* Build(Node* parent);

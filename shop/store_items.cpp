@@ -40,7 +40,7 @@ Node* StoreItems::BuildTemplate(Node* parent) {
                {.size = 46, .color = Color::Rgba(102, 62, 30), .bold = true});
   Button* button =
       ui::AddButton(node, "Button", "button_green", " ", {270, 0}, {300, 120}, {.font_size = 44});
-  ui::AddImage(&button->node(), "VediosImage", "icon_video", {-100, 4}, {64, 64})
+  ui::AddImage(&button->node(), "VediosImage", "icon_video", {-112, 4}, {56, 56})
       ->set_raycast_target(false);
   node->AddComponent<StoreItems>();
   node->SetActive(false);
@@ -70,7 +70,8 @@ void StoreItems::SetData(const Commodity& commodity) {
   ShowAllowance();
   VediosImage->node().SetActive(true);
   VediosImage->set_sprite("icon_video");
-  VediosImage->node().set_local_position({-100, 4, 0});
+  VediosImage->node().set_local_position({-112, 4, 0});
+  VediosImage->node().set_size({56, 56});
   rewardImage->set_sprite(rewardType == kGoldBarVideo ? "goldbar" : "glodcoin");
   button->on_click().AddListener(this, [this] { send(); });
 }
@@ -79,14 +80,15 @@ void StoreItems::ShowAllowance() {
   ui::SetLabelText(*buttonText,
                    Localization::Format(Localization::Get(149, "Free:{0}/{1}"),
                                         {std::to_string(videoCount), std::to_string(videoNum)}));
-  buttonText->set_local_position({20, 4, 0});
+  buttonText->set_local_position({26, 4, 0});
 }
 
 void StoreItems::SetData3(const shopGoodsInfo& goods) {
   button->on_click().RemoveAllListeners();
   VediosImage->node().SetActive(true);
   VediosImage->set_sprite("goldbar");
-  VediosImage->SetNativeSize();
+  // The picture's own size would cover the price: the badge keeps the button's scale.
+  VediosImage->node().set_size({84, 62});
   VediosImage->node().set_local_position({-85, 0, 0});
   rewardType = kSpecialOffer;
   type = goods.type;
