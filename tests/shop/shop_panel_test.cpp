@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,35 @@ TEST_F(ShopPanelTest, AVideoEntryAsksForAVideoOnlyWithinItsAllowance) {
   Frame();
   EXPECT_EQ(TextAt(Row("StoreItems0") + "/Button/Text"), "Free(3/5)");
   Advance(1.1);
+  EXPECT_NE(http().Pending(kUserInfo), nullptr) << "the local record is synchronised";
+}
+
+TEST_F(ShopPanelTest, TheOfferIsSettledByTheServerAndItsCoinsBurstOutBeforeFlying) {
+  OpenShop();
+  Tap(Row("ShopItem") + "/Button");
+  const FakeHttpClient::Request* reward = http().Pending(kVideoReward);
+  ASSERT_NE(reward, nullptr) << "no video for the offer";
+  EXPECT_EQ(BodyOf(*reward)["type"].GetInt(), 5);
+  Node& row = world_.Get(Row("ShopItem"));
+  const size_t before = row.child_count();
+  Reply(kVideoReward, 1, "ok");
+  Advance(0.55);  // the spread takes half a second
+  const size_t n = row.child_count() - before;
+  ASSERT_GE(n, 5u);
+  ASSERT_LE(n, 8u);
+  const int angle = 360 / static_cast<int>(n);
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const Node& piece = *row.child(before + i);
+    const Vec3 p = piece.local_position();
+    // Measured from straight up, clockwise.
+    EXPECT_NEAR(std::hypot(p.x, p.y), 200, 0.5);
+    double degrees = std::atan2(p.x, p.y) * 180 / 3.14159265358979323846;
+    if (degrees < -0.5) degrees += 360;
+    EXPECT_NEAR(degrees, static_cast<double>(i) * angle, 0.5);
+  }
+  Advance(1.5);
+  EXPECT_EQ(row.child_count(), before) << "the pieces are gone once they flew";
   EXPECT_NE(http().Pending(kUserInfo), nullptr) << "the local record is synchronised";
 }
 
