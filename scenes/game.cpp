@@ -42,6 +42,7 @@
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
 #include "shop/bonus_spin.h"
+#include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
 
 namespace tb {
@@ -159,6 +160,7 @@ void BuildMap(World& world) {
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
   InstallBonusSpin(canvas);
   InstallRewardScreens(canvas);
+  ShopPanel::BuildOnMap(canvas);
 }
 
 // The pause menu, while the level is being played.

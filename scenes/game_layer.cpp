@@ -9,6 +9,7 @@
 #include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/world.h"
+#include "level/menu_settings.h"
 #include "level/pre_failed.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
@@ -17,6 +18,7 @@
 #include "sdk/facebook_login_stand_in.h"
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
+#include "startup/gui_events.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -43,11 +45,17 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   if (&World::Current() != &world)
     throw std::logic_error("InstallGameLayer: the world is not the current one");
   ServerLinkConfig::UseConfig(config);
+  // The stored sound and music switches hold from the first frame on.
+  MenuSettings::Install(world, config);
   DeviceHelper::Options device;
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
   InstallFacebookLoginStandIn(world, config);
   InstallStore(world, config, StoreStandIn::Factory(config));
+  // The start-up road starts the purchase service once the catalogue has been read.
+  StartUpSeams::Current().init_store = [] {
+    if (Store* store = Store::Instance()) store->InitStore();
+  };
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNames[kMenuRoleCount] = {
     "PrePlay",       "MenuPlay",      "MenuPause",       "Settings",     "MenuComplete",
-    "MenuFailed",    "PreFailed",     "MenuPreGameOver", "MenuGameOver", "GemsShop",
+    "MenuFailed",    "PreFailed",     "MenuPreGameOver", "MenuGameOver", "ShopPanel",
     "LiveShop",      "BoostShop",     "BoostInfo",       "Reward",       "NewRewardPanel",
     "NoMoreMatches", "LanguagePanel", "Account",
 };

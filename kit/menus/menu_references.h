@@ -32,7 +32,7 @@ enum class MenuRole {
   kPreFailed,  // the continue offer
   kMenuPreGameOver,
   kMenuGameOver,
-  kGemsShop,
+  kGemsShop,  // the coins shop, "ShopPanel"
   kLiveShop,
   kBoostShop,
   kBoostInfo,

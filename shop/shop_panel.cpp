@@ -1,0 +1,167 @@
+#include "shop/shop_panel.h"
+
+#include <string>
+
+#include "data/user_data.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/world.h"
+#include "kit/level/level_controller.h"
+#include "kit/menus/menu_references.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
+#include "net/communication_center.h"
+#include "shop/store.h"
+#include "shop/store_items.h"
+#include "ui/game_object_pool.h"
+
+namespace tb {
+namespace {
+
+constexpr float kHiddenHeight = -2600;
+
+// Waits for the server's catalogue of videos and the offer, then shows the shop. It runs on the
+// hub, which stays active while the shop is still hidden.
+Routine ShowWhenFilled(Ref<CommunicationCenter> hub, Ref<Node> shop) {
+  co_await WaitUntil(hub.get(),
+                     [hub] { return hub && hub->GameVideoViewState == CommunicateState::Passed; });
+  if (Node* s = shop.get()) s->SetActive(true);
+}
+
+}  // namespace
+
+ShopPanel* ShopPanel::Build(Node* parent) {
+  Node* root = ui::Screen(parent, "ShopPanel");
+  // Over the map and its buttons, under the hub's notices and the purchase sheet.
+  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  ui::AddDim(root);
+  Image* panel = ui::AddPanel(root, "Panel", {0, -40}, {980, 1560}, {.title = " "});
+  Localize(panel->node().Get("Title"), 1061, "Shop");
+  ui::AddList(&panel->node(), "List", {0, -40}, {900, 1340});
+  ui::AddButton(&panel->node(), "Close", "button_close", "", {440, 740}, {110, 110});
+  StoreItems::BuildTemplate(root);
+  // Hidden before its handler comes: being built is not being shown.
+  root->SetActive(false);
+  return root->AddComponent<ShopPanel>();
+}
+
+ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas) {
+  ShopPanel* shop = Build(map_canvas);
+  Button* open = ui::AddButton(map_canvas, "ShopButton", "button_purple", " ", {-400, 720},
+                               {180, 110}, {.font_size = 36});
+  Localize(open->node().Get("Text"), 1061, "Shop");
+  open->on_click().AddListener(shop, [shop] { shop->Open(); });
+  return shop;
+}
+
+void ShopPanel::OnCreate() {
+  Node& self = node();
+  ShopItem = &self.Get("ShopItem");
+  Parent = &self.Get("Panel/List/Viewport/Content");
+  self.Get("Panel/Close").Require<Button>().on_click().AddListener(this, [this] { Close(); });
+  if (Store* store = Store::Existing())
+    store->on_special_pack_bought().AddListener(this, [this](int k) { RemoveSpecialPack(k); });
+  // Known to the menus made before it (the shop is built after the kit's menus).
+  if (MenuReferences* refs = MenuReferences::Instance())
+    refs->Register(MenuRole::kGemsShop, &node());
+}
+
+void ShopPanel::OnEnable() {
+  if (Node* b = settingButton.get()) b->SetActive(false);
+  if (Node* s = setting.get()) s->SetActive(false);
+  Node& panel = node().Get("Panel");
+  panel.set_local_position({0, -40, 0});
+  ShowCommodity();
+}
+
+void ShopPanel::Open() {
+  CommunicationCenter* hub = CommunicationCenter::Existing();
+  if (!hub) {
+    node().SetActive(true);
+    return;
+  }
+  hub->SendGameVideoView();
+  hub->StartRoutine(ShowWhenFilled(hub, &node()));
+}
+
+void ShopPanel::ClearDatas() {
+  Node* list = Parent.get();
+  if (!list) return;
+  GameObjectPool& pool = *GameObjectPool::Instance();
+  // Last first: each take-back moves the row out of the list.
+  for (size_t i = list->child_count(); i-- > 0;) pool.CollectObject(list->child(i), 0);
+}
+
+namespace {
+
+void ShowRow(GameObjectPool& pool, const std::string& key, const Node& prefab, Node* parent,
+             bool rename, auto&& fill) {
+  Node* row = pool.CreateObject(key, prefab, parent, CoordinateSys::Local);
+  if (rename) row->set_name(key);
+  fill(row->Require<StoreItems>());
+}
+
+}  // namespace
+
+void ShopPanel::ShowCommodity() {
+  ClearDatas();
+  GameObjectPool& pool = *GameObjectPool::Instance();
+  const Node& prefab = *ShopItem;
+  Node* list = Parent.get();
+  const auto& commoditys = UserData::commoditys();
+  if (!commoditys || commoditys->empty()) {
+    LogError("ShopPanel: the server listed no video entries");
+  } else {
+    for (size_t i = 0; i < commoditys->size(); ++i)
+      ShowRow(pool, "StoreItems" + std::to_string(i), prefab, list, true,
+              [&](StoreItems& row) { row.SetData((*commoditys)[i]); });
+  }
+  if (const auto& offer = UserData::shopGoodsInfo())
+    ShowRow(pool, "shopGoods1", prefab, list, false,
+            [&](StoreItems& row) { row.SetData3(*offer); });
+  if (const auto& goods = UserData::GoogleGoods()) {
+    for (size_t i = 0; i < goods->size(); ++i)
+      ShowRow(pool, "GoogleGoods" + std::to_string(i), prefab, list, true,
+              [&](StoreItems& row) { row.SetData2((*goods)[i]); });
+  }
+}
+
+void ShopPanel::RemoveSpecialPack(int index) {
+  if (!node().active_in_hierarchy()) return;
+  if (Node* row = Parent->FindChild("GoogleGoods" + std::to_string(index))) row->Destroy();
+}
+
+void ShopPanel::Close() {
+  const LevelController* level = world().FindComponent<LevelController>();
+  if (UserData::ShowShop() == 1 && level && level->game_state() != GameState::kMap) {
+    UserData::ShowShop() = -1;
+    if (Node* b = settingButton.get()) b->SetActive(true);
+    node().SetActive(false);
+    for (const Ref<Node>& obj : objs)
+      if (Node* o = obj.get()) o->SetActive(true);
+    if (Canvas* c = MainCanvas.get()) c->set_sorting_order(0);
+    if (Node* m = levelMap.get()) m->SetActive(false);
+    return;
+  }
+  Node& panel = node().Get("Panel");
+  Ref<Node> self = &node();
+  Ref<ShopPanel> me = this;
+  world().tweens().MoveLocalY(&panel, kHiddenHeight, 0.3).OnComplete([self, me] {
+    if (ShopPanel* shop = me.get()) {
+      if (Canvas* c = shop->MainCanvas.get()) c->set_sorting_order(0);
+      if (Node* b = shop->settingButton.get()) b->SetActive(true);
+    }
+    if (MenuReferences* refs = MenuReferences::Instance();
+        refs && refs->Menu(MenuRole::kGemsShop) == self.get()) {
+      refs->Hide(MenuRole::kGemsShop);
+    } else if (Node* s = self.get()) {
+      s->SetActive(false);
+    }
+  });
+}
+
+}  // namespace tb

@@ -1,0 +1,58 @@
+#pragma once
+
+// The shop screen "ShopPanel": one scrolling column of video entries, the special offer and the
+// store products, rebuilt through the object pool each time the screen is shown (rows are made
+// once and reused). Opening it from the map first has the server fill the video entries and the
+// offer (gameVideoView). The kit's menu references know it as the coins shop, so screens that
+// cannot name the shop (the too-few-coins panel) open it with Show(MenuRole::kGemsShop).
+//
+// A bought special pack leaves the open list at once (its row "GoogleGoods" + index goes); the
+// catalogue keeps it, so the next showing lists it again while the server still sells it.
+
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace tb {
+
+class Canvas;
+class Node;
+
+class ShopPanel : public Component {
+ public:
+  static constexpr int kSortingOrder = 40;
+
+  // "ShopPanel" under `parent`, hidden: "Panel" with "Close" and the list "Panel/List"
+  // ("Viewport/Content" holds the rows), and the hidden row template "ShopItem".
+  static ShopPanel* Build(Node* parent);
+  // The shop on the level map: the panel and the map's shop button "ShopButton" that opens it.
+  static ShopPanel* BuildOnMap(Node* map_canvas);
+
+  Ref<Node> ShopItem;
+  Ref<Node> Parent;
+  Ref<Node> settingButton;
+  Ref<Node> setting;
+  Ref<Node> levelMap;
+  Ref<Canvas> MainCanvas;
+  std::vector<Ref<Node>> objs;
+
+  // Has the server fill the video entries and the offer, then shows the screen.
+  void Open();
+  void ShowCommodity();
+  void ClearDatas();
+  void Close();
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  Routine OpenAfterCatalogue();
+  void RemoveSpecialPack(int index);
+
+  RoutineHandle opening_;
+};
+
+}  // namespace tb

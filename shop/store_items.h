@@ -1,0 +1,73 @@
+#pragma once
+
+// One row of the shop: a video entry (a rewarded video for coins or gold bars, up to the
+// server's allowance), the special offer (settled by the server for gold bars) or a store
+// product (bought through the purchase service). The row's node is a copy of the shop's
+// template made by the object pool, so every SetData starts by dropping the click listeners
+// of the row's earlier use.
+
+#include <string>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace tb {
+
+class Button;
+class Image;
+class Node;
+struct Commodity;
+struct GoogleGoods;
+struct shopGoodsInfo;
+
+class StoreItems : public Component {
+ public:
+  // Reward kinds of a row; a store product keeps its catalogue priceType instead.
+  static constexpr int kCoinVideo = 1;
+  static constexpr int kGoldBarVideo = 2;
+  static constexpr int kSpecialOffer = 3;
+
+  // The hidden template "ShopItem" under `parent`: "RewardImage", "RewardText",
+  // "Button" (caption "Button/Text", badge "Button/VediosImage").
+  static Node* BuildTemplate(Node* parent);
+
+  int videoNum = 0;
+  int videoCount = 0;
+  int type = 0;
+  int rewardType = 0;
+  std::string goodsId;
+
+  Ref<Button> button;
+  Ref<Node> rewardText;
+  Ref<Image> rewardImage;
+  Ref<Node> buttonText;
+  Ref<Image> VediosImage;
+  // Where flying pieces are placed; the row itself when unset.
+  Ref<Node> Parent;
+
+  void SetData(const Commodity& commodity);
+  void SetData3(const shopGoodsInfo& goods);
+  void SetData2(const GoogleGoods& goods);
+
+  void send();
+  void send2();
+  void buy();
+  void showADS();
+  // A burst of coins or gold bars flying to the map's counter.
+  void PlayAnimation();
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  void FindParts();
+  void ShowAllowance();
+  Routine SendWatchStoreVideo();
+  Routine SendBugCoins();
+  Routine whitUserData();
+  void Burst(int kind);
+  void Ani2(Node* piece, int index, int angle, int kind);
+};
+
+}  // namespace tb

@@ -1,0 +1,168 @@
+// The settings and pause menus' switches, their stored volumes and the rating link, on the kit's
+// real menu layouts.
+#include "level/menu_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/sound_player.h"
+#include "engine/clock.h"
+#include "engine/config.h"
+#include "engine/node.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "engine/ui/image.h"
+#include "engine/world.h"
+#include "kit/menus/level_menus.h"
+#include "kit/menus/menu_references.h"
+#include "kit/ui/layout.h"
+#include "tests/harness/game_fixture.h"
+#include "tests/harness/temp_dir.h"
+
+namespace tb::testing {
+namespace {
+
+constexpr char kRating[] = "https://ratings.test/tilebloom";
+
+// The menus' canvas with the settings and pause menus, each with its MenuSettings.
+MenuReferences& BuildMenus(World& world, const std::string& rating_url = kRating) {
+  Node* canvas = ui::CanvasRoot("CanvasGlobal");
+  auto* refs = canvas->AddComponent<MenuReferences>();
+  refs->Register(MenuRole::kSettings, BuildSettings(canvas));
+  refs->Register(MenuRole::kMenuPause, BuildMenuPause(canvas));
+  BuildSettingsButton(canvas);
+  MenuSettings::Attach(refs->Get(MenuRole::kSettings));
+  MenuSettings::Attach(refs->Get(MenuRole::kMenuPause));
+  MenuSettings::Install(world, Config({{"rating_url", rating_url}}));
+  return *refs;
+}
+
+std::optional<float> Volume(World& world, bool music) {
+  return music ? Music(world).mixer().Get("MusicVolume") : Sounds(world).mixer().Get("SoundVolume");
+}
+
+class MenuSettingsTest : public GameTest {
+ protected:
+  MenuSettingsTest() : refs_(BuildMenus(world_)) { Frame(); }
+
+  void Open(MenuRole role) {
+    refs_.Show(role);
+    Frame();
+  }
+  void CloseAll() {
+    refs_.HideAllMenus();
+    Frame();
+  }
+  bool SwitchOff(const char* menu, const char* channel) {
+    return Visible(std::string(menu) + "/" + channel + "/Image");
+  }
+
+  MenuReferences& refs_;
+};
+
+TEST_F(MenuSettingsTest, AFreshInstallStoresBothChannelsOnAndShowsThemOn) {
+  EXPECT_FALSE(settings().HasKey(MenuSettings::kSound));
+  Open(MenuRole::kSettings);
+  EXPECT_EQ(settings().GetInt(MenuSettings::kSound, 0), 1);
+  EXPECT_EQ(settings().GetInt(MenuSettings::kMusic, 0), 1);
+  for (const char* channel : {"Sound", "Music"}) {
+    EXPECT_FALSE(SwitchOff("CanvasGlobal/Settings", channel)) << channel;
+    EXPECT_TRUE(
+        world_.Get(std::string("CanvasGlobal/Settings/") + channel).Require<Image>().enabled());
+  }
+}
+
+struct ChannelCase {
+  const char* channel;
+  const char* other;
+  bool music;
+};
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.channel; }
+
+class ChannelTest : public MenuSettingsTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(ChannelTest, ASwitchTurnsItsChannelOffAndOnAtOnceAndBothMenusShowIt) {
+  const ChannelCase& c = GetParam();
+  Open(MenuRole::kSettings);
+  Tap(std::string("CanvasGlobal/Settings/") + c.channel);
+  EXPECT_EQ(settings().GetInt(c.channel, 0), -80);
+  EXPECT_EQ(Volume(world_, c.music), -80.f) << "the mixer follows at once";
+  EXPECT_EQ(Volume(world_, !c.music), 1.f) << "the other channel is untouched";
+  EXPECT_EQ(settings().GetInt(c.other, 0), 1);
+  EXPECT_TRUE(SwitchOff("CanvasGlobal/Settings", c.channel));
+  EXPECT_FALSE(world_.Get("CanvasGlobal/SettingsButton/Image").Require<Image>().enabled());
+
+  CloseAll();
+  Open(MenuRole::kMenuPause);
+  EXPECT_TRUE(SwitchOff("CanvasGlobal/MenuPause", c.channel)) << "the pause menu reads it too";
+  EXPECT_FALSE(SwitchOff("CanvasGlobal/MenuPause", c.other));
+
+  // Off, the switch still takes a tap: the player can turn the channel back on.
+  Tap(std::string("CanvasGlobal/MenuPause/") + c.channel);
+  EXPECT_EQ(settings().GetInt(c.channel, 0), 1);
+  EXPECT_EQ(Volume(world_, c.music), 1.f);
+  EXPECT_FALSE(SwitchOff("CanvasGlobal/MenuPause", c.channel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, ChannelTest,
+    ::testing::Values(ChannelCase{.channel = "Sound", .other = "Music", .music = false},
+                      ChannelCase{.channel = "Music", .other = "Sound", .music = true}),
+    [](const auto& info) { return std::string(info.param.channel); });
+
+TEST_F(MenuSettingsTest, RatingOpensTheBuildsAddressRemembersItAndClosesTheMenu) {
+  for (int round = 0; round < 2; ++round) {
+    Open(MenuRole::kSettings);
+    Tap("CanvasGlobal/Settings/Image/Rate");
+    EXPECT_EQ(settings().GetInt(MenuSettings::kRated, 0), 1);
+    EXPECT_FALSE(refs_.IsShown(MenuRole::kSettings));
+  }
+  EXPECT_EQ(platform().opened_urls(), (std::vector<std::string>{kRating, kRating}));
+}
+
+TEST_F(MenuSettingsTest, ARatingAddressThatIsNotAWebAddressIsNotOpened) {
+  MenuSettings::Install(
+      world_, Config(std::map<std::string, std::string>{{"rating_url", "file:///etc/passwd"}}));
+  Open(MenuRole::kSettings);
+  Tap("CanvasGlobal/Settings/Image/Rate");
+  EXPECT_TRUE(platform().opened_urls().empty());
+  EXPECT_FALSE(refs_.IsShown(MenuRole::kSettings));
+}
+
+// Two runs of the game over one settings file.
+TEST(MenuSettingsRestart, TheSwitchesAndTheMixersKeepTheirStateInTheNextRun) {
+  TempDir dir;
+  const std::string file = dir / "settings.sqlite";
+  struct Run {
+    explicit Run(const std::string& file) : world(clock) {
+      world.set_settings(OpenSettingsFile(file));
+      refs = &BuildMenus(world);
+    }
+    ManualClock clock;
+    World world;
+    MenuReferences* refs = nullptr;
+  };
+  {
+    Run first(file);
+    first.refs->Show(MenuRole::kSettings);
+    first.world.Step();
+    Node& menu = first.refs->Get(MenuRole::kSettings);
+    menu.Require<MenuSettings>().SoundOff(menu.Get("Sound/Image"));
+  }
+  Run second(file);
+  EXPECT_EQ(Volume(second.world, false), -80.f) << "the mixer takes the stored volume at start";
+  EXPECT_EQ(Volume(second.world, true), 1.f);
+  second.refs->Show(MenuRole::kSettings);
+  second.world.Step();
+  Node& menu = second.refs->Get(MenuRole::kSettings);
+  EXPECT_TRUE(menu.Get("Sound/Image").active_in_hierarchy());
+  EXPECT_FALSE(menu.Get("Music/Image").active_in_hierarchy());
+}
+
+}  // namespace
+}  // namespace tb::testing
