@@ -38,6 +38,7 @@
 #include "kit/view/level_hud.h"
 #include "level/animation_event_manager.h"
 #include "level/level_reward_reception.h"
+#include "level/menu_settings.h"
 #include "level/pre_failed.h"
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
@@ -222,6 +223,9 @@ void BuildGameScene(World& world) {
   AnimationEventManager::InstallLevelFlow(*controller, refs);
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
   InstallOffers(refs);
+  // The sound, music and rating switches of the settings and pause menus.
+  MenuSettings::Attach(refs.Get(MenuRole::kSettings));
+  MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
   // The account screen opens from the map and from the level's menus.
   InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"));
   Node& settings_button = world.Get("CanvasGlobal/SettingsButton");
