@@ -137,6 +137,8 @@ std::vector<TextFitProblem> CheckTextFit(const Node& root, const std::string& la
     const Box a = WorldInk(texts[i]);
     for (size_t j = 0; j < i; ++j) {
       if (!texts[j].ink || texts[j].node->parent() != texts[i].node->parent()) continue;
+      // The same words under each other are one label drawn twice: a drop shadow or a glow.
+      if (texts[j].text->text() == texts[i].text->text()) continue;
       const Box b = WorldInk(texts[j]);
       const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
       const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);

@@ -23,7 +23,8 @@ struct TextFitProblem {
 };
 
 // Every shown, enabled, visible text under `root` (itself included) that is clipped, runs past
-// its rectangle or overlaps the text of a sibling node. `language` is copied into each problem.
+// its rectangle or overlaps the text of a sibling node (a sibling with the same words is its
+// shadow, not another label). `language` is copied into each problem.
 std::vector<TextFitProblem> CheckTextFit(const Node& root, const std::string& language);
 // The same over every root of the world, with the language of its settings.
 std::vector<TextFitProblem> CheckTextFit(const World& world);

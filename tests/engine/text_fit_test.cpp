@@ -110,8 +110,11 @@ TEST_F(TextFitTest, FindsEveryTextThatDoesNotFitAndOnlyThose) {
        {{"A", "Continue", one_line, {-300, 0}}, {"B", "Continue", one_line, {300, 0}}},
        {}},
       {"a label over its sibling",
-       {{"A", "Continue", one_line, {0, 0}}, {"B", "Continue", one_line, {word / 2, 0}}},
+       {{"A", "Continue", one_line, {0, 0}}, {"B", "Continues", one_line, {word / 2, 0}}},
        {"overlaps Panel/B"}},
+      {"a shadow under its label",
+       {{"Shadow", "Continue", one_line, {3, -3}}, {"Face", "Continue", one_line, {0, 0}}},
+       {}},
       {"boxes overlap, letters do not",
        {{"A", "Go", {word * 2, line + 4}, {-word / 2, 0}},
         {"B", "Go", {word * 2, line + 4}, {word / 2, 0}}},
@@ -160,13 +163,13 @@ TEST_F(TextFitTest, FollowsTheNodesScaleAndNamesTheWorldsLanguage) {
   const float word = WidthOf("Continue");
   const Vec2 box{word + 20, LineHeight() + 4};
   Node* panel = BuildPanel(
-      world_, {{"A", "Continue", box, {0, 0}}, {"B", "Continue", box, {word * 0.75f, 0}}});
+      world_, {{"A", "Continue", box, {0, 0}}, {"B", "Continues", box, {word * 0.75f, 0}}});
   world_.set_settings(MakeMemorySettings());
   world_.settings().SetString("Language", "Ch");
   const auto overlapping = CheckTextFit(world_);
   ASSERT_EQ(overlapping.size(), 1u);
   EXPECT_EQ(overlapping[0].language, "Ch");
-  EXPECT_NE(Describe(overlapping[0]).find("overlaps Panel/B [Ch] \"Continue\""), std::string::npos)
+  EXPECT_NE(Describe(overlapping[0]).find("overlaps Panel/B [Ch] \"Continues\""), std::string::npos)
       << Describe(overlapping[0]);
   panel->FindChild("A")->set_local_scale({0.4f, 0.4f, 1});
   panel->FindChild("B")->set_local_scale({0.4f, 0.4f, 1});
