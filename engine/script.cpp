@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/number_text.h"
 #include "engine/presenter.h"
+#include "engine/text_fit.h"
 #include "engine/ui_driver.h"
 #include "engine/world.h"
 
@@ -85,6 +86,7 @@ const std::map<std::string, Verb>& Verbs() {
       {"check_text", {2, 2}},
       {"check_visible", {1, 1}},
       {"check_hidden", {1, 1}},
+      {"check_text_fit", {0, 1}},
       {"screenshot", {1, 1}},
       {"quit", {0, 1, 1, "exit code", kExitCode}},
   };
@@ -280,6 +282,23 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
     if (shown != (verb == "check_visible"))
       return failure = a[1] + (shown ? " is shown" : " is not shown"), Outcome::kFail;
     return Outcome::kDone;
+  }
+  if (verb == "check_text_fit") {
+    std::vector<TextFitProblem> problems;
+    if (a.size() > 1) {
+      Node* target = node(a[1]);
+      if (!target) return failure = "no node at " + a[1], Outcome::kFail;
+      problems = CheckTextFit(*target, LanguageOf(world));
+    } else {
+      problems = CheckTextFit(world);
+    }
+    if (problems.empty()) return Outcome::kDone;
+    // One line each: a log line is one line, and a list is easier to grep than a paragraph.
+    for (const TextFitProblem& problem : problems) LogError("text-fit: " + Describe(problem));
+    failure = std::to_string(problems.size()) +
+              (problems.size() == 1 ? " text does not fit" : " texts do not fit") +
+              " (listed above)";
+    return Outcome::kFail;
   }
   if (verb == "screenshot") {
     // Not a check: a run without GL goes on, and says why no picture came out.

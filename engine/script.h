@@ -22,6 +22,8 @@ class World;
 //   wait_text PATH "TEXT" [TIMEOUT]
 //   check_text PATH "TEXT"        fails unless the node shows exactly TEXT
 //   check_visible PATH / check_hidden PATH
+//   check_text_fit [PATH]         fails unless every shown text (under PATH) fits its box and
+//                                 keeps off its siblings' texts (engine/text_fit.h); lists each
 //   screenshot FILE               write the current frame as PNG
 //   quit [CODE]                   exit code 0 to 255
 // A failed check or a time-out ends the run with exit code 1 and names the line. The end of

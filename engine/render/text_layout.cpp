@@ -146,6 +146,7 @@ TextLayout LayoutSized(std::string_view utf8, const TextStyle& style, Vec2 rect,
   float widest = 0;
   for (const Line& l : lines) widest = std::max(widest, l.width);
   out.extent = {widest, line_height * lines.size()};
+  out.wrapped_lines = static_cast<int>(lines.size());
 
   const float hfrac = HorizontalFraction(style.alignment);
   const float vfrac = VerticalFraction(style.alignment);

@@ -28,7 +28,8 @@ TextStyle StyleOf(const Text& text);
 
 struct TextLayout {
   std::vector<GlyphQuad> quads;
-  int line_count = 0;
+  int line_count = 0;     // lines shown
+  int wrapped_lines = 0;  // lines the text broke into, shown or not
   // Size of the laid-out block (widest line, all lines' height), before truncation.
   Vec2 extent{};
   // Where typing goes on: the pen after the last shown character, at the middle of its line

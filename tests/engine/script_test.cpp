@@ -102,6 +102,23 @@ TEST_F(ScriptTest, AFailedCheckExitsNonZeroAndNamesTheLine) {
   }
 }
 
+TEST_F(ScriptTest, TheTextFitCheckPassesWhenEveryTextFits) {
+  Node& label = world_.Get("Canvas/Label");
+  label.set_size({400, 80});
+  EXPECT_EQ(Play("check_text_fit\ncheck_text_fit Canvas\n"), 0);
+}
+
+TEST_F(ScriptTest, TheTextFitCheckFailsNamingTheTextAndTheLanguage) {
+  Node& label = world_.Get("Canvas/Label");
+  LogCapture log;
+  label.set_size({20, 80});  // "taps: 0" on one line no longer fits its width
+  label.GetComponent<Text>()->set_wrap(false);
+  world_.settings().SetString("Language", "En");
+  EXPECT_EQ(Play("check_text_fit Canvas\n"), 1);
+  EXPECT_TRUE(log.Contains("demo.script:1: 1 text does not fit (listed above)")) << log.Joined();
+  EXPECT_TRUE(log.Contains("text-fit: overflows Canvas/Label [En] \"taps: 0\"")) << log.Joined();
+}
+
 TEST_F(ScriptTest, MalformedScriptsAreRefusedWithTheLine) {
   const char* cases[][2] = {
       {"tap\n", "demo.script:1: wrong number of arguments"},

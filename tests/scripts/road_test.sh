@@ -5,27 +5,16 @@
 set -uo pipefail
 game=$1 server=$2 script=$3
 home=$(mktemp -d)
-server_pid=""
+# shellcheck source=tests/scripts/dev_server.sh
+source "$(dirname "$0")/dev_server.sh"
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  stop_dev_server
   rm -rf "$home"
 }
 trap cleanup EXIT
 mkdir -p "$home/shots"
-"$server" --port 0 --db "$home/server.sqlite" >"$home/server.out" 2>"$home/server.log" &
-server_pid=$!
-first=""
-for _ in $(seq 100); do
-  first=$(head -n 1 "$home/server.out")
-  [ -n "$first" ] && break
-  sleep 0.1
-done
-port=${first##*:}
-if ! [[ $port =~ ^[0-9]+$ ]]; then
-  echo "the server did not say its port: $first"
-  exit 1
-fi
-output=$(cd "$home/shots" && TILEBLOOM_SERVER_BASE_URL="http://127.0.0.1:$port" \
+start_dev_server "$server" "$home" || exit 1
+output=$(cd "$home/shots" && TILEBLOOM_SERVER_BASE_URL="$server_url" \
   XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
   "$game" --headless --fixed-dt 0.0166667 --script "$script" 2>&1)
 status=$?

@@ -6,24 +6,17 @@
 set -uo pipefail
 game=$1 server=$2 script=$3
 work=$(mktemp -d)
-server_pid=
+# shellcheck source=tests/scripts/dev_server.sh
+source "$(dirname "$0")/dev_server.sh"
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  stop_dev_server
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkfifo "$work/address"
-"$server" --port 0 --db "$work/server.sqlite" >"$work/address" 2>"$work/server.log" &
-server_pid=$!
-read -r first <"$work/address"
-port=${first##*:}
-if ! [[ "$port" =~ ^[0-9]+$ ]]; then
-  echo "the server did not start: $first"
-  exit 1
-fi
+start_dev_server "$server" "$work" || exit 1
 cd "$work" || exit 1
 output=$(XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-  TILEBLOOM_SERVER_BASE_URL="http://127.0.0.1:$port" \
+  TILEBLOOM_SERVER_BASE_URL="$server_url" \
   TILEBLOOM_STORE_CHECK=com.quillbox.tilebloom_4.99 \
   "$game" --headless --script "$script" 2>&1)
 status=$?
