@@ -51,7 +51,7 @@ ShopPanel* ShopPanel::Build(Node* parent) {
 
 ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas) {
   ShopPanel* shop = Build(map_canvas);
-  Button* open = ui::AddButton(map_canvas, "ShopButton", "button_purple", " ", {-400, 720},
+  Button* open = ui::AddButton(map_canvas, "ShopButton", "button_purple", " ", {420, 200},
                                {180, 110}, {.font_size = 36});
   Localize(open->node().Get("Text"), 1061, "Shop");
   open->on_click().AddListener(shop, [shop] { shop->Open(); });
