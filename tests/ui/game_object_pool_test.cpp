@@ -200,11 +200,14 @@ TEST_F(PoolTest, ADelayedTakeBackOfARowDestroyedMeanwhileDoesNothing) {
 
 TEST_F(PoolTest, RowsDestroyedElsewhereAreSkippedAndForgotten) {
   const std::vector<Node*> rows = Show(2);
+  // By weak reference: the allocator may well give the new row the freed row's address.
+  const Ref<Node> destroyed(rows[0]);
   rows[0]->Destroy();
   Frame();
+  ASSERT_FALSE(destroyed);
   const std::vector<Node*> again = Show(2);
   EXPECT_EQ(again[0], rows[1]);
-  EXPECT_NE(again[1], rows[0]);
+  EXPECT_TRUE(again[1] != nullptr && again[1] != rows[1]) << "a new row stands in for the gone one";
   EXPECT_EQ(pool_->ObjectsOf("InformationCase"), again);
 }
 
