@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "kit/level/level_controller.h"
+#include "kit/localization.h"
 
 namespace tb {
 namespace {
@@ -74,12 +75,18 @@ void LevelHud::Refresh(bool force) {
   const LevelController* c = controller_.get();
   if (!c || !c->has_level()) return;
   const LevelData& data = c->level_data();
-  if (force || shown_level_ != c->level()) {
+  // The words follow the language too: a switch loads another table.
+  if (force || shown_level_ != c->level() || shown_texts_ != Localization::generation()) {
     shown_level_ = c->level();
-    if (Text* t = level_.get()) t->set_text("Level " + std::to_string(c->level()));
+    shown_texts_ = Localization::generation();
+    const std::string level = std::to_string(c->level());
+    if (Text* t = level_.get())
+      t->set_text(Localization::Format(Localization::Get(1003, "Level {0}"), {level}));
     if (Text* t = caption_.get())
-      t->set_text(c->limit_type() == LimitType::kTime ? "seconds" : "moves");
-    if (Text* t = goal_.get()) t->set_text("Goal " + std::to_string(data.stars.front()));
+      t->set_text(c->limit_type() == LimitType::kTime ? Localization::Get(1008, "Time")
+                                                      : Localization::Get(1007, "Moves"));
+    if (Text* t = goal_.get())
+      t->set_text(Localization::Get(1005, "Target") + " " + std::to_string(data.stars.front()));
     // The stars sit on the bar where their scores lie, the third at its end.
     const float top = static_cast<float>(std::max(1, data.stars.back()));
     for (size_t i = 0; i < stars_.size() && i < data.stars.size(); ++i)

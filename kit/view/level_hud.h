@@ -7,6 +7,7 @@
 // "<root>/Goal", "<root>/Bar/Fill", "<root>/Bar/Star1".."Star3".
 
 #include <array>
+#include <cstdint>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -38,6 +39,7 @@ class LevelHud : public Component {
   Ref<Image> fill_;
   std::array<Ref<Image>, 3> stars_;
   int shown_level_ = -1;
+  uint64_t shown_texts_ = 0;
   int shown_limit_ = -1;
   int shown_score_ = -1;
   int shown_stars_ = -1;

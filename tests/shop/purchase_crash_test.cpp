@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,30 @@ class GameProcess {
  public:
   GameProcess(const TempDir& home, int port, const std::string& check, const std::string& halt_at,
               const std::string& script) {
+    // Everything the child needs is made before the fork: the server runs threads in this
+    // process, and a child that allocates before exec can hang on a lock one of them held.
+    const std::map<std::string, std::string> overrides = {
+        {"XDG_DATA_HOME", home / "data"},
+        {"XDG_STATE_HOME", home / "state"},
+        {"MESA_GLES_VERSION_OVERRIDE", "3.0"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"TILEBLOOM_SERVER_BASE_URL", "http://127.0.0.1:" + std::to_string(port)},
+        {"TILEBLOOM_STORE_CHECK", check},
+        {"TILEBLOOM_STORE_HALT_AT", halt_at}};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (!overrides.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
+    }
+    for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string game = TB_GAME_BINARY;
+    std::string path = std::string(TB_SOURCE_DIR) + "/tests/scripts/" + script;
+    std::string headless = "--headless", script_flag = "--script";
+    char* argv[] = {game.data(), headless.data(), script_flag.data(), path.data(), nullptr};
+
     int err[2];
     if (pipe(err) != 0) return;
     pid_ = fork();
@@ -44,15 +69,7 @@ class GameProcess {
       dup2(null, STDOUT_FILENO);
       close(err[0]);
       close(err[1]);
-      setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-      setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-      setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("TILEBLOOM_SERVER_BASE_URL", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
-      setenv("TILEBLOOM_STORE_CHECK", check.c_str(), 1);
-      setenv("TILEBLOOM_STORE_HALT_AT", halt_at.c_str(), 1);
-      const std::string path = std::string(TB_SOURCE_DIR) + "/tests/scripts/" + script;
-      execl(TB_GAME_BINARY, TB_GAME_BINARY, "--headless", "--script", path.c_str(), nullptr);
+      execve(argv[0], argv, envp.data());
       _exit(127);
     }
     close(err[1]);
