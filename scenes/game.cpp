@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "account/account.h"
-#include "ads/ads_manager.h"
 #include "assets/gen/art.h"
 #include "assets/gen/theme.h"
 #include "data/user_data.h"
@@ -45,6 +44,7 @@
 #include "shop/bonus_spin.h"
 #include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -235,13 +235,7 @@ void BuildGameScene(World& world) {
   // The level's board is this scene's: a started level reloads "game" with it open.
   links.start_level = [&world](LevelController& c) { OpenLevel(world, c.level()); };
   links.video_ad = [](std::function<void()> finished, std::function<void()> no_video) {
-    AdsManager* ads = AdsManager::Existing();
-    if (!ads) {
-      no_video();
-      return;
-    }
-    ads->ShowVideoAd(
-        {.FinishedCallback = std::move(finished), .NoAdCallback = std::move(no_video)});
+    VideoAds::ShowRewarded(nullptr, std::move(finished), std::move(no_video));
   };
   if (UserData::Retrylevel() == 1) {
     UserData::Retrylevel() = -1;

@@ -28,13 +28,11 @@ namespace {
 void LinkOffersToAds() {
   AdLink& link = AdLink::Current();
   link.show_video = [](Component* owner, std::function<void(AdLink::VideoEnd)> done) {
-    AdsManager::VideoRequest request;
-    request.FinishedCallback = [done] { done(AdLink::VideoEnd::kFinished); };
-    request.NoAdCallback = [done] { done(AdLink::VideoEnd::kNoVideo); };
-    request.owner = owner;
-    AdsManager::Instance()->ShowVideoAd(std::move(request));
+    VideoAds::ShowRewarded(
+        owner, [done] { done(AdLink::VideoEnd::kFinished); },
+        [done] { done(AdLink::VideoEnd::kNoVideo); });
   };
-  link.show_interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); };
+  link.show_interstitial = [] { VideoAds::ShowInterstitial(); };
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/world.h"
 
 namespace tb {
 namespace {
 
-VideoAds::Showers& Slot() {
-  static VideoAds::Showers showers;
-  return showers;
-}
+// In the running world, like every other process-wide state: a test's fake sources end with it.
+VideoAds::Showers& Slot() { return World::Current().Global<VideoAds::Showers>(); }
 
 }  // namespace
 
