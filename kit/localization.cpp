@@ -19,7 +19,7 @@ struct Table {
   std::string last_language;
   std::map<int, std::string> texts;
   uint64_t generation = 0;
-  KitEvent<> changed;
+  UiEvent<> changed;
 };
 
 Table& Current() { return World::Current().Global<Table>(); }
@@ -43,7 +43,7 @@ void LoadTable(const std::string& language) {
   table.language = language;
   table.loaded = true;
   ++table.generation;
-  if (switching) table.changed.Raise();
+  if (switching) table.changed.Invoke();
 }
 
 std::string StoredLanguage() {
@@ -150,7 +150,7 @@ uint64_t Localization::generation() {
   return Current().generation;
 }
 
-KitEvent<>& Localization::changed() { return Current().changed; }
+UiEvent<>& Localization::changed() { return Current().changed; }
 
 std::string Localization::Format(std::string_view text, const std::vector<std::string>& args) {
   std::string out;

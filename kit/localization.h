@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/kit_event.h"
+#include "engine/ui/ui_event.h"
 
 namespace tb {
 
@@ -50,7 +50,7 @@ class Localization {
   static uint64_t generation();
   // Raised after a loaded table was replaced by another (a language switch), so that texts
   // already on screen change language at once.
-  static KitEvent<>& changed();
+  static UiEvent<>& changed();
 
   // `text` with "{0}", "{1}", ... replaced by `args` (a placeholder without an argument stays).
   static std::string Format(std::string_view text, const std::vector<std::string>& args);

@@ -148,7 +148,7 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
     }
     c.SetGameState(GameState::kGameOver);
   });
-  controller.state_changed.Add(&refs, [&refs](GameState, GameState to) {
+  controller.state_changed.AddListener(&refs, [&refs](GameState, GameState to) {
     if (to == GameState::kWin) {
       SoundBank::Play(SoundRole::kWin);
       refs.Show(MenuRole::kMenuComplete);
@@ -188,7 +188,7 @@ void AnimationEventManager::OnCreate() {
   // The back key closes the level-start menu (the listener runs only while the menu is shown).
   if (name_ == "MenuPlay") BackKeyOf(world()).Add(this, [this] { CloseMenu(); });
   if (auto* animation = menu.GetComponent<MenuAnimation>())
-    animation->finished.Add(this, [this] { OnFinished(); });
+    animation->finished.AddListener(this, [this] { OnFinished(); });
   if (name_ == "MenuPlay") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
     Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);

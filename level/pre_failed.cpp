@@ -299,7 +299,7 @@ void PreFailed::Close() {
   const uint32_t chosen =
       expired[std::uniform_int_distribution<size_t>(0, expired.size() - 1)(random)];
   for (TimeBomb* bomb : controller->time_bombs())
-    if (bomb->id() == chosen) bomb->explosion_finished.Add(controller, game_over);
+    if (bomb->id() == chosen) bomb->explosion_finished.AddListener(controller, game_over);
   AnimAction([expired] {
     LevelController* c = LevelController::Existing();
     if (!c) return;

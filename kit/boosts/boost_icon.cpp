@@ -128,7 +128,7 @@ void BoostIcon::Listen(LevelController& controller) {
   if (listening_.get() == &controller) return;
   listening_ = &controller;
   // Counted on the controller's word, so a use that the shop's callback makes counts too.
-  controller.boost_activated.Add(this, [this](BoostType used) {
+  controller.boost_activated.AddListener(this, [this](BoostType used) {
     if (used == kind_) BoostChoices::Current().AddSpend(kind_);
   });
 }

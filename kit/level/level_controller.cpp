@@ -88,7 +88,7 @@ void LevelController::SetGameState(GameState state) {
   const GameState from = state_;
   state_ = state;
   ++epoch_;
-  state_changed.Raise(from, state);
+  state_changed.Invoke(from, state);
   if (state_ == state) Enter(state);
 }
 
@@ -126,7 +126,7 @@ void LevelController::Enter(GameState to) {
         settling_ = false;
         ++settle_id_;
         SyncBombs();
-        level_prepared.Raise();
+        level_prepared.Invoke();
       }
       SetGameState(GameState::kPlaying);
       break;
@@ -136,11 +136,11 @@ void LevelController::Enter(GameState to) {
     case GameState::kPreFailed:
       InState(kFailedWordShownAfter, [this] {
         failed_word_shown_ = true;
-        failed_word.Raise(true);
+        failed_word.Invoke(true);
       });
       InState(kFailedWordHiddenAfter, [this] {
         failed_word_shown_ = false;
-        failed_word.Raise(false);
+        failed_word.Invoke(false);
         Decide(fail_reason_);
       });
       break;
@@ -148,7 +148,7 @@ void LevelController::Enter(GameState to) {
       InState(kBombDecisionAfter, [this] { Decide(FailReason::kBombExploded); });
       break;
     case GameState::kGameOver:
-      on_lose.Raise();
+      on_lose.Invoke();
       break;
     case GameState::kPreWinAnimations:
       StartRoutine(PreWin(epoch_));
@@ -165,7 +165,7 @@ void LevelController::Enter(GameState to) {
   }
   if (to != GameState::kPreFailed && failed_word_shown_) {
     failed_word_shown_ = false;
-    failed_word.Raise(false);
+    failed_word.Invoke(false);
   }
 }
 
@@ -184,7 +184,7 @@ void LevelController::PrepareLevel() {
   for (const BoostType kind : pre_level_boosts.Call().value_or(std::vector<BoostType>{}))
     if (const auto special = ConversionOf(kind, ++n % 2 == 0)) board_->ConvertRandomPiece(*special);
   SyncBombs();
-  level_prepared.Raise();
+  level_prepared.Invoke();
 }
 
 void LevelController::Decide(FailReason reason) {
@@ -212,7 +212,7 @@ board::MoveResult LevelController::TrySwap(board::Move move) {
 void LevelController::ApplyBoardResult(const board::MoveResult& result) {
   score_ += result.score;
   SyncBombs();
-  board_changed.Raise(result);
+  board_changed.Invoke(result);
   if (result.legal) Settle(result);
 }
 
@@ -356,7 +356,7 @@ bool LevelController::ActivateBoost(BoostType kind) {
     default:
       break;
   }
-  boost_activated.Raise(kind);
+  boost_activated.Invoke(kind);
   return true;
 }
 
@@ -431,13 +431,13 @@ void TimeBomb::set_timer(int timer) {
 }
 
 void TimeBomb::Reinitialise() {
-  if (cell()) controller_->bomb_reinitialised.Raise(*this);
+  if (cell()) controller_->bomb_reinitialised.Invoke(*this);
 }
 
 void TimeBomb::PlayExplosion(bool quiet) {
   if (exploding_) return;
   exploding_ = true;
-  controller_->bomb_explosion.Raise(*this, quiet);
+  controller_->bomb_explosion.Invoke(*this, quiet);
   // The bomb may leave the board before the explosion ends; find it again by id then.
   Ref<LevelController> owner = controller_;
   const uint32_t id = id_;
@@ -456,7 +456,7 @@ void TimeBomb::PlayExplosion(bool quiet) {
 void TimeBomb::FinishExplosion() {
   if (exploded_) return;
   exploded_ = true;
-  explosion_finished.Raise();
+  explosion_finished.Invoke();
 }
 
 }  // namespace tb

@@ -33,8 +33,9 @@
 #include <vector>
 
 #include "engine/mono_singleton.h"
+#include "engine/ui/ui_event.h"
 #include "kit/board/board.h"
-#include "kit/kit_event.h"
+#include "kit/kit_hook.h"
 #include "kit/level/game_state.h"
 #include "kit/level/level_data.h"
 #include "kit/level/level_loader.h"
@@ -142,17 +143,17 @@ class LevelController : public MonoSingleton<LevelController> {
   static void SetOpenNextLevel(bool open);
   static bool open_next_level();
 
-  void RaiseOnLose() { on_lose.Raise(); }
+  void RaiseOnLose() { on_lose.Invoke(); }
 
   // --- events ---
-  KitEvent<GameState, GameState> state_changed;      // (from, to), before the new state's steps
-  KitEvent<> level_prepared;                         // a starting board was dealt
-  KitEvent<const board::MoveResult&> board_changed;  // every move, bonus and boost on the board
-  KitEvent<BoostType> boost_activated;
-  KitEvent<bool> failed_word;  // shown / hidden
-  KitEvent<> on_lose;
-  KitEvent<TimeBomb&> bomb_reinitialised;
-  KitEvent<TimeBomb&, bool> bomb_explosion;  // (bomb, quiet)
+  UiEvent<GameState, GameState> state_changed;      // (from, to), before the new state's steps
+  UiEvent<> level_prepared;                         // a starting board was dealt
+  UiEvent<const board::MoveResult&> board_changed;  // every move, bonus and boost on the board
+  UiEvent<BoostType> boost_activated;
+  UiEvent<bool> failed_word;  // shown / hidden
+  UiEvent<> on_lose;
+  UiEvent<TimeBomb&> bomb_reinitialised;
+  UiEvent<TimeBomb&, bool> bomb_explosion;  // (bomb, quiet)
 
   // --- hooks ---
   KitHook<void(LevelController&)> goal_banner;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/ui/ui_event.h"
 #include "kit/board/board_types.h"
-#include "kit/kit_event.h"
 
 namespace tb {
 
@@ -33,7 +33,7 @@ class TimeBomb {
   bool exploding() const { return exploding_; }
   bool exploded() const { return exploded_; }
 
-  KitEvent<> explosion_finished;
+  UiEvent<> explosion_finished;
 
  private:
   friend class LevelController;

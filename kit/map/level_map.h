@@ -21,7 +21,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "kit/kit_event.h"
+#include "kit/kit_hook.h"
 
 namespace tb {
 

@@ -71,7 +71,7 @@ void MenuAnimation::Play() {
           .Append(tweens.MoveLocal(part, rest_position_, kSlideInSeconds).SetEase(Ease::kOutBack))
           .AppendCallback([this, epoch] {
             if (epoch != epoch_) return;
-            pause_point.Raise();
+            pause_point.Invoke();
             if (hold_) {
               waiting_ = true;
               return;
@@ -121,7 +121,7 @@ bool MenuAnimation::Finish(uint64_t epoch) {
   // A callback of an animation that was stopped or played again since.
   if (epoch != epoch_) return false;
   playing_ = false;
-  finished.Raise();
+  finished.Invoke();
   return true;
 }
 

@@ -18,7 +18,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "kit/kit_event.h"
+#include "engine/ui/ui_event.h"
 
 namespace tb {
 
@@ -55,8 +55,8 @@ class MenuAnimation : public Component {
   // (false) unless the banner waits there.
   bool Resume(std::function<void()> then = nullptr);
 
-  KitEvent<> finished;
-  KitEvent<> pause_point;
+  UiEvent<> finished;
+  UiEvent<> pause_point;
 
  protected:
   void OnCreate() override;

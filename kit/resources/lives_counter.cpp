@@ -30,7 +30,7 @@ void LivesCounter::OnFixedUpdate() {
   if (remaining_ > 1e-9) return;
   ResourcesKeeper::Current().AddLife();
   remaining_ = period_;
-  life_added.Raise();
+  life_added.Invoke();
 }
 
 }  // namespace tb

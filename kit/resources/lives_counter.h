@@ -11,7 +11,8 @@
 // counter of the loaded scene, if any.
 
 #include "engine/component.h"
-#include "kit/kit_event.h"
+#include "engine/ui/ui_event.h"
+#include "kit/kit_hook.h"
 
 namespace tb {
 
@@ -34,7 +35,7 @@ class LivesCounter : public Component {
   bool full() const;
   bool running() const { return !full() && remaining_ > 0; }
 
-  KitEvent<> life_added;
+  UiEvent<> life_added;
 
  protected:
   void OnCreate() override;

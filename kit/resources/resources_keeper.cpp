@@ -64,7 +64,7 @@ bool ResourcesKeeper::UseBoost(BoostType kind) {
   int32_t* stock = StockOf(kind);
   if (!stock || *stock <= 0) return false;
   --*stock;
-  boost_used.Raise(kind);
+  boost_used.Invoke(kind);
   return true;
 }
 

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "kit/kit_event.h"
+#include "engine/ui/ui_event.h"
 #include "kit/resources/boost_type.h"
 
 namespace tb {
@@ -68,7 +68,7 @@ class ResourcesKeeper {
   // The level-map's current level.
   int current_level() { return counts().gameNode; }
 
-  KitEvent<BoostType> boost_used;
+  UiEvent<BoostType> boost_used;
 
  private:
   ResourceCounts own_;

@@ -33,11 +33,11 @@ void LocalizedText::OnCreate() { Refresh(); }
 
 void LocalizedText::OnEnable() {
   if (shown_generation_ != Localization::generation()) Refresh();
-  listener_ = Localization::changed().Add(this, [this] { Refresh(); });
+  listener_ = Localization::changed().AddListener(this, [this] { Refresh(); });
 }
 
 void LocalizedText::OnDisable() {
-  Localization::changed().Remove(listener_);
+  Localization::changed().RemoveListener(listener_);
   listener_ = 0;
 }
 

@@ -97,16 +97,16 @@ BoardView* BoardView::Build(Node* parent, LevelController& controller, Vec2 at) 
 void BoardView::Follow() {
   LevelController& c = *controller_;
   c.animation_time.Set(this, [](const MoveResult& result) { return PlaybackSeconds(result); });
-  c.board_changed.Add(this, [this](const MoveResult& result) { Enqueue(result); });
-  c.level_prepared.Add(this, [this] { Rebuild(); });
-  c.boost_activated.Add(this, [this](BoostType) {
+  c.board_changed.AddListener(this, [this](const MoveResult& result) { Enqueue(result); });
+  c.level_prepared.AddListener(this, [this] { Rebuild(); });
+  c.boost_activated.AddListener(this, [this](BoostType) {
     if (!busy()) Reconcile();
   });
-  c.bomb_reinitialised.Add(this, [this](TimeBomb&) {
+  c.bomb_reinitialised.AddListener(this, [this](TimeBomb&) {
     if (!busy()) Reconcile();
   });
-  c.bomb_explosion.Add(this,
-                       [this](TimeBomb& bomb, bool quiet) { ShowBombExplosion(bomb.id(), quiet); });
+  c.bomb_explosion.AddListener(
+      this, [this](TimeBomb& bomb, bool quiet) { ShowBombExplosion(bomb.id(), quiet); });
   world().Global<UiInput>().pointer_events().AddListener(
       this, [this](const InputEvent& event) { OnPointer(event); });
 }

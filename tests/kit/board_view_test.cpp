@@ -269,7 +269,7 @@ TEST_F(BoardViewTest, AReshuffleShowsItsBannerWhileThePiecesMove) {
   stuck.move = {{3, 3}, {3, 3}};
   for (int x = 1; x < 7; ++x)
     stuck.reshuffle.push_back({{x, 2}, {x, 2}, c_->board()->At({x, 2}).id});
-  c_->board_changed.Raise(stuck);
+  c_->board_changed.Invoke(stuck);
   Frame();
   EXPECT_TRUE(Visible("Canvas/BoardView/NoMoreMatches"));
   EXPECT_FALSE(view_->ready());

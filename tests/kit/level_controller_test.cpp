@@ -33,7 +33,8 @@ class Controller : public WorldTest {
   void SetUp() override {
     host_ = world_.CreateNode("Level")->AddComponent<Host>();
     c_ = world_.CreateNode("LevelController")->AddComponent<LevelController>();
-    c_->state_changed.Add(nullptr, [this](GameState, GameState to) { states_.push_back(to); });
+    c_->state_changed.AddUnboundListener(
+        [this](GameState, GameState to) { states_.push_back(to); });
   }
   void Start(const LevelData& data) {
     ASSERT_TRUE(c_->SelectLevelData(data));
@@ -118,9 +119,9 @@ TEST_F(Controller, GoalBannerAndTutorialHoldTheStartUntilTheyAreDone) {
 
 TEST_F(Controller, OutOfMovesShowsTheFailedWordThenDecides) {
   std::vector<bool> word;
-  c_->failed_word.Add(nullptr, [&](bool shown) { word.push_back(shown); });
+  c_->failed_word.AddUnboundListener([&](bool shown) { word.push_back(shown); });
   int losses = 0;
-  c_->on_lose.Add(nullptr, [&] { ++losses; });
+  c_->on_lose.AddUnboundListener([&] { ++losses; });
   Start(Level(LimitType::kMoves, 2));
   Play();
   EXPECT_EQ(c_->game_state(), GameState::kPlaying);
@@ -199,7 +200,7 @@ TEST_F(Controller, ClosingThePauseResumesAfterAMoment) {
 
 TEST_F(Controller, GoalReachedTurnsRemainingMovesIntoBonuses) {
   int board_changes = 0;
-  c_->board_changed.Add(nullptr, [&](const board::MoveResult&) { ++board_changes; });
+  c_->board_changed.AddUnboundListener([&](const board::MoveResult&) { ++board_changes; });
   Start(Level(LimitType::kMoves, 10, {1, kUnreachable, kUnreachable + 1}));
   const board::MoveResult move = Play();
   EXPECT_EQ(c_->game_state(), GameState::kPreWinAnimations);
@@ -294,7 +295,7 @@ TEST_F(Controller, ExplodedBombFailsTheLevelAndAContinueGivesItTime) {
   EXPECT_EQ(asked, std::vector<FailReason>{FailReason::kBombExploded});
 
   int reinitialised = 0;
-  c_->bomb_reinitialised.Add(nullptr, [&](TimeBomb&) { ++reinitialised; });
+  c_->bomb_reinitialised.AddUnboundListener([&](TimeBomb&) { ++reinitialised; });
   for (TimeBomb* bomb : c_->time_bombs()) {
     bomb->set_timer(bomb->timer() + LevelController::kBombMovesPerContinue);
     bomb->Reinitialise();
@@ -316,11 +317,11 @@ TEST_F(Controller, BombExplosionTellsWhenItHasFinished) {
   data.bombTimer = 9;
   Start(data);
   std::vector<bool> quiet;
-  c_->bomb_explosion.Add(nullptr, [&](TimeBomb&, bool q) { quiet.push_back(q); });
+  c_->bomb_explosion.AddUnboundListener([&](TimeBomb&, bool q) { quiet.push_back(q); });
   const std::vector<TimeBomb*> bombs = c_->time_bombs();
   ASSERT_EQ(bombs.size(), 2u);
   int finished = 0;
-  bombs[1]->explosion_finished.Add(nullptr, [&] { ++finished; });
+  bombs[1]->explosion_finished.AddUnboundListener([&] { ++finished; });
   c_->set_explosion_seconds(0.8);
   bombs[0]->PlayExplosion(false);
   bombs[1]->PlayExplosion(true);
@@ -342,7 +343,7 @@ TEST_F(Controller, BoostsComeFromTheStock) {
   keeper.counts().explodeArea = 1;
   keeper.counts().stripes = 1;
   std::vector<BoostType> used;
-  keeper.boost_used.Add(nullptr, [&](BoostType kind) { used.push_back(kind); });
+  keeper.boost_used.AddUnboundListener([&](BoostType kind) { used.push_back(kind); });
   std::vector<BoostType> shop;
   std::function<void()> retry;
   c_->boost_shop.Set(host_, [&](BoostType kind, std::function<void()> again) {

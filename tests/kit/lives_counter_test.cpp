@@ -21,7 +21,7 @@ TEST_F(Lives, CountsDownAndAddsALifeAtZeroUntilFull) {
   counter->set_period_seconds(10);
   counter->set_remaining_seconds(2);
   int added = 0;
-  counter->life_added.Add(nullptr, [&] { ++added; });
+  counter->life_added.AddUnboundListener([&] { ++added; });
   Advance(1.9);
   EXPECT_EQ(counts_.heartNum, 3);
   EXPECT_NEAR(counter->remaining_seconds(), 0.1, 0.03);

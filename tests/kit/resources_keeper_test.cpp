@@ -61,7 +61,7 @@ TEST_F(Keeper, AddBoostStocksEachKindInItsOwnCounter) {
 
 TEST_F(Keeper, UseBoostTakesOneAndTellsTheSpend) {
   std::vector<BoostType> used;
-  keeper_.boost_used.Add(nullptr, [&](BoostType kind) { used.push_back(kind); });
+  keeper_.boost_used.AddUnboundListener([&](BoostType kind) { used.push_back(kind); });
   std::vector<BoostType> expected_used;
   for (const KindCase& c : kKinds) {
     keeper_.counts() = ResourceCounts{};

@@ -32,7 +32,7 @@ class PreFailedTest : public OffersTest {
 
 TEST_F(PreFailedTest, TwoOffersPerAttemptThenTheFailedMenuWithAnInterstitial) {
   int losses = 0;
-  controller_->on_lose.Add(nullptr, [&] { ++losses; });
+  controller_->on_lose.AddUnboundListener([&] { ++losses; });
   StartLevel(Level(LimitType::kMoves, 1));
   for (int offer = 1; offer <= 2; ++offer) {
     RunOutOfMoves();
@@ -239,7 +239,7 @@ TEST_F(PreFailedTest, ABombContinueGivesTheBombsTimeAndNoMovesAndGivingUpExplode
       6.6);  // the light, then the clock's whole count  // the offer, its light and its whole count
   ASSERT_TRUE(Visible("CanvasGlobal/PreFailed/BombBanner/SandClock/NoThanks"));
   int explosions = 0;
-  controller_->bomb_explosion.Add(nullptr, [&](TimeBomb&, bool) { ++explosions; });
+  controller_->bomb_explosion.AddUnboundListener([&](TimeBomb&, bool) { ++explosions; });
   Tap("CanvasGlobal/PreFailed/BombBanner/SandClock/NoThanks");
   Advance(0.4);
   EXPECT_GE(explosions, 1);

@@ -17,8 +17,8 @@ class Animation : public GameTest {
     card_ = ui::AddGroup(menu_, "Image", {0, 40}, {900, 1000});
     menu_->SetActive(false);
     auto* animation = menu_->AddComponent<MenuAnimation>(kind, card_);
-    animation->finished.Add(nullptr, [this] { ++finished_; });
-    animation->pause_point.Add(nullptr, [this] { ++paused_; });
+    animation->finished.AddUnboundListener([this] { ++finished_; });
+    animation->pause_point.AddUnboundListener([this] { ++paused_; });
     return animation;
   }
 

@@ -60,7 +60,8 @@ TEST_F(LocalisedTexts, AHiddenTextCatchesUpWhenShownAndAGoneOneIsLeftAlone) {
   EXPECT_EQ(label->Require<Text>().text(), "Settings") << "hidden texts do no work";
   panel->SetActive(true);
   EXPECT_EQ(label->Require<Text>().text(), "设置");
-  EXPECT_EQ(Localization::changed().size(), 1u) << "the destroyed label let go of the table";
+  EXPECT_EQ(Localization::changed().listener_count(), 1u)
+      << "the destroyed label let go of the table";
 }
 
 TEST_F(LocalisedTexts, AMissingNumberShowsItsDefault) {
