@@ -44,7 +44,6 @@
 #include "shop/bonus_spin.h"
 #include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
-#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -234,9 +233,6 @@ void BuildGameScene(World& world) {
   LevelFlowLinks& links = LevelFlowLinks::Current();
   // The level's board is this scene's: a started level reloads "game" with it open.
   links.start_level = [&world](LevelController& c) { OpenLevel(world, c.level()); };
-  links.video_ad = [](std::function<void()> finished, std::function<void()> no_video) {
-    VideoAds::ShowRewarded(nullptr, std::move(finished), std::move(no_video));
-  };
   if (UserData::Retrylevel() == 1) {
     UserData::Retrylevel() = -1;
     // The loading panel covers the first frame of the reopened level.

@@ -16,6 +16,7 @@
 #include "level/pre_failed.h"
 #include "scenes/game.h"
 #include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -246,11 +247,12 @@ TEST_F(LevelFlow, AfterTheFirstLevelTheRewardWaitsForAWatchedVideo) {
   ASSERT_TRUE(PlayLevel(1));
   bool video_ready = false;
   int videos = 0;
-  LevelFlowLinks::Current().video_ad = [&](std::function<void()> finished,
-                                           std::function<void()> no_video) {
-    ++videos;
-    video_ready ? finished() : no_video();
-  };
+  VideoAds::Install({.rewarded =
+                         [&](Component*, VideoAds::Action finished, VideoAds::Action no_video) {
+                           ++videos;
+                           video_ready ? finished() : no_video();
+                         },
+                     .interstitial = {}});
   ASSERT_TRUE(AdvanceUntil([&] { return Visible(kReward); }, 2));
   EXPECT_TRUE(Visible(std::string(kReward) + "/Image"));
   Tap(kReward);
