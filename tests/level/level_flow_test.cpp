@@ -284,6 +284,37 @@ TEST_F(LevelFlow, NextWaitsForTheNewLevelAndTheRewardListBeforeTheMap) {
   EXPECT_TRUE(UserData::isShowRedPack());
 }
 
+TEST_F(LevelFlow, LeavingThroughThePauseMenuReportsALossAndOpensTheMap) {
+  OpenLevel(world_, 2);
+  Frame();
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller().game_state() == GameState::kPlaying; }, 5));
+  Tap("GameCanvas/Level/Back");
+  Advance(1);
+  ASSERT_TRUE(Visible("CanvasGlobal/MenuPause/Image/Map"));
+  Tap("CanvasGlobal/MenuPause/Image/Map");
+  ASSERT_EQ(SentTo("/game/gameOver"), 1u);
+  EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 0);
+  Frame();
+  EXPECT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
+  EXPECT_FALSE(Visible(kBoard));
+}
+
+// The map's lives chip is the add-life check: the shop's figures are asked for only below
+// capacity.
+TEST_F(LevelFlow, TheLivesChipOpensTheLivesShopOnlyBelowCapacity) {
+  for (const int lives : {4, 5}) {
+    SCOPED_TRACE(lives);
+    UserData::userinfo()->heartNum = lives;
+    const size_t asked = SentTo("/gameReward/RecoverTlView");
+    Tap("LevelsMap/CanvasMap/BackGround/MapTop/Lives");
+    EXPECT_EQ(SentTo("/gameReward/RecoverTlView"), asked + (lives < 5 ? 1 : 0));
+  }
+  Reply("/gameReward/RecoverTlView", 1, "ok",
+        R"({"recoverTlCoin":30,"recoverTlNum":0,"recoverTlCount":3})");
+  Frame();
+  EXPECT_TRUE(Visible("CanvasGlobal/LiveShop/Image/Buy"));
+}
+
 TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
   ASSERT_FALSE(PlayLevel(150));
   ASSERT_TRUE(AdvanceUntil([&] { return SentTo("/game/gameOver") > 0; }, 2));
