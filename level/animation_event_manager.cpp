@@ -23,6 +23,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -397,14 +398,12 @@ void AnimationEventManager::GetGameRewad() {
     LogInfo(name_ + ": the reward is already being claimed; the press is ignored");
     return;
   }
-  if (CurrentLevel() == 1 || !LevelFlowLinks::Current().video_ad) {
+  if (CurrentLevel() == 1) {
     StartWaiting(RewardRoutine());
     return;
   }
-  LevelFlowLinks::Current().video_ad(
-      [this, self = Ref<AnimationEventManager>(this)] {
-        if (self) StartWaiting(RewardRoutine());
-      },
+  VideoAds::ShowRewarded(
+      this, [this] { StartWaiting(RewardRoutine()); },
       [] {
         if (CommunicationCenter* hub = CommunicationCenter::Existing())
           hub->ShowError(Localization::Get(139, "No video ads, please try again later"));

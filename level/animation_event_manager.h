@@ -47,8 +47,6 @@ struct LevelFlowLinks {
   std::function<void()> reload;
   // The add-life check (opens the lives shop when lives are below capacity).
   std::function<void()> add_life_check;
-  // A rewarded video: `finished` when watched to the end, `no_video` when none is ready.
-  std::function<void(std::function<void()> finished, std::function<void()> no_video)> video_ad;
   // The continue offer when the limit runs out. Returns false when it offers nothing (it then
   // leaves the decision here: the level is lost). Unset: every limit loss is final.
   std::function<bool(LevelController&, FailReason)> continue_offer;

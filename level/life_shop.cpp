@@ -22,6 +22,7 @@
 #include "kit/ui/layout.h"
 #include "level/pre_failed.h"
 #include "net/communication_center.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -151,16 +152,17 @@ void LifeShop::WatchVideoToAddLife() {
     return;
   }
   buying_ = true;
-  ShowRewardedVideo(this, [this](AdLink::VideoEnd end) {
-    if (end == AdLink::VideoEnd::kFinished) {
-      // Counted only for a video that was watched: one that never played used no refill.
-      ++recover_tl_num_;
-      StartRoutine(GetUserInfo(1));
-      return;
-    }
-    buying_ = false;
-    Notice(VideoRefusalText(end));
-  });
+  VideoAds::ShowRewarded(
+      this,
+      [this] {
+        // Counted only for a video that was watched: one that never played used no refill.
+        ++recover_tl_num_;
+        StartRoutine(GetUserInfo(1));
+      },
+      [this] {
+        buying_ = false;
+        Notice(NoVideoText());
+      });
 }
 
 void LifeShop::SpendGoldToAddLife() {

@@ -23,6 +23,7 @@
 #include "level/no_gold_panel.h"
 #include "level/sand_clock.h"
 #include "net/communication_center.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -39,29 +40,7 @@ void Notice(const std::string& text) {
 
 }  // namespace
 
-AdLink& AdLink::Current() { return World::Current().Global<AdLink>(); }
-
-void ShowRewardedVideo(Component* owner, std::function<void(AdLink::VideoEnd)> done) {
-  AdLink& link = AdLink::Current();
-  if (!link.show_video) {
-    LogWarn("No rewarded videos are linked to the level's offers");
-    done(AdLink::VideoEnd::kNoVideo);
-    return;
-  }
-  link.show_video(owner, std::move(done));
-}
-
-std::string VideoRefusalText(AdLink::VideoEnd end) {
-  switch (end) {
-    case AdLink::VideoEnd::kFinished:
-      return {};
-    case AdLink::VideoEnd::kNotFinished:
-      return Localization::Get(135, "give up");
-    case AdLink::VideoEnd::kNoVideo:
-      break;
-  }
-  return Localization::Get(139, "No video ads, please try again later");
-}
+std::string NoVideoText() { return Localization::Get(139, "No video ads, please try again later"); }
 
 void InstallOffers(MenuReferences& refs) {
   Node* global = &refs.node();
@@ -120,7 +99,7 @@ void PreFailed::Decide(FailReason reason) {
     // Entering GameOver already raises on_lose once; a second notice would count the loss twice.
     controller->SetGameState(GameState::kGameOver);
     refs->Show(MenuRole::kMenuFailed);
-    if (AdLink::Current().show_interstitial) AdLink::Current().show_interstitial();
+    VideoAds::ShowInterstitial();
     return;
   }
   if (reason == FailReason::kBombExploded)
@@ -205,15 +184,17 @@ void PreFailed::Buy(std::string_view pack) {
       return;
     }
     buying_ = true;
-    ShowRewardedVideo(this, [this](AdLink::VideoEnd end) {
-      if (closing_) return;  // given up meanwhile
-      if (end == AdLink::VideoEnd::kFinished) {
-        purchase_ = StartRoutine(SendRevive(1));
-        return;
-      }
-      buying_ = false;
-      Notice(VideoRefusalText(end));
-    });
+    VideoAds::ShowRewarded(
+        this,
+        [this] {
+          if (closing_) return;  // given up meanwhile
+          purchase_ = StartRoutine(SendRevive(1));
+        },
+        [this] {
+          if (closing_) return;
+          buying_ = false;
+          Notice(NoVideoText());
+        });
   } else if (pack == "Buy") {
     const int coins = data.userinfo ? data.userinfo->coin : 0;
     if (coins < data.unlockCoin) {

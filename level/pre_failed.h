@@ -36,22 +36,9 @@ class LevelController;
 class MenuReferences;
 class Node;
 
-// How the offers reach rewarded videos and interstitials. The advertising folder sits beside
-// this one, so the game layer fills the link (scenes/game_layer.cpp); tests script it. Lives in
-// the running world.
-struct AdLink {
-  enum class VideoEnd { kFinished, kNotFinished, kNoVideo };
-  // Shows a rewarded video; `done` runs once (only while `owner` lives).
-  std::function<void(Component* owner, std::function<void(VideoEnd)> done)> show_video;
-  std::function<void()> show_interstitial;
-  static AdLink& Current();
-};
-
-// Asks for a rewarded video through the link; without one, the video is reported missing.
-void ShowRewardedVideo(Component* owner, std::function<void(AdLink::VideoEnd)> done);
-// The localised text of a video that was not watched to the end (135) or could not be shown
-// (139); empty for a finished one.
-std::string VideoRefusalText(AdLink::VideoEnd end);
+// The localised notice (139) for a rewarded video that gave no reward: none could be shown, or
+// it was closed before its end.
+std::string NoVideoText();
 
 // Builds the screens of the offers that the kit's menus lack (LiveShop, BoostShop,
 // NoGoldPanel) under the menus' canvas, registers them, puts the handlers on them and on the

@@ -37,6 +37,7 @@
 #include "kit/view/level_hud.h"
 #include "level/animation_event_manager.h"
 #include "level/level_reward_reception.h"
+#include "level/life_shop.h"
 #include "level/menu_settings.h"
 #include "level/pre_failed.h"
 #include "level/start_game_button.h"
@@ -44,7 +45,6 @@
 #include "shop/bonus_spin.h"
 #include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
-#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -117,7 +117,10 @@ void BuildMap(World& world) {
 
   Node* bar = ui::AddGroup(root, "MapTop", {0, 870}, {1080, 120});
   ui::AddImage(bar, "Back", "white", {0, 0}, {1080, 150}, {0.1f, 0.05f, 0.3f, 0.55f});
-  BuildLivesCounter(bar, {-380, 0});
+  // The lives chip is the lives shop's button: the add-life check opens it below capacity.
+  BuildLivesCounter(bar, {-380, 0})->AddComponent<Button>()->on_click().AddListener(map, [] {
+    LifeShop::ChickAddLifeButton();
+  });
   AddChip(bar, "Gems", "GemsNum", "glodcoin", {96, 96}, -125);
   Node* gold = AddChip(bar, "Gold", "Golds", "goldbar", {110, 82}, 130);
   // The reward welcome: the balance before the level's bars, the pieces and where they land.
@@ -234,9 +237,6 @@ void BuildGameScene(World& world) {
   LevelFlowLinks& links = LevelFlowLinks::Current();
   // The level's board is this scene's: a started level reloads "game" with it open.
   links.start_level = [&world](LevelController& c) { OpenLevel(world, c.level()); };
-  links.video_ad = [](std::function<void()> finished, std::function<void()> no_video) {
-    VideoAds::ShowRewarded(nullptr, std::move(finished), std::move(no_video));
-  };
   if (UserData::Retrylevel() == 1) {
     UserData::Retrylevel() = -1;
     // The loading panel covers the first frame of the reopened level.

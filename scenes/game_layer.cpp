@@ -10,7 +10,6 @@
 #include "engine/config.h"
 #include "engine/world.h"
 #include "level/menu_settings.h"
-#include "level/pre_failed.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "scenes/ads_install.h"
@@ -22,20 +21,6 @@
 #include "ui/video_ads.h"
 
 namespace tb {
-namespace {
-
-// The level's offers cannot name the advertising folder: their videos come through this link.
-void LinkOffersToAds() {
-  AdLink& link = AdLink::Current();
-  link.show_video = [](Component* owner, std::function<void(AdLink::VideoEnd)> done) {
-    VideoAds::ShowRewarded(
-        owner, [done] { done(AdLink::VideoEnd::kFinished); },
-        [done] { done(AdLink::VideoEnd::kNoVideo); });
-  };
-  link.show_interstitial = [] { VideoAds::ShowInterstitial(); };
-}
-
-}  // namespace
 
 CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                       const GameLayerOptions& options) {
@@ -70,7 +55,6 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
     return h && h->GetUserInfoState == CommunicateState::Passed;
   };
   LocalData::Install();
-  LinkOffersToAds();
 
   // Reward screens cannot name the ad manager; they reach it through this one seam.
   VideoAds::Install({.rewarded =

@@ -6,6 +6,7 @@
 
 #include "engine/script.h"
 #include "engine/world.h"
+#include "kit/board/board.h"
 #include "kit/level/level_controller.h"
 #include "kit/view/board_view.h"
 
@@ -67,6 +68,42 @@ bool MoveNow(World& world) {
   return hint && view->PlayMove(*hint);
 }
 
+// The legal move that scores least, each tried on a copy of the board (its refills included):
+// the way a player who ignores the goal plays, so a level with a fair goal runs out first.
+std::optional<board::Move> AimlessMove(const board::Board& board) {
+  std::optional<board::Move> weakest;
+  int least = 0;
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x)
+      for (const board::Point to : {board::Point{x + 1, y}, board::Point{x, y + 1}}) {
+        const board::Move move{{x, y}, to};
+        if (!board.IsLegal(move)) continue;
+        board::Board trial = board;
+        const int score = trial.Swap(move).score;
+        if (!weakest || score < least) {
+          weakest = move;
+          least = score;
+        }
+      }
+  return weakest;
+}
+
+bool AimlessMoveNow(World& world) {
+  BoardView* view = world.FindComponent<BoardView>();
+  LevelController* c = world.FindComponent<LevelController>();
+  if (!view || !c || !view->ready() || !c->board()) return false;
+  const std::optional<board::Move> move = AimlessMove(*c->board());
+  return move && view->PlayMove(*move);
+}
+
+bool Stopped(World& world) {
+  const LevelController* c = world.FindComponent<LevelController>();
+  // A level that ran out stops at its continue offer (PreFailed, or BombFailed for a bomb):
+  // the player decides there, so the moves end too.
+  return c && In(c->game_state(), {GameState::kWin, GameState::kGameOver, GameState::kPreFailed,
+                                   GameState::kBombFailed});
+}
+
 }  // namespace
 
 const char* GameStateName(GameState state) {
@@ -112,18 +149,26 @@ void RegisterBoardScriptVerbs() {
   play.check = TimeoutAt(1);
   play.run = [](World& world, const std::vector<std::string>& args, double waited,
                 std::string& failure) {
-    const LevelController* c = world.FindComponent<LevelController>();
-    // A level that ran out stops at its continue offer (PreFailed, or BombFailed for a bomb):
-    // the player decides there, so the moves end too.
-    if (c && In(c->game_state(), {GameState::kWin, GameState::kGameOver, GameState::kPreFailed,
-                                  GameState::kBombFailed}))
-      return ScriptVerb::Outcome::kDone;
+    if (Stopped(world)) return ScriptVerb::Outcome::kDone;
     MoveNow(world);
     if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;
     failure = "timed out playing the level; " + Describe(world);
     return ScriptVerb::Outcome::kFail;
   };
   ScriptRunner::RegisterVerb("play_level", std::move(play));
+
+  ScriptVerb aimless;
+  aimless.max_args = 1;
+  aimless.check = TimeoutAt(1);
+  aimless.run = [](World& world, const std::vector<std::string>& args, double waited,
+                   std::string& failure) {
+    if (Stopped(world)) return ScriptVerb::Outcome::kDone;
+    AimlessMoveNow(world);
+    if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;
+    failure = "timed out playing the level aimlessly; " + Describe(world);
+    return ScriptVerb::Outcome::kFail;
+  };
+  ScriptRunner::RegisterVerb("play_aimlessly", std::move(aimless));
 
   ScriptVerb wait;
   wait.min_args = 1;

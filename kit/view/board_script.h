@@ -6,6 +6,8 @@
 //   play_level [TIMEOUT]         makes the hint's moves until the level has ended (Win or
 //                                GameOver) or stopped at its continue offer (PreFailed or
 //                                BombFailed) (default 600 s)
+//   play_aimlessly [TIMEOUT]     as play_level, but each move is the legal one that scores
+//                                least: a level with a fair goal runs out before it is reached
 //   wait_state STATE [TIMEOUT]   until the game state is STATE (default 10 s)
 //   check_state STATE            fails unless the game state is STATE
 // STATE is a game state's name ("Playing", "Win", "GameOver", ...) or number, or several

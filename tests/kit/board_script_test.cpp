@@ -46,6 +46,8 @@ TEST(BoardScript, ItsVerbsAreCheckedWhenTheScriptIsRead) {
       {"move soon", "not a time-out: soon"},
       {"play_level 300", ""},
       {"play_level 1 2", "wrong number of arguments"},
+      {"play_aimlessly", ""},
+      {"play_aimlessly never", "not a time-out: never"},
       {"wait_state Win|GameOver 20", ""},
       {"wait_state Winning", "not a game state: Winning"},
       {"check_state 5", ""},

@@ -69,7 +69,9 @@ TEST_F(BoostShopTest, EveryGoodsIdBuysItsBoost) {
     Advance(0.5);
     EXPECT_EQ(Coins(), 1000 - 5 * row.goods);
     EXPECT_EQ(ResourcesKeeper::Current().coins(), 1000 - 5 * row.goods);
-    if (row.stock) EXPECT_EQ(counts.*row.stock, before + 10 * row.goods);
+    if (row.stock) {
+      EXPECT_EQ(counts.*row.stock, before + 10 * row.goods);
+    }
     EXPECT_EQ(called, 1);
     EXPECT_FALSE(Visible(kShop));
   }

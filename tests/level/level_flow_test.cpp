@@ -16,6 +16,7 @@
 #include "level/pre_failed.h"
 #include "scenes/game.h"
 #include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -246,11 +247,12 @@ TEST_F(LevelFlow, AfterTheFirstLevelTheRewardWaitsForAWatchedVideo) {
   ASSERT_TRUE(PlayLevel(1));
   bool video_ready = false;
   int videos = 0;
-  LevelFlowLinks::Current().video_ad = [&](std::function<void()> finished,
-                                           std::function<void()> no_video) {
-    ++videos;
-    video_ready ? finished() : no_video();
-  };
+  VideoAds::Install({.rewarded =
+                         [&](Component*, VideoAds::Action finished, VideoAds::Action no_video) {
+                           ++videos;
+                           video_ready ? finished() : no_video();
+                         },
+                     .interstitial = {}});
   ASSERT_TRUE(AdvanceUntil([&] { return Visible(kReward); }, 2));
   EXPECT_TRUE(Visible(std::string(kReward) + "/Image"));
   Tap(kReward);
@@ -280,6 +282,37 @@ TEST_F(LevelFlow, NextWaitsForTheNewLevelAndTheRewardListBeforeTheMap) {
   ASSERT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
   EXPECT_EQ(TextAt("LevelsMap/CanvasMap/BackGround/MapTop/Level/Level"), "2");
   EXPECT_TRUE(UserData::isShowRedPack());
+}
+
+TEST_F(LevelFlow, LeavingThroughThePauseMenuReportsALossAndOpensTheMap) {
+  OpenLevel(world_, 2);
+  Frame();
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller().game_state() == GameState::kPlaying; }, 5));
+  Tap("GameCanvas/Level/Back");
+  Advance(1);
+  ASSERT_TRUE(Visible("CanvasGlobal/MenuPause/Image/Map"));
+  Tap("CanvasGlobal/MenuPause/Image/Map");
+  ASSERT_EQ(SentTo("/game/gameOver"), 1u);
+  EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 0);
+  Frame();
+  EXPECT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
+  EXPECT_FALSE(Visible(kBoard));
+}
+
+// The map's lives chip is the add-life check: the shop's figures are asked for only below
+// capacity.
+TEST_F(LevelFlow, TheLivesChipOpensTheLivesShopOnlyBelowCapacity) {
+  for (const int lives : {4, 5}) {
+    SCOPED_TRACE(lives);
+    UserData::userinfo()->heartNum = lives;
+    const size_t asked = SentTo("/gameReward/RecoverTlView");
+    Tap("LevelsMap/CanvasMap/BackGround/MapTop/Lives");
+    EXPECT_EQ(SentTo("/gameReward/RecoverTlView"), asked + (lives < 5 ? 1 : 0));
+  }
+  Reply("/gameReward/RecoverTlView", 1, "ok",
+        R"({"recoverTlCoin":30,"recoverTlNum":0,"recoverTlCount":3})");
+  Frame();
+  EXPECT_TRUE(Visible("CanvasGlobal/LiveShop/Image/Buy"));
 }
 
 TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {

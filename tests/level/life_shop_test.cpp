@@ -61,12 +61,12 @@ TEST_F(LifeShopTest, ShopShowsItsFiguresAndRefusesAVideoWhenTheFreeRefillsAreUse
 TEST_F(LifeShopTest, ALifeForAVideoCountsTheRefillAndRefreshesTheRecord) {
   OpenShop(R"({"recoverTlCoin":30,"recoverTlNum":0,"recoverTlCount":2})");
   Tap(kVideoButton);
-  EndVideo(AdLink::VideoEnd::kNoVideo);
+  EndVideo(VideoEnd::kNoReward);
   EXPECT_EQ(NoticeText(), "No video ads, please try again later");
   EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/VediosNum"), "Free(0/2)")
       << "a video that never played uses no refill";
   Tap(kVideoButton);
-  EndVideo(AdLink::VideoEnd::kFinished);
+  EndVideo(VideoEnd::kFinished);
   const auto body = BodyOf(*http().Pending("/gameReward/RecoverTl"));
   EXPECT_EQ(KeysOf(body), (std::vector<std::pair<std::string, char>>{
                               {"uid", 'n'}, {"uuid", 's'}, {"type", 'n'}}));

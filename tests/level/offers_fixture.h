@@ -14,6 +14,7 @@
 #include "kit/menus/menu_references.h"
 #include "level/pre_failed.h"
 #include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
 
 namespace tb::testing {
 
@@ -31,16 +32,21 @@ class OffersTest : public HubTest {
     controller_ = world_.CreateNode("LevelController")->AddComponent<LevelController>();
     refs_ = &BuildLevelMenus();
     InstallOffers(*refs_);
-    AdLink& ads = AdLink::Current();
-    ads.show_video = [this](Component*, std::function<void(AdLink::VideoEnd)> done) {
-      ++videos_;
-      video_done_ = std::move(done);
-    };
-    ads.show_interstitial = [this] { ++interstitials_; };
+    VideoAds::Install({.rewarded =
+                           [this](Component*, VideoAds::Action finished, VideoAds::Action no_ad) {
+                             ++videos_;
+                             video_done_ = [finished = std::move(finished),
+                                            no_ad = std::move(no_ad)](VideoEnd end) {
+                               end == VideoEnd::kFinished ? finished() : no_ad();
+                             };
+                           },
+                       .interstitial = [this] { ++interstitials_; }});
     Frame();
   }
 
-  void EndVideo(AdLink::VideoEnd end) {
+  // How a scripted video ends: watched to its end, or no reward (none shown, or closed early).
+  enum class VideoEnd { kFinished, kNoReward };
+  void EndVideo(VideoEnd end) {
     ASSERT_TRUE(video_done_) << "no video was asked for";
     auto done = std::move(video_done_);
     video_done_ = nullptr;
@@ -83,7 +89,7 @@ class OffersTest : public HubTest {
   MenuReferences* refs_ = nullptr;
   int videos_ = 0;
   int interstitials_ = 0;
-  std::function<void(AdLink::VideoEnd)> video_done_;
+  std::function<void(VideoEnd)> video_done_;
 };
 
 }  // namespace tb::testing

@@ -95,7 +95,7 @@ TEST_F(PreFailedTest, VideoContinueCountsTheVideoAndGrantsTheMoves) {
   Tap(kVideo);
   Tap(kVideo);
   EXPECT_EQ(videos_, 1) << "one video at a time";
-  EndVideo(AdLink::VideoEnd::kFinished);
+  EndVideo(VideoEnd::kFinished);
   ASSERT_NE(http().Pending("/game/gameDefeat"), nullptr);
   EXPECT_EQ(BodyOf(*http().Pending("/game/gameDefeat"))["type"].GetInt(), 1);
   Reply("/game/gameDefeat", 1);
@@ -114,15 +114,14 @@ TEST_F(PreFailedTest, RefusalsKeepTheOffer) {
     const char* button;
     int video_unlock;
     int coins;
-    std::optional<AdLink::VideoEnd> video;
+    std::optional<VideoEnd> video;
     std::string notice;
     bool no_gold_panel;
   };
   const Case cases[] = {
       {"videos used up", kVideo, 2, 120, {}, "Free video runs out", false},
-      {"video not watched", kVideo, 0, 120, AdLink::VideoEnd::kNotFinished, "give up", false},
-      {"no video", kVideo, 0, 120, AdLink::VideoEnd::kNoVideo,
-       "No video ads, please try again later", false},
+      {"no video", kVideo, 0, 120, VideoEnd::kNoReward, "No video ads, please try again later",
+       false},
       {"coins short", kBuy, 0, 49, {}, "", true},
   };
   for (const Case& c : cases) {
