@@ -223,6 +223,8 @@ void BuildGameScene(World& world) {
   AnimationEventManager::InstallLevelFlow(*controller, refs);
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
   InstallOffers(refs);
+  // The coins shop by its role: the map's, or one over the running level.
+  ShopPanel::Install(refs, in_level);
   // The sound, music and rating switches of the settings and pause menus.
   MenuSettings::Attach(refs.Get(MenuRole::kSettings));
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
