@@ -230,8 +230,8 @@ void BuildGameScene(World& world) {
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
   // The account screen opens from the map and from the level's menus.
   InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"));
-  Node& settings_button = world.Get("CanvasGlobal/SettingsButton");
-  settings_button.SetActive(false);
+  // The settings menu is the map's: in a level the back button opens the pause menu instead.
+  world.Get("CanvasGlobal/SettingsButton").SetActive(!in_level);
 
   LevelFlowLinks& links = LevelFlowLinks::Current();
   // The level's board is this scene's: a started level reloads "game" with it open.
