@@ -95,7 +95,7 @@ void MenuSettings::OnCreate() {
     });
   }
   Bind(menu, "Image/Rate", this, [this] { GoRate(); });
-  Bind(menu, "Image/Language", this, [this] { ChangeLanguage(node()); });
+  Bind(menu, "Image/Language", this, [] { ChangeLanguage(); });
   if (menu.name() != kSettingsMenu) return;
   // Leaving the settings menu only closes it, by its cross or the back key; quitting the game is
   // its own button's.
@@ -104,7 +104,12 @@ void MenuSettings::OnCreate() {
     CloseMenu(node());
   });
   Bind(menu, "Image/Quit", this, [this] { world().Quit(); });
-  BackKeyOf(world()).Add(this, [this] { CloseMenu(node()); });
+  BackKeyOf(world()).Add(this, [this] {
+    // The language choice over the menu takes the key first: it closes by its own cross.
+    const MenuReferences* refs = MenuReferences::Instance();
+    if (refs && refs->IsShown(MenuRole::kLanguagePanel)) return;
+    CloseMenu(node());
+  });
   if (Node* button = SettingsButtonBeside(menu)) {
     Ref<Node> self = &menu;
     button->Require<Button>().on_click().AddListener(this, [self] {
@@ -204,14 +209,15 @@ void MenuSettings::ShowInfo(World& world) {
 
 void MenuSettings::ClosePanel(Node& obj) { obj.SetActive(false); }
 
-void MenuSettings::ChangeLanguage(Node& menu) {
+void MenuSettings::ChangeLanguage() {
   MenuReferences* refs = MenuReferences::Instance();
   if (!refs || !refs->Menu(MenuRole::kLanguagePanel)) {
     LogWarn("MenuSettings: the scene has no language panel");
     return;
   }
+  // Over the menu, which stays: once the language is chosen the player is back where they were
+  // (the pause menu, from which the level resumes).
   refs->Show(MenuRole::kLanguagePanel);
-  CloseMenu(menu);
 }
 
 void MenuSettings::Info(Node& menu) {

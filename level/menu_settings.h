@@ -59,8 +59,8 @@ class MenuSettings : public Component {
   // Shows "CanvasGlobal/BoostInfo".
   static void ShowInfo(World& world);
   static void ClosePanel(Node& obj);
-  // The language panel opens and `menu` closes.
-  static void ChangeLanguage(Node& menu);
+  // The language panel opens over the menu, which stays open beneath it.
+  static void ChangeLanguage();
   // The tutorials restart (hidden and shown again) and `menu` closes.
   static void Info(Node& menu);
   // The account panel over the level: "LevelCanvas" is hidden.

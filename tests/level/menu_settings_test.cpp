@@ -154,10 +154,12 @@ TEST_F(MenuSettingsTest, TheSettingsButtonOpensTheMenuAndEachWayOutDoesWhatItSay
         break;
     }
     EXPECT_EQ(world_.quit_requested(), c.quits);
-    EXPECT_EQ(refs_.IsShown(MenuRole::kSettings), c.quits) << "every other way closes the menu";
+    // The language choice lies over the menu, which waits beneath.
+    EXPECT_EQ(refs_.IsShown(MenuRole::kSettings), c.quits || c.language);
     EXPECT_EQ(Visible("CanvasGlobal/LanguagePanel"), c.language);
-    EXPECT_EQ(Gear(), !c.quits);
-    language->SetActive(false);
+    EXPECT_EQ(Gear(), !c.quits && !c.language);
+    refs_.HideAllMenus();
+    Frame();
   }
 }
 
@@ -195,6 +197,11 @@ TEST_F(MenuSettingsInScene, TheMapShowsTheSettingsButtonAndALevelItsPauseMenuIns
   Tap("CanvasGlobal/SettingsButton");
   ASSERT_TRUE(AdvanceUntil([&] { return Visible("CanvasGlobal/Settings/Image/Close"); }, 1));
   EXPECT_TRUE(Visible("CanvasGlobal/Settings/Sound"));
+  // The language choice lies over the menu and takes its taps; the menu waits beneath.
+  Tap("CanvasGlobal/Settings/Image/Language");
+  Tap("LevelsMap/CanvasMap/LanguagePanel/Panel/button1Line");
+  EXPECT_EQ(settings().GetString("Language"), "Ch");
+  Tap("LevelsMap/CanvasMap/LanguagePanel/Panel/Close");
   Tap("CanvasGlobal/Settings/Image/Close");
   Frame();
   EXPECT_FALSE(Visible("CanvasGlobal/Settings"));
@@ -209,6 +216,14 @@ TEST_F(MenuSettingsInScene, TheMapShowsTheSettingsButtonAndALevelItsPauseMenuIns
   Tap("GameCanvas/Level/Back");
   ASSERT_TRUE(AdvanceUntil([&] { return Visible("CanvasGlobal/MenuPause/Sound"); }, 1));
   EXPECT_TRUE(Visible("CanvasGlobal/MenuPause/Music"));
+  Tap("CanvasGlobal/MenuPause/Image/Language");
+  Tap("GameCanvas/LanguagePanel/Panel/button2Line");
+  EXPECT_EQ(settings().GetString("Language"), "En");
+  Tap("GameCanvas/LanguagePanel/Panel/Close");
+  // Back in the pause menu, the player resumes.
+  Tap("CanvasGlobal/MenuPause/Image/Play");
+  ASSERT_TRUE(AdvanceUntil(
+      [] { return LevelController::Instance()->game_state() == GameState::kPlaying; }, 2));
 }
 
 // Two runs of the game over one settings file.
