@@ -62,7 +62,7 @@ ShopPanel* ShopPanel::Install(MenuReferences& refs, bool over_level) {
   ShopPanel* shop = refs.world().FindComponent<ShopPanel>(/*include_inactive=*/true);
   if (!shop) return nullptr;
   refs.Register(MenuRole::kGemsShop, &shop->node());
-  // Both lie on the menus' canvas, over the map's shop.
+  // The map's settings button and menu make way while the shop is open.
   shop->settingButton = refs.node().Find("SettingsButton");
   shop->setting = refs.Menu(MenuRole::kSettings);
   return shop;
