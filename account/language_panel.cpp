@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/settings.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -15,6 +16,8 @@
 namespace tb {
 namespace {
 
+// Over the level menus: their settings and pause menus open it, and stay open beneath it.
+constexpr int kSortingOrder = 90;
 constexpr char kChosen[] = "pitch";
 constexpr char kNotChosen[] = "nopitch";
 // The alpha of both lies above 1 and is read as fully opaque.
@@ -47,6 +50,7 @@ LanguagePanel* LanguagePanel::Build(Node* parent) {
         line, choice.label, choice.name, {0, 0}, {480, 120},
         {.size = 60, .color = kOtherLabel, .bold = true, .alignment = Alignment::kMiddleLeft});
   }
+  panel->parent()->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   return panel->parent()->AddComponent<LanguagePanel>();
 }
 

@@ -4,7 +4,6 @@
 
 #include "account/fb_manager.h"
 #include "account/login_gate.h"
-#include "account/picture_download.h"
 #include "data/android_helper.h"
 #include "data/local_data.h"
 #include "data/user_data.h"
@@ -15,6 +14,7 @@
 #include "engine/world.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
+#include "ui/picture_download.h"
 
 namespace tb {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "account/picture_download.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -13,6 +12,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "net/server_link_config.h"
+#include "ui/picture_download.h"
 
 namespace tb {
 namespace {

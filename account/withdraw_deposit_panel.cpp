@@ -7,7 +7,6 @@
 #include "account/login_gate.h"
 #include "account/octopus_panel.h"
 #include "account/paypal_panel.h"
-#include "account/picture_download.h"
 #include "account/wechat_panel.h"
 #include "data/user_data.h"
 #include "engine/log.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
+#include "ui/picture_download.h"
 
 namespace tb {
 namespace {

@@ -1,7 +1,9 @@
 #include "level/menu_settings.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sound_player.h"
@@ -10,17 +12,20 @@
 #include "engine/node.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/world.h"
 #include "kit/menus/menu_references.h"
+#include "kit/sound/sound_bank.h"
 
 namespace tb {
 namespace {
 
 constexpr char kSoundVolume[] = "SoundVolume";
 constexpr char kMusicVolume[] = "MusicVolume";
-constexpr char kSettingsButtonImage[] = "CanvasGlobal/SettingsButton/Image";
+constexpr char kSettingsMenu[] = "Settings";
+constexpr char kSettingsButton[] = "SettingsButton";
 
 AudioMixer& MixerOf(World& world, bool music) {
   return music ? Music(world).mixer() : Sounds(world).mixer();
@@ -39,6 +44,16 @@ Image* SwitchPicture(Node& marker) {
 void ShowSwitch(Node& marker, bool on) {
   marker.SetActive(!on);
   if (Image* picture = SwitchPicture(marker)) picture->set_enabled(on);
+}
+
+// The settings button beside the settings menu, on the menus' canvas.
+Node* SettingsButtonBeside(Node& menu) {
+  return menu.parent() ? menu.parent()->FindChild(kSettingsButton) : nullptr;
+}
+
+void Bind(Node& menu, const char* path, Component* owner, std::function<void()> action) {
+  if (Node* button = menu.Find(path))
+    button->Require<Button>().on_click().AddListener(owner, std::move(action));
 }
 
 }  // namespace
@@ -79,15 +94,53 @@ void MenuSettings::OnCreate() {
       if (Node* m = marker_ref.get()) music ? MusicOff(*m) : SoundOff(*m);
     });
   }
-  if (Node* rate = menu.Find("Image/Rate"))
-    rate->Require<Button>().on_click().AddListener(this, [this] { GoRate(); });
+  Bind(menu, "Image/Rate", this, [this] { GoRate(); });
+  Bind(menu, "Image/Language", this, [] { ChangeLanguage(); });
+  if (menu.name() != kSettingsMenu) return;
+  // Leaving the settings menu only closes it, by its cross or the back key; quitting the game is
+  // its own button's.
+  Bind(menu, "Image/Close", this, [this] {
+    SoundBank::PlayClick();
+    CloseMenu(node());
+  });
+  Bind(menu, "Image/Quit", this, [this] { world().Quit(); });
+  BackKeyOf(world()).Add(this, [this] {
+    // The language choice over the menu takes the key first: it closes by its own cross.
+    const MenuReferences* refs = MenuReferences::Instance();
+    if (refs && refs->IsShown(MenuRole::kLanguagePanel)) return;
+    CloseMenu(node());
+  });
+  if (Node* button = SettingsButtonBeside(menu)) {
+    Ref<Node> self = &menu;
+    button->Require<Button>().on_click().AddListener(this, [self] {
+      SoundBank::PlayClick();
+      MenuReferences* refs = MenuReferences::Instance();
+      if (refs && refs->Menu(MenuRole::kSettings) == self.get()) {
+        refs->Show(MenuRole::kSettings);
+      } else if (Node* m = self.get()) {
+        m->SetActive(true);
+      }
+    });
+  }
 }
 
-void MenuSettings::OnEnable() { PrepareSwitches(); }
+void MenuSettings::OnEnable() {
+  PrepareSwitches();
+  ShowGear(false);
+}
 
 void MenuSettings::OnDisable() {
   // A menu whose video offer was hidden while it was open shows it again next time.
   if (Node* video = node().Find("Image/Video")) video->SetActive(true);
+  ShowGear(true);
+}
+
+void MenuSettings::ShowGear(bool shown) {
+  // The settings button's gear is off while its own menu is open, and back once it closes.
+  if (node().name() != kSettingsMenu) return;
+  if (Node* button = SettingsButtonBeside(node()))
+    if (Node* gear = button->FindChild("Image"))
+      if (Image* image = gear->GetComponent<Image>()) image->set_enabled(shown);
 }
 
 void MenuSettings::PrepareSwitches() {
@@ -112,8 +165,6 @@ void MenuSettings::SoundOff(Node& marker) { Toggle(marker, kSound, kSoundVolume,
 void MenuSettings::MusicOff(Node& marker) { Toggle(marker, kMusic, kMusicVolume, true); }
 
 void MenuSettings::Toggle(Node& marker, const char* key, const char* parameter, bool music) {
-  if (Node* picture = world().Find(kSettingsButtonImage))
-    if (Image* image = picture->GetComponent<Image>()) image->set_enabled(false);
   const bool was_off = marker.active_self();
   AudioMixer& mixer = MixerOf(world(), music);
   mixer.SetFloat(parameter, static_cast<float>(was_off ? kOn : kOff));
@@ -158,9 +209,15 @@ void MenuSettings::ShowInfo(World& world) {
 
 void MenuSettings::ClosePanel(Node& obj) { obj.SetActive(false); }
 
-void MenuSettings::ChangeLanguage(Node& menu) {
-  if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kLanguagePanel);
-  CloseMenu(menu);
+void MenuSettings::ChangeLanguage() {
+  MenuReferences* refs = MenuReferences::Instance();
+  if (!refs || !refs->Menu(MenuRole::kLanguagePanel)) {
+    LogWarn("MenuSettings: the scene has no language panel");
+    return;
+  }
+  // Over the menu, which stays: once the language is chosen the player is back where they were
+  // (the pause menu, from which the level resumes).
+  refs->Show(MenuRole::kLanguagePanel);
 }
 
 void MenuSettings::Info(Node& menu) {

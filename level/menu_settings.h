@@ -3,8 +3,13 @@
 // The settings and pause menus' own behaviour, beside the level flow's handler: the sound and
 // music switches with their stored volumes, the rating link, and the small actions several
 // menus share. One MenuSettings sits on each of "Settings" and "MenuPause"; it binds the
-// switches ("Sound", "Music") and, on the settings menu, "Image/Rate" itself, so the menu
-// handler binds none of them and calls the operations below in one line where it needs them.
+// switches ("Sound", "Music") and "Image/Language" itself, so the menu handler binds none of them
+// and calls the operations below in one line where it needs them.
+//
+// The settings menu is the map's: the settings button beside it on the menus' canvas opens it
+// (its gear is off while the menu is open), its cross and the back key close it, "Image/Rate"
+// opens the rating link and "Image/Quit" quits the game. A level has the pause menu instead,
+// with the same switches, and the scene hides the settings button there.
 //
 // Stored settings (integers): "Sound" and "Music" hold the volume in decibels last given to the
 // mixer ("SoundVolume" of the sound player, "MusicVolume" of the music player): 1 on, -80 off;
@@ -54,8 +59,8 @@ class MenuSettings : public Component {
   // Shows "CanvasGlobal/BoostInfo".
   static void ShowInfo(World& world);
   static void ClosePanel(Node& obj);
-  // The language panel opens and `menu` closes.
-  static void ChangeLanguage(Node& menu);
+  // The language panel opens over the menu, which stays open beneath it.
+  static void ChangeLanguage();
   // The tutorials restart (hidden and shown again) and `menu` closes.
   static void Info(Node& menu);
   // The account panel over the level: "LevelCanvas" is hidden.
@@ -68,6 +73,7 @@ class MenuSettings : public Component {
 
  private:
   void Toggle(Node& marker, const char* key, const char* parameter, bool music);
+  void ShowGear(bool shown);
   static void CloseMenu(Node& menu);
 };
 

@@ -226,13 +226,15 @@ void BuildGameScene(World& world) {
   AnimationEventManager::InstallLevelFlow(*controller, refs);
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
   InstallOffers(refs);
+  // The coins shop by its role: the map's, or one over the running level.
+  ShopPanel::Install(refs, in_level);
   // The sound, music and rating switches of the settings and pause menus.
   MenuSettings::Attach(refs.Get(MenuRole::kSettings));
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
   // The account screen opens from the map and from the level's menus.
   InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"));
-  Node& settings_button = world.Get("CanvasGlobal/SettingsButton");
-  settings_button.SetActive(false);
+  // The settings menu is the map's: in a level the back button opens the pause menu instead.
+  world.Get("CanvasGlobal/SettingsButton").SetActive(!in_level);
 
   LevelFlowLinks& links = LevelFlowLinks::Current();
   // The level's board is this scene's: a started level reloads "game" with it open.

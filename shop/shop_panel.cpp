@@ -36,7 +36,6 @@ Routine ShowWhenFilled(Ref<CommunicationCenter> hub, Ref<Node> shop) {
 
 ShopPanel* ShopPanel::Build(Node* parent) {
   Node* root = ui::Screen(parent, "ShopPanel");
-  // Over the map and its buttons, under the hub's notices and the purchase sheet.
   root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   ui::AddDim(root);
   Image* panel = ui::AddPanel(root, "Panel", {0, -40}, {980, 1560}, {.title = " "});
@@ -58,6 +57,17 @@ ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas) {
   return shop;
 }
 
+ShopPanel* ShopPanel::Install(MenuReferences& refs, bool over_level) {
+  if (over_level) return Build(&refs.node());
+  ShopPanel* shop = refs.world().FindComponent<ShopPanel>(/*include_inactive=*/true);
+  if (!shop) return nullptr;
+  refs.Register(MenuRole::kGemsShop, &shop->node());
+  // The map's settings button and menu make way while the shop is open.
+  shop->settingButton = refs.node().Find("SettingsButton");
+  shop->setting = refs.Menu(MenuRole::kSettings);
+  return shop;
+}
+
 void ShopPanel::OnCreate() {
   Node& self = node();
   ShopItem = &self.Get("ShopItem");
@@ -65,7 +75,7 @@ void ShopPanel::OnCreate() {
   self.Get("Panel/Close").Require<Button>().on_click().AddListener(this, [this] { Close(); });
   if (Store* store = Store::Existing())
     store->on_special_pack_bought().AddListener(this, [this](int k) { RemoveSpecialPack(k); });
-  // Known to the menus made before it (the shop is built after the kit's menus).
+  // Known to the menus made before it; the map's shop comes first and is given to them by Install.
   if (MenuReferences* refs = MenuReferences::Instance())
     refs->Register(MenuRole::kGemsShop, &node());
 }
@@ -140,7 +150,7 @@ void ShopPanel::Close() {
   if (UserData::ShowShop() == 1 && level && level->game_state() != GameState::kMap) {
     UserData::ShowShop() = -1;
     if (Node* b = settingButton.get()) b->SetActive(true);
-    node().SetActive(false);
+    Hide();
     for (const Ref<Node>& obj : objs)
       if (Node* o = obj.get()) o->SetActive(true);
     if (Canvas* c = MainCanvas.get()) c->set_sorting_order(0);
@@ -148,20 +158,24 @@ void ShopPanel::Close() {
     return;
   }
   Node& panel = node().Get("Panel");
-  Ref<Node> self = &node();
   Ref<ShopPanel> me = this;
-  world().tweens().MoveLocalY(&panel, kHiddenHeight, 0.3).OnComplete([self, me] {
-    if (ShopPanel* shop = me.get()) {
-      if (Canvas* c = shop->MainCanvas.get()) c->set_sorting_order(0);
-      if (Node* b = shop->settingButton.get()) b->SetActive(true);
-    }
-    if (MenuReferences* refs = MenuReferences::Instance();
-        refs && refs->Menu(MenuRole::kGemsShop) == self.get()) {
-      refs->Hide(MenuRole::kGemsShop);
-    } else if (Node* s = self.get()) {
-      s->SetActive(false);
-    }
+  world().tweens().MoveLocalY(&panel, kHiddenHeight, 0.3).OnComplete([me] {
+    ShopPanel* shop = me.get();
+    if (!shop) return;
+    if (Canvas* c = shop->MainCanvas.get()) c->set_sorting_order(0);
+    if (Node* b = shop->settingButton.get()) b->SetActive(true);
+    shop->Hide();
   });
+}
+
+void ShopPanel::Hide() {
+  // Through the menus when it is theirs, so the dark background behind it goes too.
+  if (MenuReferences* refs = MenuReferences::Instance();
+      refs && refs->Menu(MenuRole::kGemsShop) == &node()) {
+    refs->Hide(MenuRole::kGemsShop);
+  } else {
+    node().SetActive(false);
+  }
 }
 
 }  // namespace tb

@@ -4,7 +4,9 @@
 // store products, rebuilt through the object pool each time the screen is shown (rows are made
 // once and reused). Opening it from the map first has the server fill the video entries and the
 // offer (gameVideoView). The kit's menu references know it as the coins shop, so screens that
-// cannot name the shop (the too-few-coins panel) open it with Show(MenuRole::kGemsShop).
+// cannot name the shop (the too-few-coins panel, the daily task of the shop kind) open it with
+// Show(MenuRole::kGemsShop). Over a running level the scene has a shop of its own beside the
+// level's menus, above them; closing it gives the level back (UserData::ShowShop).
 //
 // A bought special pack leaves the open list at once (its row "GoogleGoods" + index goes); the
 // catalogue keeps it, so the next showing lists it again while the server still sells it.
@@ -13,22 +15,28 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
-#include "engine/routine.h"
 
 namespace tb {
 
 class Canvas;
+class MenuReferences;
 class Node;
 
 class ShopPanel : public Component {
  public:
-  static constexpr int kSortingOrder = 40;
+  // Above the level menus' canvas, whose panels open it (and whose dark background lies behind
+  // it then), under the hub's notices and the purchase sheet.
+  static constexpr int kSortingOrder = 55;
 
   // "ShopPanel" under `parent`, hidden: "Panel" with "Close" and the list "Panel/List"
   // ("Viewport/Content" holds the rows), and the hidden row template "ShopItem".
   static ShopPanel* Build(Node* parent);
   // The shop on the level map: the panel and the map's shop button "ShopButton" that opens it.
   static ShopPanel* BuildOnMap(Node* map_canvas);
+  // Gives the scene's menus their coins shop once they are built: the map's shop, which hides
+  // the menus' settings button and menu while it is open, or, over a running level, a new one
+  // on the menus' own canvas.
+  static ShopPanel* Install(MenuReferences& refs, bool over_level);
 
   Ref<Node> ShopItem;
   Ref<Node> Parent;
@@ -49,10 +57,8 @@ class ShopPanel : public Component {
   void OnEnable() override;
 
  private:
-  Routine OpenAfterCatalogue();
   void RemoveSpecialPack(int index);
-
-  RoutineHandle opening_;
+  void Hide();
 };
 
 }  // namespace tb

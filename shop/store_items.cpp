@@ -18,6 +18,7 @@
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
 #include "shop/store.h"
+#include "ui/picture_download.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -60,6 +61,8 @@ void StoreItems::FindParts() {
 
 void StoreItems::SetData(const Commodity& commodity) {
   button->on_click().RemoveAllListeners();
+  ++fill_;
+  goodsImage.clear();
   rewardType = commodity.rewardType;
   // A kind the shop does not know leaves the row inert rather than guessing its reward.
   if (rewardType != kCoinVideo && rewardType != kGoldBarVideo) return;
@@ -85,6 +88,8 @@ void StoreItems::ShowAllowance() {
 
 void StoreItems::SetData3(const shopGoodsInfo& goods) {
   button->on_click().RemoveAllListeners();
+  ++fill_;
+  goodsImage.clear();
   VediosImage->node().SetActive(true);
   VediosImage->set_sprite("goldbar");
   // The picture's own size would cover the price: the badge keeps the button's scale.
@@ -104,11 +109,27 @@ void StoreItems::SetData2(const GoogleGoods& goods) {
   VediosImage->node().SetActive(false);
   rewardType = goods.priceType;
   goodsId = goods.goodsId;
+  ++fill_;
+  goodsImage = goods.goodsImage;
   ui::SetLabelText(*rewardText, goods.goodsName);
   ui::SetLabelText(*buttonText, goods.goodsPrice);
   buttonText->set_local_position({6, -0.8f, 0});
   rewardImage->set_sprite("glodcoin");
+  GetIconImage();
   button->on_click().AddListener(this, [this] { buy(); });
+}
+
+void StoreItems::GetIconImage() {
+  const Ref<StoreItems> self = this;
+  const uint64_t fill = fill_;
+  // Tried again after a failure while the row is shown; the coin stays meanwhile.
+  DownloadPicturesFromUrl(this,
+                          {.url =
+                               [self, fill] {
+                                 const StoreItems* row = self.get();
+                                 return row && row->fill_ == fill ? row->goodsImage : std::string();
+                               }},
+                          rewardImage);
 }
 
 void StoreItems::send() {

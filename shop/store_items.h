@@ -6,6 +6,7 @@
 // template made by the object pool, so every SetData starts by dropping the click listeners
 // of the row's earlier use.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -37,6 +38,8 @@ class StoreItems : public Component {
   int type = 0;
   int rewardType = 0;
   std::string goodsId;
+  // The product's picture address (store products); empty for the other kinds.
+  std::string goodsImage;
 
   Ref<Button> button;
   Ref<Node> rewardText;
@@ -63,11 +66,16 @@ class StoreItems : public Component {
  private:
   void FindParts();
   void ShowAllowance();
+  // The product picture replaces the built-in coin once it arrives (GetIconImage).
+  void GetIconImage();
   Routine SendWatchStoreVideo();
   Routine SendBugCoins();
   Routine whitUserData();
   void Burst(int kind);
   void Ani2(Node* piece, int index, int angle, int kind);
+
+  // Counts the fills of this row: a download started for an earlier fill no longer applies.
+  uint64_t fill_ = 0;
 };
 
 }  // namespace tb

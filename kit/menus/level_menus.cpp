@@ -335,8 +335,9 @@ Node* BuildGratzWord(Node* parent, int index) {
 }
 
 Node* BuildSettingsButton(Node* parent) {
+  // Beside the map's Play button: the top corners hold the map's counters.
   Button* button =
-      ui::AddButton(parent, "SettingsButton", "button_round_purple", "", {-440, 850}, {130, 130});
+      ui::AddButton(parent, "SettingsButton", "button_round_purple", "", {-430, -830}, {130, 130});
   ui::AddImage(&button->node(), "Image", "icon_settings", {0, 4}, {80, 80})
       ->set_raycast_target(false);
   return &button->node();

@@ -24,7 +24,7 @@
 //     MenuPreGameOver/Image           "Text", "Close"
 //     NoMoreMatches/Banner            the reshuffle banner
 //     gratzWord1..4                   the praise words shown after big moves
-//     SettingsButton/Image            the settings button on the board
+//     SettingsButton/Image            the settings button of the map
 //     Tutorials                       the tutorials object
 //   Canvas/MenuGameOver/Image         "Buttons/Again", "Buttons/Map"
 //   LevelLoading                      the loading panel, over everything but the retry panel

@@ -18,9 +18,11 @@
 #include "engine/settings.h"
 #include "engine/ui/image.h"
 #include "engine/world.h"
+#include "kit/level/level_controller.h"
 #include "kit/menus/level_menus.h"
 #include "kit/menus/menu_references.h"
 #include "kit/ui/layout.h"
+#include "scenes/game.h"
 #include "tests/harness/game_fixture.h"
 #include "tests/harness/temp_dir.h"
 
@@ -61,6 +63,7 @@ class MenuSettingsTest : public GameTest {
   bool SwitchOff(const char* menu, const char* channel) {
     return Visible(std::string(menu) + "/" + channel + "/Image");
   }
+  bool Gear() { return world_.Get("CanvasGlobal/SettingsButton/Image").Require<Image>().enabled(); }
 
   MenuReferences& refs_;
 };
@@ -95,9 +98,10 @@ TEST_P(ChannelTest, ASwitchTurnsItsChannelOffAndOnAtOnceAndBothMenusShowIt) {
   EXPECT_EQ(Volume(world_, !c.music), 1.f) << "the other channel is untouched";
   EXPECT_EQ(settings().GetInt(c.other, 0), 1);
   EXPECT_TRUE(SwitchOff("CanvasGlobal/Settings", c.channel));
-  EXPECT_FALSE(world_.Get("CanvasGlobal/SettingsButton/Image").Require<Image>().enabled());
+  EXPECT_FALSE(Gear()) << "off while its menu is open";
 
   CloseAll();
+  EXPECT_TRUE(Gear()) << "back once the menu closed, whatever was switched";
   Open(MenuRole::kMenuPause);
   EXPECT_TRUE(SwitchOff("CanvasGlobal/MenuPause", c.channel)) << "the pause menu reads it too";
   EXPECT_FALSE(SwitchOff("CanvasGlobal/MenuPause", c.other));
@@ -107,6 +111,7 @@ TEST_P(ChannelTest, ASwitchTurnsItsChannelOffAndOnAtOnceAndBothMenusShowIt) {
   EXPECT_EQ(settings().GetInt(c.channel, 0), 1);
   EXPECT_EQ(Volume(world_, c.music), 1.f);
   EXPECT_FALSE(SwitchOff("CanvasGlobal/MenuPause", c.channel));
+  EXPECT_TRUE(Gear()) << "the pause menu's switches leave the settings button alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +119,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChannelCase{.channel = "Sound", .other = "Music", .music = false},
                       ChannelCase{.channel = "Music", .other = "Sound", .music = true}),
     [](const auto& info) { return std::string(info.param.channel); });
+
+TEST_F(MenuSettingsTest, TheSettingsButtonOpensTheMenuAndEachWayOutDoesWhatItSays) {
+  // A language panel for the language button to open.
+  Node* language = ui::Screen(&world_.Get("CanvasGlobal"), "LanguagePanel");
+  language->SetActive(false);
+  refs_.Register(MenuRole::kLanguagePanel, language);
+  enum class Out { kClose, kBack, kLanguage, kQuit };
+  struct Case {
+    Out out;
+    bool quits;
+    bool language;
+  };
+  const Case cases[] = {{.out = Out::kClose, .quits = false, .language = false},
+                        {.out = Out::kBack, .quits = false, .language = false},
+                        {.out = Out::kLanguage, .quits = false, .language = true},
+                        {.out = Out::kQuit, .quits = true, .language = false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.out));
+    Tap("CanvasGlobal/SettingsButton");
+    ASSERT_TRUE(refs_.IsShown(MenuRole::kSettings));
+    switch (c.out) {
+      case Out::kClose:
+        Tap("CanvasGlobal/Settings/Image/Close");
+        break;
+      case Out::kBack:
+        Back();
+        break;
+      case Out::kLanguage:
+        Tap("CanvasGlobal/Settings/Image/Language");
+        break;
+      case Out::kQuit:
+        Tap("CanvasGlobal/Settings/Image/Quit");
+        break;
+    }
+    EXPECT_EQ(world_.quit_requested(), c.quits);
+    // The language choice lies over the menu, which waits beneath.
+    EXPECT_EQ(refs_.IsShown(MenuRole::kSettings), c.quits || c.language);
+    EXPECT_EQ(Visible("CanvasGlobal/LanguagePanel"), c.language);
+    EXPECT_EQ(Gear(), !c.quits && !c.language);
+    refs_.HideAllMenus();
+    Frame();
+  }
+}
 
 TEST_F(MenuSettingsTest, RatingOpensTheBuildsAddressRemembersItAndClosesTheMenu) {
   for (int round = 0; round < 2; ++round) {
@@ -132,6 +180,50 @@ TEST_F(MenuSettingsTest, ARatingAddressThatIsNotAWebAddressIsNotOpened) {
   Tap("CanvasGlobal/Settings/Image/Rate");
   EXPECT_TRUE(platform().opened_urls().empty());
   EXPECT_FALSE(refs_.IsShown(MenuRole::kSettings));
+}
+
+// The scene "game" offline: the map has the settings menu, a level the pause menu.
+class MenuSettingsInScene : public GameTest {
+ protected:
+  MenuSettingsInScene() {
+    RegisterGameScene(world_);
+    world_.scenes().Load("game");
+    Frame();
+  }
+};
+
+TEST_F(MenuSettingsInScene, TheMapShowsTheSettingsButtonAndALevelItsPauseMenuInstead) {
+  ASSERT_TRUE(Visible("CanvasGlobal/SettingsButton"));
+  Tap("CanvasGlobal/SettingsButton");
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible("CanvasGlobal/Settings/Image/Close"); }, 1));
+  EXPECT_TRUE(Visible("CanvasGlobal/Settings/Sound"));
+  // The language choice lies over the menu and takes its taps; the menu waits beneath.
+  Tap("CanvasGlobal/Settings/Image/Language");
+  Tap("LevelsMap/CanvasMap/LanguagePanel/Panel/button1Line");
+  EXPECT_EQ(settings().GetString("Language"), "Ch");
+  Tap("LevelsMap/CanvasMap/LanguagePanel/Panel/Close");
+  Tap("CanvasGlobal/Settings/Image/Close");
+  Frame();
+  EXPECT_FALSE(Visible("CanvasGlobal/Settings"));
+  EXPECT_FALSE(world_.quit_requested());
+
+  OpenLevel(world_, 1);
+  Frame();
+  ASSERT_TRUE(AdvanceUntil(
+      [] { return LevelController::Instance()->game_state() == GameState::kPlaying; }, 5));
+  // The level's back button sits where the settings button does.
+  EXPECT_FALSE(Visible("CanvasGlobal/SettingsButton"));
+  Tap("GameCanvas/Level/Back");
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible("CanvasGlobal/MenuPause/Sound"); }, 1));
+  EXPECT_TRUE(Visible("CanvasGlobal/MenuPause/Music"));
+  Tap("CanvasGlobal/MenuPause/Image/Language");
+  Tap("GameCanvas/LanguagePanel/Panel/button2Line");
+  EXPECT_EQ(settings().GetString("Language"), "En");
+  Tap("GameCanvas/LanguagePanel/Panel/Close");
+  // Back in the pause menu, the player resumes.
+  Tap("CanvasGlobal/MenuPause/Image/Play");
+  ASSERT_TRUE(AdvanceUntil(
+      [] { return LevelController::Instance()->game_state() == GameState::kPlaying; }, 2));
 }
 
 // Two runs of the game over one settings file.

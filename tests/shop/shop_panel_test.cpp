@@ -11,11 +11,13 @@
 #include "data/user_data.h"
 #include "engine/config.h"
 #include "engine/node.h"
+#include "engine/ui/image.h"
 #include "kit/menus/menu_references.h"
 #include "kit/ui/layout.h"
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
 #include "shop/store_items.h"
+#include "tests/harness/png_bytes.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/game_object_pool.h"
 #include "ui/video_ads.h"
@@ -41,12 +43,16 @@ constexpr char kVideoViewData[] =
     R"({"videoNum":3,"videoCount":0,"reward":1,"type":9,"rewardType":0,"rewardName":"odd"}],)"
     R"("shopGoodsInfo":{"goodsId":7,"goodsName":"300 coins","goodsPrice":20,"priceType":3,)"
     R"("reward":300,"rewardType":1,"type":5}})";
-constexpr char kGoodsData[] =
-    R"({"goods":[)"
-    R"({"goodsId":"com.quillbox.tilebloom_0.99","goodsName":"500 coins","goodsPrice":"$0.99",)"
-    R"("priceType":2,"goodsImage":""},)"
-    R"({"goodsId":"com.quillbox.tilebloom_1.99","goodsName":"Special pack","goodsPrice":"$1.99",)"
-    R"("priceType":2,"goodsImage":""}]})";
+// The store's two products with the picture addresses given.
+std::string Goods(const std::string& image0 = "", const std::string& image1 = "") {
+  return R"({"goods":[)"
+         R"({"goodsId":"com.quillbox.tilebloom_0.99","goodsName":"500 coins","goodsPrice":"$0.99",)"
+         R"("priceType":2,"goodsImage":")" +
+         image0 +
+         R"("},{"goodsId":"com.quillbox.tilebloom_1.99","goodsName":"Special pack",)"
+         R"("goodsPrice":"$1.99","priceType":2,"goodsImage":")" +
+         image1 + R"("}]})";
+}
 
 class ShopPanelTest : public HubTest {
  protected:
@@ -61,8 +67,12 @@ class ShopPanelTest : public HubTest {
     Node* canvas = ui::CanvasRoot("MapCanvas");
     ShopPanel::BuildOnMap(canvas);
     Frame();
+    ReadCatalogue(Goods());
+  }
+
+  void ReadCatalogue(const std::string& goods) {
     hub().SendGoogelPurchasing();
-    Reply(kGetGoods, 1, "ok", kGoodsData);
+    Reply(kGetGoods, 1, "ok", goods);
   }
 
   void StartStore() {
@@ -181,6 +191,47 @@ TEST_F(ShopPanelTest, AListShownManyTimesMakesItsRowsOnce) {
   }
   for (const char* key : {"StoreItems0", "shopGoods1", "GoogleGoods1"})
     EXPECT_EQ(GameObjectPool::Instance()->ObjectsOf(key).size(), 1u) << key;
+}
+
+TEST_F(ShopPanelTest, ProductPicturesComeOverTheWebAndAFailedOneKeepsTheCoin) {
+  ReadCatalogue(Goods("http://cdn.test/g0.png", "file:///etc/passwd"));
+  OpenShop();
+  auto picture = [this](const char* row) {
+    return world_.Get(Row(row) + "/RewardImage").Require<Image>().sprite();
+  };
+  EXPECT_EQ(SentTo("/etc/passwd"), 0u) << "only http and https are fetched";
+  EXPECT_EQ(picture("GoogleGoods1"), "glodcoin");
+  FailPending("/g0.png");
+  EXPECT_EQ(picture("GoogleGoods0"), "glodcoin");
+  Advance(2.5);
+  ASSERT_EQ(SentTo("/g0.png"), 2u) << "tried again while the shop is open";
+  http().RespondPending("/g0.png", 200, "not a picture");
+  EXPECT_EQ(picture("GoogleGoods0"), "glodcoin");
+  Advance(2.5);
+  http().RespondPending("/g0.png", 200, PngBytes(4));
+  Frame();
+  EXPECT_NE(picture("GoogleGoods0"), "glodcoin");
+  CloseShop();
+  Advance(10);
+  EXPECT_EQ(SentTo("/g0.png"), 3u) << "nothing more is fetched for a closed shop";
+}
+
+TEST_F(ShopPanelTest, AReusedRowShowsOnlyThePictureOfItsNewProduct) {
+  ReadCatalogue(Goods("http://cdn.test/old.png"));
+  OpenShop();
+  CloseShop();  // before the picture arrived
+  ReadCatalogue(Goods("http://cdn.test/new.png"));
+  OpenShop();
+  Image& image = world_.Get(Row("GoogleGoods0") + "/RewardImage").Require<Image>();
+  http().RespondPending("/old.png", 200, PngBytes(4));
+  Frame();
+  EXPECT_EQ(image.sprite(), "glodcoin") << "the earlier product's picture is dropped";
+  http().RespondPending("/new.png", 200, PngBytes(6));
+  Frame();
+  EXPECT_NE(image.sprite(), "glodcoin");
+  Advance(5);
+  EXPECT_EQ(SentTo("/old.png"), 1u);
+  EXPECT_EQ(SentTo("/new.png"), 1u);
 }
 
 // The video entry's answers to its button.

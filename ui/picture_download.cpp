@@ -1,4 +1,4 @@
-#include "account/picture_download.h"
+#include "ui/picture_download.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "engine/world.h"
 
 namespace tb {
-namespace {}  // namespace
+namespace {
 
 // Shows the downloaded bytes in the image; false when they are not a picture.
 bool Show(const Ref<Image>& image, const std::string& url, const std::string& bytes) {
@@ -42,6 +42,8 @@ std::string AddressOf(const PictureDownload& what) {
   return url;
 }
 
+}  // namespace
+
 void DownloadPicturesFromUrl(Component* owner, PictureDownload what, Ref<Image> image) {
   World& world = owner->world();
   const std::string url = AddressOf(what);
@@ -51,6 +53,9 @@ void DownloadPicturesFromUrl(Component* owner, PictureDownload what, Ref<Image> 
     Component* component = who.get();
     // The screen was hidden meanwhile: its downloads end with it.
     if (!component || !component->is_active_and_enabled()) return;
+    // The area was given another address meanwhile (a pooled row reused for another entry):
+    // this picture is no longer the one to show, and its retry is the new address's business.
+    if (what.url && what.url() != url) return;
     if (response.ok() && Show(image, url, response.body)) return;
     if (!what.retry) return;
     component->Invoke([component, what, image] { DownloadPicturesFromUrl(component, what, image); },
