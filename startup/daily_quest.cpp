@@ -17,6 +17,7 @@
 #include "net/communication_center.h"
 #include "startup/daily_quest_entry.h"
 #include "startup/level_reward_entry.h"
+#include "startup/red_packet_button.h"
 #include "startup/sign_in_dialog.h"
 #include "ui/game_object_pool.h"
 
@@ -255,7 +256,6 @@ void DailyQuest::Close() {
 }
 
 void InstallRewardScreens(Node* map_canvas) {
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
   // The map's buttons first, so that the screens they open lie above them.
   Button* daily =
       ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640}, {170, 170});
@@ -263,20 +263,14 @@ void InstallRewardScreens(Node* map_canvas) {
       ->node()
       .AddComponent<LocalizedText>(1503, "Daily tasks");
   daily->node().SetActive(UserData::invite());
-  Button* ladder =
-      ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {-420, 400}, {170, 170});
-  ui::AddLabel(&ladder->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
-      ->node()
-      .AddComponent<LocalizedText>(1504, "Level rewards");
-  ladder->node().SetActive(UserData::invite() && hub && hub->GameLevelRewadCode == 1 &&
-                           UserData::UserGameLevelReward() &&
-                           !UserData::UserGameLevelReward()->empty());
+  // Below the daily tasks, clear of the map's other buttons on the left.
+  RedPacketButton* ladder = RedPacketButton::Build(map_canvas, {-420, 390});
 
   Node* layer = ui::Screen(map_canvas, "RewardScreens");
   DailyQuest* panel = DailyQuest::Build(layer);
   SignInDialog* sign_in = SignInDialog::Build(layer);
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
-  ladder->on_click().AddListener(panel, [panel] { panel->Open(0); });
+  ladder->button().on_click().AddListener(panel, [panel] { panel->Open(0); });
 
   if (UserData::sign()) {
     sign_in->Show();

@@ -64,9 +64,9 @@ class DailyQuest : public Component {
 };
 
 // The map's entry to the daily rewards: the daily panel, the sign-in dialog, and the buttons
-// "DailyTaskButton" (shown when the player record allows invitations) and "LevelRewardButton"
-// (shown when the ladder is offered) on `map_canvas`. The sign-in dialog opens at once when
-// the start-up found today's sign-in due.
+// "DailyTaskButton" (shown when the player record allows invitations) and "RedPacketButton"
+// (the level rewards waiting, shown while the ladder is offered) on `map_canvas`. The sign-in
+// dialog opens at once when the start-up found today's sign-in due.
 void InstallRewardScreens(Node* map_canvas);
 
 }  // namespace tb

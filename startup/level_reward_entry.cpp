@@ -13,6 +13,7 @@
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
+#include "startup/red_packet_button.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -121,6 +122,7 @@ Routine LevelRewardEntry::ClaimRoutine() {
       break;
     }
   }
+  if (RedPacketButton* button = RedPacketButton::instance()) button->NumCutDown();
   if (DailyQuest* panel = DailyQuest::instance()) {
     panel->Num = TheNumberOfSeat;
     panel->ShowReward(hub->levelrewardText);
