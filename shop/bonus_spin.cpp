@@ -133,7 +133,8 @@ BonusSpin* BonusSpin::Build(Node* parent) {
   ui::AddImage(card, "Pointer", "wheel_pointer", {0, 150 + kWheelSize / 2 + 10}, {110, 130});
   Button* buy = ui::AddButton(card, "BuyPlay", "button_green", "", {0, -500}, {560, 160});
   ui::AddLabel(&buy->node(), "Text", "", {0, 4}, {540, 150}, {.size = 50, .bold = true});
-  ui::AddButton(card, "closeButton", "button_red", "X", {440, 720}, {110, 110});
+  // Top left: the map's account button stands over the top right corner.
+  ui::AddButton(card, "closeButton", "button_red", "X", {-440, 720}, {110, 110});
 
   Node* window = ui::Screen(root, "rewardWindow");
   ui::AddDim(window);

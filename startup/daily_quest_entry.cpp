@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -181,6 +182,8 @@ Routine DailyQuestEntry::ClaimRoutine() {
   claiming_ = false;
   if (hub->GetTaskRewardState != CommunicateState::Passed) co_return;
   received = 1;
+  // The reply names no balance: the player record is read again for the map's counters.
+  if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   get_button_->on_click().RemoveAllListeners();
   ShowButtons(false, false, true);
   if (DailyQuest* panel = DailyQuest::instance()) panel->ShowReward(hub->RewardText);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
@@ -114,6 +115,8 @@ Routine LevelRewardEntry::ClaimRoutine() {
     LogWarn("ladder reward of level " + std::to_string(gameLevle) + " not granted");
     co_return;
   }
+  // The reply carries the player record: the map's counters show the reward from here on.
+  if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
   TheNumberOfSeat = 0;
   const Node* parent = node().parent();
   for (size_t i = 0; parent && i < parent->child_count(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -98,7 +99,10 @@ Routine SignInDialog::SignRoutine() {
   hub->SendGetDailySignIn(CommunicationCenter::uuid());
   co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetDailySignInState); });
   signing_ = false;
-  if (hub->GetDailySignInState == CommunicateState::Passed) dialog_->SetActive(false);
+  if (hub->GetDailySignInState != CommunicateState::Passed) co_return;
+  // The reply carries the player record: the map's counters show the reward from here on.
+  if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
+  dialog_->SetActive(false);
 }
 
 }  // namespace tb

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
@@ -396,6 +397,7 @@ TEST_F(DailyQuestTest, TheEntryButtonsFollowThePlayerRecordAndTheLadder) {
 TEST_F(DailyQuestTest, TheRedPacketCountsTheLadderDownAndHidesAtNone) {
   hub().GameLevelRewadCode = 1;
   UserData::UserGameLevelReward() = std::vector<UserGameLevelReward>(4, {"Step", 1, 2, 5});
+  LocalData* local = LocalData::Install();
   Install();
   ASSERT_TRUE(Visible(kRedPacket));
   EXPECT_EQ(TextAt(kRedPacketNum), "4");
@@ -417,7 +419,11 @@ TEST_F(DailyQuestTest, TheRedPacketCountsTheLadderDownAndHidesAtNone) {
     Reply("/game/gameReward", 1, "You received 5 coins!", kPlayerRecord);
     Advance(CounterLabels::kRefreshSeconds + 0.1);
     EXPECT_EQ(Visible(kRedPacket), claimed < 4);
-    if (claimed < 4) EXPECT_EQ(TextAt(kRedPacketNum), std::to_string(4 - claimed));
+    // The granted record reaches the counters.
+    EXPECT_EQ(local->coin, 30);
+    if (claimed < 4) {
+      EXPECT_EQ(TextAt(kRedPacketNum), std::to_string(4 - claimed));
+    }
     Tap(kRewardOk);
     Advance(1.6);
   }
