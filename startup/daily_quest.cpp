@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
@@ -267,6 +268,9 @@ void InstallRewardScreens(Node* map_canvas) {
   RedPacketButton* ladder = RedPacketButton::Build(map_canvas, {-420, 390});
 
   Node* layer = ui::Screen(map_canvas, "RewardScreens");
+  // Over the map and the buttons other screens put on it (their own canvases), under the
+  // shop, the level menus and the notices a claim may raise.
+  layer->AddComponent<Canvas>()->set_sorting_order(DailyQuest::kSortingOrder);
   DailyQuest* panel = DailyQuest::Build(layer);
   SignInDialog* sign_in = SignInDialog::Build(layer);
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });

@@ -16,6 +16,7 @@
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
+#include "ui/set_flow_tex_material.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -50,7 +51,10 @@ Node* DailyQuestEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
                {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
   AddCaptioned(node, "GoButton", "button_yellow", 1500, "Go", {320, 0});
-  AddCaptioned(node, "GetButton", "button_green", 1501, "Claim", {320, 0});
+  // A reward ready to claim shines.
+  AddCaptioned(node, "GetButton", "button_green", 1501, "Claim", {320, 0})
+      ->node()
+      .AddComponent<SetFlowTexMaterial>();
   Image* done = ui::AddImage(node, "NoButton", "panel_inset", {320, 0}, {260, 120},
                              Color::Rgba(200, 200, 200));
   ui::AddLabel(&done->node(), "Text", "", {0, 0}, {240, 100}, {.size = 44, .color = kRowText})
