@@ -21,6 +21,7 @@
 #include "startup/red_packet_button.h"
 #include "startup/sign_in_dialog.h"
 #include "ui/game_object_pool.h"
+#include "ui/rotate_ani.h"
 
 namespace tb {
 namespace {
@@ -82,6 +83,14 @@ DailyQuest* DailyQuest::Build(Node* parent) {
   Node* reward = ui::Screen(root, "rewardpanel");
   ui::AddDim(reward);
   Image* reward_box = ui::AddPanel(reward, "Box", {0, 0}, {820, 620});
+  // A gift over the top edge of the card, slow rays turning behind it.
+  Image* rays = ui::AddImage(&reward_box->node(), "Rays", "rays", {0, 310}, {380, 380});
+  rays->set_raycast_target(false);
+  auto* turning = rays->node().AddComponent<RotateAni>();
+  turning->_RotateDir = RotateAni::RotateDir::Z;
+  turning->Speed = 0.1f;
+  ui::AddImage(&reward_box->node(), "Gift", "gift", {0, 310}, {170, 170})
+      ->set_raycast_target(false);
   ui::AddLabel(&reward_box->node(), "rewardText", "", {0, 80}, {720, 300},
                {.size = 50, .color = kDark, .bold = true});
   Button* ok = ui::AddButton(&reward_box->node(), "Ok", "button_green", "", {0, -190}, {400, 140});

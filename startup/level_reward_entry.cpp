@@ -15,6 +15,7 @@
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
 #include "startup/red_packet_button.h"
+#include "ui/set_flow_tex_material.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -36,6 +37,7 @@ Node* LevelRewardEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
                {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
   Button* button = ui::AddButton(node, "JumpButton", "button_green", "", {320, 0}, {260, 120});
+  button->node().AddComponent<SetFlowTexMaterial>();
   ui::AddLabel(&button->node(), "Text", "", {0, 4}, {240, 100},
                {.size = 36, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
   node->AddComponent<LevelRewardEntry>();
