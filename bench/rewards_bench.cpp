@@ -74,10 +74,13 @@ void BM_WheelTurningFrame(benchmark::State& state) {
   clock.Advance(1.0 / 60);
   world.Step();
   presenter->Render(world);
+  Tween turn;
   for (auto _ : state) {
-    // A new turn whenever the last one has ended, so every frame measured is mid-turn.
-    if (world.tweens().size() == 0)
-      world.tweens().Rotate(&spin->wheel(), BonusSpin::StopAngle(7), BonusSpin::kTurnSeconds);
+    // A new turn whenever the last one has ended, so every frame measured is mid-turn (the
+    // ticker's tween runs for ever beside it).
+    if (!turn.active())
+      turn =
+          world.tweens().Rotate(&spin->wheel(), BonusSpin::StopAngle(7), BonusSpin::kTurnSeconds);
     clock.Advance(1.0 / 60);
     world.Step();
     presenter->renderer().Invalidate();

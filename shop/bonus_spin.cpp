@@ -12,7 +12,9 @@
 #include "engine/render/sprite_registry.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "kit/localization.h"
@@ -21,6 +23,10 @@
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
+#include "ui/outline_ex2.h"
+#include "ui/rotate_ani.h"
+#include "ui/set_flow_tex_material.h"
+#include "ui/tool_tip.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -110,12 +116,27 @@ BoostType BonusSpin::IntToEnum(int num) {
 
 BonusSpin* BonusSpin::Build(Node* parent) {
   Node* root = ui::Screen(parent, "BonusSpin");
+  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   ui::AddDim(root);
   Image* card_image = ui::AddPanel(root, "Image", {0, 0}, {1000, 1560});
   Node* card = &card_image->node();
-  ui::AddLabel(card, "Title", "", {0, 700}, {700, 110}, {.size = 60, .color = kDark, .bold = true})
+  Node* title = &ui::AddLabel(card, "Title", "", {0, 700}, {700, 110},
+                              {.size = 60, .color = kDark, .bold = true})
+                     ->node();
+  title->AddComponent<LocalizedText>(1511, "Lucky wheel");
+  auto* outline = title->AddComponent<OutlineEx2>();
+  outline->SetOutlineColor(Color::Rgba(255, 206, 84));
+  outline->SetOutlineWidth(4);
+  // A ticker under the title, clipped to its strip.
+  Image* strip =
+      ui::AddImage(card, "Ticker", "white", {0, 600}, {860, 70}, {0.4f, 0.2f, 0.1f, 0.2f});
+  strip->set_raycast_target(false);
+  strip->node().AddComponent<RectMask>();
+  ui::AddLabel(&strip->node(), "Text", "", {450, 0}, {900, 70},
+               {.size = 38, .color = kDark, .wrap = false})
       ->node()
-      .AddComponent<LocalizedText>(1511, "Lucky wheel");
+      .AddComponent<LocalizedText>(1520, "Watch a video and spin: a prize on every turn!");
+  strip->node().AddComponent<ToolTip>();
   Image* wheel = ui::AddImage(card, "wheel", "wheel", {0, 150}, {kWheelSize, kWheelSize});
   for (int i = 0; i < kSectors; ++i) {
     // Sector i sits 36·i degrees clockwise of the pointer, so a turn of 36·i brings it under.
@@ -133,11 +154,19 @@ BonusSpin* BonusSpin::Build(Node* parent) {
   ui::AddImage(card, "Pointer", "wheel_pointer", {0, 150 + kWheelSize / 2 + 10}, {110, 130});
   Button* buy = ui::AddButton(card, "BuyPlay", "button_green", "", {0, -500}, {560, 160});
   ui::AddLabel(&buy->node(), "Text", "", {0, 4}, {540, 150}, {.size = 50, .bold = true});
+  // The spin button shines.
+  buy->node().AddComponent<SetFlowTexMaterial>();
   ui::AddButton(card, "closeButton", "button_red", "X", {440, 720}, {110, 110});
 
   Node* window = ui::Screen(root, "rewardWindow");
   ui::AddDim(window);
   ui::AddPanel(window, "Box", {0, 0}, {800, 760});
+  // Slow rays turning behind the prize.
+  Image* rays = ui::AddImage(window, "Rays", "rays", {0, 120}, {420, 420});
+  rays->set_raycast_target(false);
+  auto* turning = rays->node().AddComponent<RotateAni>();
+  turning->_RotateDir = RotateAni::RotateDir::Z;
+  turning->Speed = 0.1f;
   ui::AddImage(window, "Picture", "star", {0, 120}, {200, 200});
   ui::AddLabel(window, "RewardText", "", {0, -90}, {700, 160},
                {.size = 50, .color = kDark, .bold = true});

@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
@@ -17,8 +18,10 @@
 #include "net/communication_center.h"
 #include "startup/daily_quest_entry.h"
 #include "startup/level_reward_entry.h"
+#include "startup/red_packet_button.h"
 #include "startup/sign_in_dialog.h"
 #include "ui/game_object_pool.h"
+#include "ui/rotate_ani.h"
 
 namespace tb {
 namespace {
@@ -80,6 +83,14 @@ DailyQuest* DailyQuest::Build(Node* parent) {
   Node* reward = ui::Screen(root, "rewardpanel");
   ui::AddDim(reward);
   Image* reward_box = ui::AddPanel(reward, "Box", {0, 0}, {820, 620});
+  // A gift over the top edge of the card, slow rays turning behind it.
+  Image* rays = ui::AddImage(&reward_box->node(), "Rays", "rays", {0, 310}, {380, 380});
+  rays->set_raycast_target(false);
+  auto* turning = rays->node().AddComponent<RotateAni>();
+  turning->_RotateDir = RotateAni::RotateDir::Z;
+  turning->Speed = 0.1f;
+  ui::AddImage(&reward_box->node(), "Gift", "gift", {0, 310}, {170, 170})
+      ->set_raycast_target(false);
   ui::AddLabel(&reward_box->node(), "rewardText", "", {0, 80}, {720, 300},
                {.size = 50, .color = kDark, .bold = true});
   Button* ok = ui::AddButton(&reward_box->node(), "Ok", "button_green", "", {0, -190}, {400, 140});
@@ -255,7 +266,6 @@ void DailyQuest::Close() {
 }
 
 void InstallRewardScreens(Node* map_canvas) {
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
   // The map's buttons first, so that the screens they open lie above them.
   Button* daily =
       ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640}, {170, 170});
@@ -263,20 +273,17 @@ void InstallRewardScreens(Node* map_canvas) {
       ->node()
       .AddComponent<LocalizedText>(1503, "Daily tasks");
   daily->node().SetActive(UserData::invite());
-  Button* ladder =
-      ui::AddButton(map_canvas, "LevelRewardButton", "button_red", "", {-420, 400}, {170, 170});
-  ui::AddLabel(&ladder->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
-      ->node()
-      .AddComponent<LocalizedText>(1504, "Level rewards");
-  ladder->node().SetActive(UserData::invite() && hub && hub->GameLevelRewadCode == 1 &&
-                           UserData::UserGameLevelReward() &&
-                           !UserData::UserGameLevelReward()->empty());
+  // Below the daily tasks, clear of the map's other buttons on the left.
+  RedPacketButton* ladder = RedPacketButton::Build(map_canvas, {-420, 390});
 
   Node* layer = ui::Screen(map_canvas, "RewardScreens");
+  // Over the map and the buttons other screens put on it (their own canvases), under the
+  // shop, the level menus and the notices a claim may raise.
+  layer->AddComponent<Canvas>()->set_sorting_order(DailyQuest::kSortingOrder);
   DailyQuest* panel = DailyQuest::Build(layer);
   SignInDialog* sign_in = SignInDialog::Build(layer);
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
-  ladder->on_click().AddListener(panel, [panel] { panel->Open(0); });
+  ladder->button().on_click().AddListener(panel, [panel] { panel->Open(0); });
 
   if (UserData::sign()) {
     sign_in->Show();

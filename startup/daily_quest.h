@@ -16,6 +16,8 @@ class DailyQuest : public Component {
  public:
   enum Task { kDailyQuest = 0, kLevelRewad = 1 };
   static constexpr float kRowStep = 320;
+  // Of the reward screens' layer (the panel and the sign-in dialog), as the wheel's.
+  static constexpr int kSortingOrder = 20;
 
   // The panel "DailyQuest" under `parent`, hidden: "Box", "button1" and "button2" (the tabs,
   // each with "Picture" and "Text"), the list "List" with the rows' container
@@ -64,9 +66,9 @@ class DailyQuest : public Component {
 };
 
 // The map's entry to the daily rewards: the daily panel, the sign-in dialog, and the buttons
-// "DailyTaskButton" (shown when the player record allows invitations) and "LevelRewardButton"
-// (shown when the ladder is offered) on `map_canvas`. The sign-in dialog opens at once when
-// the start-up found today's sign-in due.
+// "DailyTaskButton" (shown when the player record allows invitations) and "RedPacketButton"
+// (the level rewards waiting, shown while the ladder is offered) on `map_canvas`. The sign-in
+// dialog opens at once when the start-up found today's sign-in due.
 void InstallRewardScreens(Node* map_canvas);
 
 }  // namespace tb

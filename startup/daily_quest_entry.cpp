@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -15,6 +16,7 @@
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
+#include "ui/set_flow_tex_material.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -49,7 +51,10 @@ Node* DailyQuestEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
                {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
   AddCaptioned(node, "GoButton", "button_yellow", 1500, "Go", {320, 0});
-  AddCaptioned(node, "GetButton", "button_green", 1501, "Claim", {320, 0});
+  // A reward ready to claim shines.
+  AddCaptioned(node, "GetButton", "button_green", 1501, "Claim", {320, 0})
+      ->node()
+      .AddComponent<SetFlowTexMaterial>();
   Image* done = ui::AddImage(node, "NoButton", "panel_inset", {320, 0}, {260, 120},
                              Color::Rgba(200, 200, 200));
   ui::AddLabel(&done->node(), "Text", "", {0, 0}, {240, 100}, {.size = 44, .color = kRowText})
@@ -181,6 +186,8 @@ Routine DailyQuestEntry::ClaimRoutine() {
   claiming_ = false;
   if (hub->GetTaskRewardState != CommunicateState::Passed) co_return;
   received = 1;
+  // The reply names no balance: the player record is read again for the map's counters.
+  if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   get_button_->on_click().RemoveAllListeners();
   ShowButtons(false, false, true);
   if (DailyQuest* panel = DailyQuest::instance()) panel->ShowReward(hub->RewardText);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
@@ -13,6 +14,8 @@
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
+#include "startup/red_packet_button.h"
+#include "ui/set_flow_tex_material.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -34,6 +37,7 @@ Node* LevelRewardEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
                {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
   Button* button = ui::AddButton(node, "JumpButton", "button_green", "", {320, 0}, {260, 120});
+  button->node().AddComponent<SetFlowTexMaterial>();
   ui::AddLabel(&button->node(), "Text", "", {0, 4}, {240, 100},
                {.size = 36, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
   node->AddComponent<LevelRewardEntry>();
@@ -113,6 +117,8 @@ Routine LevelRewardEntry::ClaimRoutine() {
     LogWarn("ladder reward of level " + std::to_string(gameLevle) + " not granted");
     co_return;
   }
+  // The reply carries the player record: the map's counters show the reward from here on.
+  if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
   TheNumberOfSeat = 0;
   const Node* parent = node().parent();
   for (size_t i = 0; parent && i < parent->child_count(); ++i) {
@@ -121,6 +127,7 @@ Routine LevelRewardEntry::ClaimRoutine() {
       break;
     }
   }
+  if (RedPacketButton* button = RedPacketButton::instance()) button->NumCutDown();
   if (DailyQuest* panel = DailyQuest::instance()) {
     panel->Num = TheNumberOfSeat;
     panel->ShowReward(hub->levelrewardText);

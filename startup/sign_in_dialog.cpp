@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -12,6 +13,8 @@
 #include "kit/ui/layout.h"
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
+#include "ui/outline_ex2.h"
+#include "ui/set_flow_tex_material.h"
 
 namespace tb {
 namespace {
@@ -28,9 +31,13 @@ SignInDialog* SignInDialog::Build(Node* parent) {
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {980, 1100});
   Node* card = &box->node();
-  ui::AddLabel(card, "Title", "", {0, 470}, {600, 110}, {.size = 56, .color = kDark, .bold = true})
-      ->node()
-      .AddComponent<LocalizedText>(1508, "Daily sign-in");
+  Node* title = &ui::AddLabel(card, "Title", "", {0, 470}, {600, 110},
+                              {.size = 56, .color = kDark, .bold = true})
+                     ->node();
+  title->AddComponent<LocalizedText>(1508, "Daily sign-in");
+  auto* outline = title->AddComponent<OutlineEx2>();
+  outline->SetOutlineColor(Color::Rgba(255, 206, 84));
+  outline->SetOutlineWidth(4);
   Node* days = ui::AddGroup(card, "Days", {0, 60}, {900, 640});
   for (int i = 0; i < kDays; ++i) {
     // Four cells on the upper row, three below.
@@ -47,6 +54,7 @@ SignInDialog* SignInDialog::Build(Node* parent) {
     ui::AddImage(&cell->node(), "Check", "star", {50, 80}, {80, 80})->node().SetActive(false);
   }
   Button* ok = ui::AddButton(card, "Ok", "button_green", "", {0, -420}, {440, 150});
+  ok->node().AddComponent<SetFlowTexMaterial>();
   ui::AddLabel(&ok->node(), "Label", "", {0, 4}, {420, 140}, {.size = 54, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1510, "Sign in");
@@ -98,7 +106,10 @@ Routine SignInDialog::SignRoutine() {
   hub->SendGetDailySignIn(CommunicationCenter::uuid());
   co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetDailySignInState); });
   signing_ = false;
-  if (hub->GetDailySignInState == CommunicateState::Passed) dialog_->SetActive(false);
+  if (hub->GetDailySignInState != CommunicateState::Passed) co_return;
+  // The reply carries the player record: the map's counters show the reward from here on.
+  if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
+  dialog_->SetActive(false);
 }
 
 }  // namespace tb

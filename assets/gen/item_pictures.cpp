@@ -179,16 +179,22 @@ Made Wheel() {
   p.Fill(Circle(c, 270), Darker(theme::kGoldDark, 0.3f));
   const Color sectors[2] = {Color::Rgba(255, 92, 120), Color::Rgba(255, 240, 214)};
   const Color alt[2] = {Color::Rgba(120, 96, 240), Color::Rgba(255, 214, 90)};
-  for (int i = 0; i < 8; ++i) {
+  // One wedge per sector of the wheel screen: wedge i is centred 36·i degrees clockwise of the
+  // top, where the screen puts sector i.
+  constexpr int kWedges = 10;
+  constexpr float kWedge = 360.f / kWedges;
+  for (int i = 0; i < kWedges; ++i) {
     const Color col = i % 4 < 2 ? sectors[i % 2] : alt[i % 2];
-    p.Fill(Sector(c, 262, i * 45.f, i * 45.f + 45), Radial(c, 262, Lighter(col, 0.25f), col));
+    const float mid = i * kWedge;
+    p.Fill(Sector(c, 262, mid - kWedge / 2, mid + kWedge / 2),
+           Radial(c, 262, Lighter(col, 0.25f), col));
   }
-  for (int i = 0; i < 8; ++i) {
-    const Vec2 a = c + Rotate({0, 262}, i * 45.f);
+  for (int i = 0; i < kWedges; ++i) {
+    const Vec2 a = c + Rotate({0, 262}, i * kWedge + kWedge / 2);
     p.Fill(Capsule(c, a, 3), theme::kGoldLight);
   }
-  for (int i = 0; i < 16; ++i) {
-    const Vec2 at = c + Rotate({0, 288}, i * 22.5f + 11.25f);
+  for (int i = 0; i < 2 * kWedges; ++i) {
+    const Vec2 at = c + Rotate({0, 288}, i * kWedge / 2 + kWedge / 4);
     p.Fill(Circle(at, 10), i % 2 ? kWhite : theme::kGoldLight);
     p.Fill(Circle(at, 5), WithAlpha(kWhite, 0.9f));
   }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "assets/gen/art.h"
 #include "data/user_data.h"
 #include "engine/image.h"
 #include "engine/node.h"
@@ -131,6 +133,33 @@ TEST_F(BonusSpinTest, EveryDrawStopsWithItsSectorUnderThePointer) {
   }
   EXPECT_EQ(BonusSpin::StopAngle(1), -2160);
   EXPECT_EQ(BonusSpin::StopAngle(10), -1836);
+}
+
+// The built-in wheel picture has one wedge per sector, centred where the screen puts it: a wedge
+// holds one colour from 12 degrees before a sector's centre to 12 degrees after, and the next
+// sector lies on another colour.
+TEST_F(BonusSpinTest, EverySectorSitsInTheMiddleOfItsOwnWedgeOfTheWheelPicture) {
+  const auto sprite = GenerateSprite("wheel");
+  ASSERT_TRUE(sprite && sprite->bitmap);
+  const Bitmap& b = *sprite->bitmap;
+  // Degrees clockwise from the top; the picture's rows run downwards.
+  auto colour_at = [&b](float degrees) {
+    const float rad = degrees * 3.14159265f / 180;
+    const float r = 0.3f * static_cast<float>(b.width);
+    const uint8_t* p = b.at(static_cast<int>(b.width / 2.f + r * std::sin(rad)),
+                            static_cast<int>(b.height / 2.f - r * std::cos(rad)));
+    return std::vector<int>(p, p + 4);
+  };
+  Node& wheel = world_.Get(std::string(kWheel) + "/Image/wheel");
+  for (int i = 0; i < BonusSpin::kSectors; ++i) {
+    SCOPED_TRACE("sector " + std::to_string(i));
+    const Vec3 at = wheel.Get("Sector" + std::to_string(i)).local_position();
+    const float centre = std::atan2(at.x, at.y) * 180 / 3.14159265f;
+    EXPECT_NEAR(std::remainder(centre - BonusSpin::kSectorDegrees * i, 360.f), 0, 0.01);
+    EXPECT_EQ(colour_at(centre - 12), colour_at(centre));
+    EXPECT_EQ(colour_at(centre + 12), colour_at(centre));
+    EXPECT_NE(colour_at(centre + BonusSpin::kSectorDegrees), colour_at(centre));
+  }
 }
 
 TEST_F(BonusSpinTest, TheTurnEasesOutOverFiveSecondsWithBothButtonsBlocked) {

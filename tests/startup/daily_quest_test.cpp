@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "kit/labels/counter_label.h"
 #include "kit/ui/layout.h"
 #include "startup/daily_quest_entry.h"
 #include "startup/level_reward_entry.h"
+#include "startup/red_packet_button.h"
 #include "startup/sign_in_dialog.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/game_object_pool.h"
@@ -29,6 +32,9 @@ constexpr char kRewardPanel[] = "MapCanvas/RewardScreens/DailyQuest/rewardpanel"
 constexpr char kRewardOk[] = "MapCanvas/RewardScreens/DailyQuest/rewardpanel/Box/Ok";
 constexpr char kSignIn[] = "MapCanvas/RewardScreens/SignIn";
 constexpr char kSignOk[] = "MapCanvas/RewardScreens/SignIn/Box/Ok";
+constexpr char kRedPacket[] = "MapCanvas/RedPacketButton";
+constexpr char kRedPacketNum[] = "MapCanvas/RedPacketButton/Badge/TextGroup/RedPacketNum";
+constexpr char kRedPacketNum2[] = "MapCanvas/RedPacketButton/Badge/TextGroup/RedPacketNum2";
 
 std::string Task(int id, int jump, int finished, int received) {
   return "{\"taskId\":" + std::to_string(id) + ",\"taskTitle\":\"Task " + std::to_string(id) +
@@ -366,18 +372,99 @@ TEST_F(DailyQuestTest, TheEntryButtonsFollowThePlayerRecordAndTheLadder) {
     bool invite;
     int ladder_code;
     bool daily, ladder;
+    int steps;
   };
-  const Case cases[] = {{true, 1, true, true}, {true, 2, true, false}, {false, 1, false, false}};
+  const Case cases[] = {{true, 1, true, true, 1},
+                        {true, 1, true, false, 0},
+                        {true, 2, true, false, 1},
+                        {false, 1, false, false, 1}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.invite << " " << c.ladder_code << " " << c.steps);
     UserData::invite() = c.invite;
     hub().GameLevelRewadCode = c.ladder_code;
-    UserData::UserGameLevelReward() = std::vector<UserGameLevelReward>{{"Step", 0, 1, 5}};
+    UserData::UserGameLevelReward() =
+        std::vector<UserGameLevelReward>(c.steps, UserGameLevelReward{"Step", 0, 1, 5});
     Install();
     EXPECT_EQ(Visible("MapCanvas/DailyTaskButton"), c.daily);
-    EXPECT_EQ(Visible("MapCanvas/LevelRewardButton"), c.ladder);
+    EXPECT_EQ(Visible(kRedPacket), c.ladder);
     world_.Get("MapCanvas").Destroy();
     Frame();
   }
+}
+
+// The red packet button counts the steps waiting when the map is built, opens the ladder tab,
+// and loses one per granted claim until it hides at none.
+TEST_F(DailyQuestTest, TheRedPacketCountsTheLadderDownAndHidesAtNone) {
+  hub().GameLevelRewadCode = 1;
+  UserData::UserGameLevelReward() = std::vector<UserGameLevelReward>(4, {"Step", 1, 2, 5});
+  LocalData* local = LocalData::Install();
+  Install();
+  ASSERT_TRUE(Visible(kRedPacket));
+  EXPECT_EQ(TextAt(kRedPacketNum), "4");
+  EXPECT_EQ(TextAt(kRedPacketNum2), "4");
+  Tap(kRedPacket);
+  Reply("/game/gameLevelRewadView", 1, "ok", Steps(4));
+  Frame();
+  ASSERT_TRUE(Visible(kPanel));
+  ASSERT_EQ(Rows().child_count(), 4u);
+  // A refused claim leaves the count alone.
+  Tap(Row(0) + "/JumpButton");
+  Reply("/game/gameReward", 0, "Already received.");
+  Advance(CounterLabels::kRefreshSeconds + 0.1);
+  EXPECT_EQ(TextAt(kRedPacketNum), "4");
+  for (int claimed = 1; claimed <= 4; ++claimed) {
+    SCOPED_TRACE("claim " + std::to_string(claimed));
+    Tap(Row(0) + "/JumpButton");
+    if (claimed > 1) FinishVideo();
+    Reply("/game/gameReward", 1, "You received 5 coins!", kPlayerRecord);
+    Advance(CounterLabels::kRefreshSeconds + 0.1);
+    EXPECT_EQ(Visible(kRedPacket), claimed < 4);
+    // The granted record reaches the counters.
+    EXPECT_EQ(local->coin, 30);
+    if (claimed < 4) {
+      EXPECT_EQ(TextAt(kRedPacketNum), std::to_string(4 - claimed));
+    }
+    Tap(kRewardOk);
+    Advance(1.6);
+  }
+  EXPECT_EQ(Rows().child_count(), 0u);
+}
+
+// Back from a level the player moved on from, the packet flies to the button for two seconds,
+// then the new count slides over the old one; the greeting is played once.
+TEST_F(DailyQuestTest, TheRedPacketGreetsOnceAfterALevelWithTheNewCount) {
+  hub().GameLevelRewadCode = 1;
+  UserData::UserGameLevelReward() = std::vector<UserGameLevelReward>(3, {"Step", 1, 2, 5});
+  UserData::isShowRedPack() = true;
+  Install();
+  RedPacketButton* button = RedPacketButton::instance();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(UserData::isShowRedPack());
+  EXPECT_EQ(TextAt(kRedPacketNum), "2");
+  EXPECT_EQ(TextAt(kRedPacketNum2), "3");
+  Node& group = world_.Get("MapCanvas/RedPacketButton/Badge/TextGroup");
+  EXPECT_FLOAT_EQ(group.local_position().y, 0);
+  ASSERT_NE(button->effect(), nullptr);
+  Ref<Node> effect = button->effect();
+  Advance(RedPacketButton::kFlySeconds - 0.1);
+  ASSERT_TRUE(effect.get());
+  const Vec3 to = button->node().local_position();
+  EXPECT_NEAR(effect->local_position().x, to.x, 30);
+  EXPECT_NEAR(effect->local_position().y, to.y, 30);
+  Advance(0.2);
+  EXPECT_FALSE(effect.get());
+  Advance(RedPacketButton::kSlideSeconds);
+  EXPECT_FLOAT_EQ(group.local_position().y, -RedPacketButton::kSlide);
+  // The old count no longer follows the button; the new one does.
+  Advance(CounterLabels::kRefreshSeconds + 0.1);
+  EXPECT_EQ(TextAt(kRedPacketNum), "2");
+  EXPECT_EQ(TextAt(kRedPacketNum2), "3");
+
+  world_.Get("MapCanvas").Destroy();
+  Frame();
+  Install();
+  EXPECT_EQ(RedPacketButton::instance()->effect(), nullptr);
+  EXPECT_FLOAT_EQ(world_.Get("MapCanvas/RedPacketButton/Badge/TextGroup").local_position().y, 0);
 }
 
 }  // namespace
