@@ -178,7 +178,7 @@ void HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
     return;
   }
   const Ref<Hub> self = &hub;
-  hub.ShowRetry(reply.msg, "重新登录", [self] {
+  hub.ShowRetry(reply.msg, Localization::Get(1122, "重新登录"), [self] {
     if (self) self->SendAppStartEventToServer();
   });
 }

@@ -165,7 +165,7 @@ TEST_F(Hub, AppStartRefusedOffersALoginAgain) {
   hub().SendAppStartEventToServer();
   Reply("/comm/appstart", 5, "Server busy");
   EXPECT_EQ(RetryText(), "Server busy");
-  EXPECT_EQ(RetryButtonText(), "重新登录");
+  EXPECT_EQ(RetryButtonText(), "Log in again") << "in the player's language";
   Tap(kRetryButton);
   EXPECT_EQ(SentTo("/comm/appstart"), 2u);
 }

@@ -189,7 +189,7 @@ TEST_F(GUIEventsTest, AnotherRefusedStartOffersReLoginWhichSendsAppstartAgain) {
   Reply("/comm/appstart", 5, "Please log in again");
   ASSERT_TRUE(RetryShown());
   EXPECT_EQ(RetryText(), "Please log in again");
-  EXPECT_EQ(RetryButtonText(), "重新登录");
+  EXPECT_EQ(RetryButtonText(), "Log in again") << "in the player's language";
   Tap(kRetryButton);
   EXPECT_EQ(SentTo("/comm/appstart"), 2u);
   AcceptFrom(0);
