@@ -1,5 +1,6 @@
 #include "engine/app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -212,6 +213,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     FramePacer pacer;
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);
+    const auto fixed_step = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double>(std::max(0.0, options.fixed_dt)));
     for (int frame = 1;; ++frame) {
       const auto frame_start = Steady::now();
       if (presenter && !presenter->PumpEvents(world)) break;
@@ -222,7 +225,14 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       if (script) script->Tick(world, presenter.get());
       if (world.quit_requested()) break;
       if (options.max_frames > 0 && frame >= options.max_frames) break;
-      if (options.fixed_dt > 0) continue;
+      if (options.fixed_dt > 0) {
+        // A fixed step runs far ahead of the wall clock. While a reply is out it runs no faster
+        // than it, so that a scripted time-out gives the network the time it names, however
+        // busy the machine; the steps themselves stay the same.
+        if (world.has_http() && world.http().in_flight() > 0)
+          std::this_thread::sleep_until(frame_start + fixed_step);
+        continue;
+      }
       if (!paced) {
         // Without a window's vsync, keep real-time runs near 60 frames a second.
         if (!presenter || options.headless)

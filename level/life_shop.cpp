@@ -35,6 +35,8 @@ void Notice(const std::string& text) {
 
 Node* BuildLifeShop(Node* parent) {
   Node* menu = ui::Screen(parent, "LiveShop");
+  // It opens over the level-start menu: the shade keeps the two cards apart.
+  ui::AddDim(menu);
   Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
   MenuCloseButton(card);
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);

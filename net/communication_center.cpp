@@ -218,14 +218,17 @@ void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const
 void CommunicationCenter::OnError(const std::shared_ptr<Request>& request,
                                   const std::string& error) {
   const MessageDef& def = request->def();
-  LogDebug(std::string(def.name) + " error: " + error);
+  // The transport's own words are for the log; the player reads a sentence in their language.
+  LogWarn(std::string(def.name) + " error: " + error);
+  const std::string shown =
+      Localization::Get(1120, "Cannot reach the server. Check your connection and try again.");
   const std::string button = Localization::Get(137, "Click to retry");
   auto retry = RetryAction(this, request->message, request->args);
-  const auto panel = [&] { ShowRetry(error, button, retry); };
+  const auto panel = [&] { ShowRetry(shown, button, retry); };
 
   switch (def.error_form) {
     case ErrorForm::kNoticeThenStandard:
-      ShowError(error);
+      ShowError(shown);
       [[fallthrough]];
     case ErrorForm::kStandard:
       if (!request->Live()) return;
@@ -247,7 +250,7 @@ void CommunicationCenter::OnError(const std::shared_ptr<Request>& request,
       request->EndTimer();
       return;
     case ErrorForm::kNoticeAndPanelFirst:
-      ShowError(error);
+      ShowError(shown);
       [[fallthrough]];
     case ErrorForm::kPanelFirst:
       panel();
@@ -260,7 +263,7 @@ void CommunicationCenter::OnError(const std::shared_ptr<Request>& request,
       if (!request->Live()) return;
       HideLoading();
       request->EndTimer();
-      ShowError(error);
+      ShowError(shown);
       if (def.error_form == ErrorForm::kNoticeOnlyPassed)
         this->*def.state = CommunicateState::Passed;
       return;

@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 #include "net/communication_center.h"
 #include "net/network_communication_url.h"
 
@@ -170,14 +171,14 @@ void HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
       hub.update_required(reply.msg, url);
       return;
     }
-    hub.ShowRetry(reply.msg, "立即前往", [url] {
+    hub.ShowRetry(reply.msg, Localization::Get(1121, "立即前往"), [url] {
       // OpenUrl takes only http and https addresses, so a reply cannot start anything else.
       if (!World::Current().platform().OpenUrl(url)) LogError("update address refused: " + url);
     });
     return;
   }
   const Ref<Hub> self = &hub;
-  hub.ShowRetry(reply.msg, "重新登录", [self] {
+  hub.ShowRetry(reply.msg, Localization::Get(1122, "重新登录"), [self] {
     if (self) self->SendAppStartEventToServer();
   });
 }

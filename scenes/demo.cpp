@@ -200,7 +200,7 @@ void BuildPanel(Node* canvas, DemoScreen& screen) {
   Button* close = AddButton(p, "Close", "button_close", "", {430, 560}, {104, 104});
   close->on_click().AddListener(&screen, [&screen] { screen.ToggleDialog(); });
   Button* video = AddButton(canvas, "Video", "button_purple", "watch a test video", {-405, 748},
-                            {240, 84}, {.font_size = 24});
+                            {240, 96}, {.font_size = 32});
   video->on_click().AddListener(&screen, [&screen] { screen.WatchVideo(); });
   AddLabel(p, "Intro", "Swap gold bars for rewards. 用金条兑换好礼, 每天都有新惊喜!", {0, 470},
            {820, 100}, {.size = 36, .color = theme::kTextDark});

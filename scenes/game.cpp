@@ -163,8 +163,10 @@ void BuildMap(World& world) {
   Node* entries = ui::AddGroup(root, "Entries", {0, 0}, {1080, 1920});
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
   InstallBonusSpin(canvas);
-  InstallRewardScreens(canvas);
+  // The shop's button before the reward screens, so that their dialogs lie over it; the shop
+  // itself has a canvas of its own above them.
   ShopPanel::BuildOnMap(canvas);
+  InstallRewardScreens(canvas);
 }
 
 // The pause menu, while the level is being played.

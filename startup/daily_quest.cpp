@@ -27,7 +27,7 @@ namespace tb {
 namespace {
 
 constexpr Color kDark = Color::Rgba(102, 62, 30);
-constexpr int kTabSelectedSize = 74;
+constexpr int kTabSelectedSize = 66;
 constexpr int kTabOtherSize = 57;
 constexpr float kSlideOutX = -1300;
 constexpr double kSlideSeconds = 1;

@@ -66,8 +66,9 @@ GUIEvents* GUIEvents::Build() {
   Image* fill = AddImage(loading, "Fill", "bar_fill", {0, 0}, {690, 50});
   fill->set_fill_method(Image::FillMethod::kHorizontal);
   fill->set_fill_amount(0);
-  AddLabel(loading, "Text", Localization::Get(181, "Loading…"), 40, kTextLight, {0, -80}, {700, 60},
-           true);
+  // Empty on the way: the request hub's panel says "Loading…" over it while each step is out;
+  // the bar speaks only once every step has passed.
+  AddLabel(loading, "Text", "", 40, kTextLight, {0, -80}, {700, 60}, true);
   loading->SetActive(false);
   return canvas->AddComponent<GUIEvents>();
 }

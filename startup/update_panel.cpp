@@ -24,7 +24,8 @@ UpdatePanel* UpdatePanel::Build(Node* parent) {
   title->set_wrap(false);
   Text* message = AddLabel(panel, "Text", "", 46, kTextDark, {0, 60}, {760, 320});
   message->set_wrap(true);
-  AddButton(panel, "Button", "button_green", "立即前往", {0, -220}, {460, 150}, 54);
+  AddButton(panel, "Button", "button_green", Localization::Get(1121, "立即前往"), {0, -220},
+            {460, 150}, 54);
   panel->SetActive(false);
   return root->AddComponent<UpdatePanel>();
 }

@@ -51,9 +51,10 @@ Node* BuildLivesCounter(Node* parent, Vec2 at) {
   Node* root =
       &ui::AddImage(parent, "Lives", "panel_inset", at, {300, 96}, {0.1f, 0.05f, 0.3f, 0.45f})
            ->node();
-  ui::AddImage(root, "Heart", "heart", {-130, 4}, {112, 112});
+  // Inside the chip's left end: the chip starts 10 units from the screen's edge.
+  ui::AddImage(root, "Heart", "heart", {-100, 4}, {100, 100});
   // The life count sits on the heart.
-  ui::AddLabel(root, "Lifes", "0", {-130, 4}, {100, 100},
+  ui::AddLabel(root, "Lifes", "0", {-100, 4}, {90, 90},
                {.size = 44, .bold = true, .shadow = {0.5f, 0.05f, 0.15f, 0.6f}});
   root->Get("Lifes").AddComponent<CounterLabel>();
   const ui::LabelStyle style = {.size = 40, .bold = true};

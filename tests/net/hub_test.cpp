@@ -144,7 +144,7 @@ TEST_F(Hub, AppStartCode2OffersTheUpdateAndStaysPut) {
   hub().SendAppStartEventToServer();
   Reply("/comm/appstart", 2, "Please update", R"({"updateUrl":"https://store.test/app"})");
   EXPECT_EQ(RetryText(), "Please update");
-  EXPECT_EQ(RetryButtonText(), "立即前往");
+  EXPECT_EQ(RetryButtonText(), "Update now") << "in the player's language";
   EXPECT_FALSE(NoticeShown());
   Tap(kRetryButton);
   EXPECT_EQ(world_.platform().opened_urls(), std::vector<std::string>{"https://store.test/app"});
@@ -165,7 +165,7 @@ TEST_F(Hub, AppStartRefusedOffersALoginAgain) {
   hub().SendAppStartEventToServer();
   Reply("/comm/appstart", 5, "Server busy");
   EXPECT_EQ(RetryText(), "Server busy");
-  EXPECT_EQ(RetryButtonText(), "重新登录");
+  EXPECT_EQ(RetryButtonText(), "Log in again") << "in the player's language";
   Tap(kRetryButton);
   EXPECT_EQ(SentTo("/comm/appstart"), 2u);
 }

@@ -74,7 +74,8 @@ TEST_F(OverHttp, RefusedConnectionOffersARetryThatWorks) {
   hub_->SendAppStartEventToServer();
   RetryPanel* panel = RetryPanel::Instance();
   ASSERT_TRUE(UntilOnWallClock([&] { return panel->IsShown(); }));
-  EXPECT_FALSE(panel->text1->text().empty()) << "the transport's error text";
+  // A plain sentence, not the transport's own words (they go to the log).
+  EXPECT_EQ(panel->text1->text(), "Cannot reach the server. Check your connection and try again.");
   EXPECT_EQ(panel->buttontext->text(), "Click to retry");
   EXPECT_EQ(hub_->SendAppStartEventToServerState, CommunicateState::Communicating);
   EXPECT_FALSE(hub_->LoadingPanel->active_in_hierarchy());

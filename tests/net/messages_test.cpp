@@ -566,7 +566,8 @@ TEST_P(Messages, TransportErrorFollowsItsForm) {
   EXPECT_EQ(NoticeShown(), LiveErrorShowsNotice(c().form));
   EXPECT_EQ(RetryShown(), LiveErrorShowsPanel(c().form));
   if (RetryShown()) {
-    EXPECT_EQ(RetryText(), "HTTP/1.1 502 Bad Gateway");
+    EXPECT_EQ(RetryText(), "Cannot reach the server. Check your connection and try again.")
+        << "not the transport's words";
     EXPECT_EQ(RetryButtonText(), "Click to retry");
   }
   EXPECT_EQ(StateNow(),

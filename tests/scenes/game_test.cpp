@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/node.h"
+#include "engine/ui/button.h"
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
 #include "kit/menus/menu_references.h"
@@ -57,6 +59,18 @@ TEST_F(GameScene, TheDemoLeadsToTheMap) {
   Frame();
   EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_1")));
   EXPECT_TRUE(Visible(At(kMap, "Entries")));
+}
+
+// A screen drawn under a map button would show that button over its dialog (the sign-in calendar
+// opens by itself on the first map of the day).
+TEST_F(GameScene, EveryButtonOfTheMapLiesUnderTheRewardScreens) {
+  const Node& canvas = world_.Get("LevelsMap/CanvasMap");
+  const Node& screens = canvas.Get("RewardScreens");
+  size_t screens_at = 0;
+  while (canvas.child(screens_at) != &screens) ++screens_at;
+  for (size_t i = screens_at + 1; i < canvas.child_count(); ++i)
+    EXPECT_EQ(canvas.child(i)->GetComponent<Button>(), nullptr)
+        << canvas.child(i)->name() << " is drawn over the reward screens";
 }
 
 TEST_F(GameScene, TheStartButtonOpensALevelThroughTheLevelStartMenu) {

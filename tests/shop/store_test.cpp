@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayCase{.name = "transport_error",
                 .code = -1,
                 .confirmed = false,
-                .notice = "Couldn't connect to server"}),
+                .notice = "Cannot reach the server. Check your connection and try again."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, TwoPurchasesBeforeEitherIsConfirmedAreBothKeptAndSentInTurn) {

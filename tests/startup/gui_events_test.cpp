@@ -7,6 +7,8 @@
 
 #include "data/local_data.h"
 #include "data/user_data.h"
+#include "engine/node.h"
+#include "engine/ui/text.h"
 #include "kit/level/level_controller.h"
 #include "tests/startup/start_up_fixture.h"
 
@@ -44,6 +46,23 @@ TEST_F(GUIEventsTest, EachMessageWaitsForThePreviousAndTheGameOpensOneSecondAfte
   EXPECT_EQ(world_.Find("StartCanvas"), nullptr) << "the start scene is replaced";
   EXPECT_NE(LoaingCanvas::THIS(), nullptr) << "the loading canvas lives on";
   EXPECT_EQ(settings().GetInt(LocalData::kTTtime, -1), 0);
+}
+
+TEST_F(GUIEventsTest, AStepOnTheWaySaysLoadingOnceAndTheLastStepSaysTheGameOpens) {
+  const auto says = [&](const char* path) -> std::string {
+    Node* node = world_.Find(path);
+    return node && node->active_in_hierarchy() ? node->Require<Text>().text() : "";
+  };
+  constexpr char kHubLoading[] = "CommunicationCenter/LoadingPanel/Text";
+  constexpr char kBarText[] = "StartCanvas/Panel/Loading/Text";
+  Tap(kPlay);
+  EXPECT_EQ(says(kHubLoading), "Loading…") << "the hub says it while appstart is out";
+  for (const char* step : kRoad) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(says(kBarText), "") << "the bar under the hub's panel does not say it again";
+    Accept(step);
+  }
+  EXPECT_EQ(says(kBarText), "Opening the game…");
 }
 
 TEST_F(GUIEventsTest, NothingIsSentBeforeTheDeviceIsDescribed) {
@@ -141,7 +160,7 @@ TEST_F(GUIEventsTest, SignViewLostOnTheWayShowsTheErrorAndGoesOnAtOnce) {
   Tap(kPlay);
   for (size_t i = 0; i < 2; ++i) Accept(kRoad[i]);
   FailPending("/gameReward/signView", "Connection reset by peer");
-  EXPECT_EQ(NoticeText(), "Connection reset by peer");
+  EXPECT_EQ(NoticeText(), "Cannot reach the server. Check your connection and try again.");
   EXPECT_FALSE(RetryShown());
   EXPECT_EQ(PendingPaths(), std::vector<std::string>{"/game/gameLevelRewadView"});
 }
@@ -152,7 +171,7 @@ TEST_F(GUIEventsTest, TheServerDownAtStartOffersARetryThatCarriesTheRoadOnOnceIt
   Tap(kPlay);
   FailPending("/comm/appstart", "Couldn't connect to server");
   ASSERT_TRUE(RetryShown());
-  EXPECT_EQ(RetryText(), "Couldn't connect to server");
+  EXPECT_EQ(RetryText(), "Cannot reach the server. Check your connection and try again.");
   EXPECT_FALSE(LoadingShown());
   Tap(kRetryButton);
   FailPending("/comm/appstart", "Couldn't connect to server");
@@ -170,7 +189,7 @@ TEST_F(GUIEventsTest, AnotherRefusedStartOffersReLoginWhichSendsAppstartAgain) {
   Reply("/comm/appstart", 5, "Please log in again");
   ASSERT_TRUE(RetryShown());
   EXPECT_EQ(RetryText(), "Please log in again");
-  EXPECT_EQ(RetryButtonText(), "重新登录");
+  EXPECT_EQ(RetryButtonText(), "Log in again") << "in the player's language";
   Tap(kRetryButton);
   EXPECT_EQ(SentTo("/comm/appstart"), 2u);
   AcceptFrom(0);

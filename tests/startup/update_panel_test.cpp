@@ -33,7 +33,7 @@ TEST_F(UpdatePanelTest, ANewerAppRequiredShowsThePanelWhoseButtonOpensOnlyWebAdd
           std::string(R"({"updateUrl":")") + c.url + "\"}");
     ASSERT_TRUE(Visible("LoaingCanvas/UpdatePanel/Panel"));
     EXPECT_EQ(TextAt("LoaingCanvas/UpdatePanel/Panel/Text"), "Please update 请更新");
-    EXPECT_EQ(TextAt(kUpdateButton), "立即前往");
+    EXPECT_EQ(TextAt(kUpdateButton), "Update now") << "in the player's language";
     EXPECT_FALSE(RetryShown());
     const size_t opened_before = platform().opened_urls().size();
     Tap(kUpdateButton);
