@@ -22,6 +22,7 @@
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
+#include "level/life_shop.h"
 #include "net/communication_center.h"
 #include "ui/video_ads.h"
 
@@ -49,13 +50,10 @@ void SendGameOver(int is_pass) {
 }
 
 void AddLifeCheck() {
-  if (const auto& check = LevelFlowLinks::Current().add_life_check) {
-    check();
-    return;
-  }
   MenuReferences* refs = MenuReferences::Instance();
   if (refs && refs->Menu(MenuRole::kLiveShop)) {
-    if (!ResourcesKeeper::Current().lives_full()) refs->Show(MenuRole::kLiveShop);
+    // Shown only with its figures: a shop opened before them offers a life for 0 coins.
+    if (!ResourcesKeeper::Current().lives_full()) LifeShop::OpenWithFigures();
     return;
   }
   // Without the lives shop in the scene the player still learns why nothing started.

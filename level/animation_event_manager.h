@@ -45,8 +45,6 @@ struct LevelFlowLinks {
   std::function<void(LevelController&)> start_level;
   // Loads the scene "game" again; `retry` when the same level reopens.
   std::function<void()> reload;
-  // The add-life check (opens the lives shop when lives are below capacity).
-  std::function<void()> add_life_check;
   // The continue offer when the limit runs out. Returns false when it offers nothing (it then
   // leaves the decision here: the level is lost). Unset: every limit loss is final.
   std::function<bool(LevelController&, FailReason)> continue_offer;

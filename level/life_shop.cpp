@@ -93,6 +93,10 @@ void LifeShop::ChickAddLifeButton() {
   SoundBank::PlayClick();
   const auto& record = UserData::userinfo();
   if (!record || record->heartNum >= record->heartContainer) return;
+  OpenWithFigures();
+}
+
+void LifeShop::OpenWithFigures() {
   MenuReferences* refs = MenuReferences::Instance();
   if (!refs || !refs->Menu(MenuRole::kLiveShop)) {
     LogWarn("LifeShop: the scene has no lives shop to open");
@@ -118,8 +122,9 @@ void LifeShop::OnEnable() {
   const NewLifeShop figures = UserData::lifeshop().value_or(NewLifeShop{});
   recover_tl_num_ = figures.recoverTlNum;
   recover_tl_count_ = figures.recoverTlCount;
-  ui::SetLabelText(*price_,
-                   std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
+  // The word follows the figure with a gap, as the continue offer's price does.
+  ui::SetLabelText(
+      *price_, std::to_string(figures.recoverTlCoin) + " " + Localization::Get(152, "Gold Coins"));
   WriteFreeRefills();
   ShowLives();
 }

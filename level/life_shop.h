@@ -9,6 +9,8 @@
 //                    shop's figures ("/gameReward/RecoverTlView") and shows the shop; with lives
 //                    full, nothing but the click. The shop makes it the request hub's
 //                    add_life_check when it is created (a gameStart refused for no lives).
+//   LifeShop::OpenWithFigures()   the same without the click and the capacity check: the level
+//                    menus' Play and Retry with no lives left.
 //   WatchVideoToAddLife(), SpendGoldToAddLife()   the two buttons ("Image/Video", "Image/Buy");
 //                    while a refill waits for the server, further presses are ignored.
 //
@@ -33,6 +35,8 @@ class LifeShop : public Component {
   // The shop of the loaded scene; nullptr when there is none.
   static LifeShop* Instance();
   static void ChickAddLifeButton();
+  // Fetches the figures, then shows the scene's shop (whatever the lives).
+  static void OpenWithFigures();
 
   void WatchVideoToAddLife();
   void SpendGoldToAddLife();

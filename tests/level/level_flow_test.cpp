@@ -135,14 +135,19 @@ TEST_F(LevelFlow, ARefusedStartKeepsTheMenuAndTheNextPressAsksAgain) {
   EXPECT_TRUE(Visible(kBoard));
 }
 
-TEST_F(LevelFlow, WithoutLivesNothingIsSentAndTheAddLifeCheckRuns) {
-  int checks = 0;
-  LevelFlowLinks::Current().add_life_check = [&checks] { ++checks; };
+// With no lives, Play and Retry send no start: the lives shop opens, and only with its figures
+// (shown before them, it would offer a life for 0 coins).
+TEST_F(LevelFlow, WithoutLivesNothingIsSentAndTheLivesShopOpensWithItsFigures) {
   ResourcesKeeper::Current().counts().heartNum = 0;
   Tap(kStart);
   Tap(kPlay);
   EXPECT_EQ(SentTo("/game/gameStart"), 0u);
-  EXPECT_EQ(checks, 1);
+  EXPECT_FALSE(Visible("CanvasGlobal/LiveShop"));
+  Reply("/gameReward/RecoverTlView", 1, "ok",
+        R"({"recoverTlCoin":30,"recoverTlNum":1,"recoverTlCount":3})");
+  Frame();
+  EXPECT_TRUE(Visible("CanvasGlobal/LiveShop"));
+  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Price"), "30 Gold Coins");
   EXPECT_TRUE(Visible(kPlay));
 }
 
