@@ -1,5 +1,7 @@
 #include "account/for_record_panel.h"
 
+#include <string>
+
 #include "account/for_record_entry.h"
 #include "account/user_wallet_panel.h"
 #include "data/user_data.h"
@@ -37,8 +39,11 @@ void ForRecordPanel::gg() {
   const auto& records = UserData::forRecords();
   if (!records) return;
   GameObjectPool& pool = *GameObjectPool::Instance();
+  int shown = 0;
   for (const ForRecord& record : *records) {
     Node* row = pool.CreateObject(kPoolKey, *obj, Parent, CoordinateSys::Local);
+    // Numbered in the order shown, so a scripted run and the text-fit report can tell rows apart.
+    row->set_name(obj->name() + std::to_string(++shown));
     row->Require<ForRecordEntry>().SetData(record);
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -78,9 +79,12 @@ void MainPanel::OnCreate() {
 }
 
 void MainPanel::OnEnable() {
+  VideoAds::ShowBanner();
   if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   RefreshInformation();
 }
+
+void MainPanel::OnDisable() { VideoAds::HideBanner(); }
 
 void MainPanel::RefreshInformation() {
   const auto& record = UserData::userinfo();

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
 #include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
 
 namespace tb::testing {
 namespace {
@@ -54,6 +55,9 @@ class AccountScreenTest : public HubTest {
     canvas->set_size({1080, 1920});
     canvas->AddComponent<Canvas>();
     account_ = InstallAccountScreens(canvas);
+    // The banner as a log of what was asked for, '+' shown and '-' hidden.
+    VideoAds::Install(
+        {.show_banner = [this] { banner_ += '+'; }, .hide_banner = [this] { banner_ += '-'; }});
     Frame();
   }
 
@@ -82,6 +86,7 @@ class AccountScreenTest : public HubTest {
   }
 
   Account* account_ = nullptr;
+  std::string banner_;
 };
 
 // --- the first page ---
@@ -96,6 +101,20 @@ TEST_F(AccountScreenTest, TheFirstPageShowsThePlayerAndCopiesTheWholeInvitationL
   EXPECT_EQ(SentTo(kUserInfo), 1u) << "each showing re-reads the player record";
   Tap(std::string(kMain) + "/Copy");
   EXPECT_EQ(platform().GetClipboard(), "Invitation code:AB12");
+}
+
+TEST_F(AccountScreenTest, TheFirstPageCarriesTheBannerAndTakesItAwayWhenItGoesOrTheCodePageOpens) {
+  Open();
+  EXPECT_EQ(banner_, "+");
+  Tap(std::string(kMain) + "/Buttons/GetGoldBars");
+  EXPECT_EQ(banner_, "+-") << "gone before the code page covers the first page";
+  Tap("GameCanvas/Account/GetGoldBarsPanel/Panel/Close");
+  Advance(Account::kSlideSeconds + 0.05);
+  Tap(std::string(kMain) + "/Close");
+  Advance(Account::kSlideSeconds + 0.05);
+  EXPECT_EQ(banner_, "+--") << "and again when the first page hides";
+  Open();
+  EXPECT_EQ(banner_, "+--+") << "asked for anew at each showing";
 }
 
 TEST_F(AccountScreenTest, WithoutInvitationsTheMapHasNoAccountButtonAndThePageNoInviteButton) {
@@ -141,6 +160,9 @@ struct RoutineCase {
   std::vector<const char*> paths;
   const char* page;
   bool needs_login;
+  // What the banner log holds after opening: before the first reply, and once the page is open.
+  const char* banner_sent;
+  const char* banner_open;
 };
 
 class AccountRoutines : public AccountScreenTest,
@@ -152,6 +174,7 @@ TEST_P(AccountRoutines, SendEachMessageAfterThePreviousPassedThenOpenThePage) {
   Open();
   const std::string page = std::string("GameCanvas/Account/") + c.page;
   Tap(std::string(kMain) + "/Buttons/" + c.button);
+  EXPECT_EQ(banner_, c.banner_sent) << "before any reply";
   for (size_t i = 0; i < c.paths.size(); ++i) {
     for (size_t later = i + 1; later < c.paths.size(); ++later)
       EXPECT_EQ(SentTo(c.paths[later]), 0u) << c.paths[later] << " went out too early";
@@ -166,6 +189,7 @@ TEST_P(AccountRoutines, SendEachMessageAfterThePreviousPassedThenOpenThePage) {
   }
   Frame();
   EXPECT_TRUE(Visible(page)) << c.page;
+  EXPECT_EQ(banner_, c.banner_open) << "once the page is open";
 }
 
 TEST_P(AccountRoutines, GatedOnesShowTheLoginPromptAndSendNothingWhenLoggedOut) {
@@ -179,15 +203,60 @@ TEST_P(AccountRoutines, GatedOnesShowTheLoginPromptAndSendNothingWhenLoggedOut) 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, AccountRoutines,
     ::testing::Values(
-        RoutineCase{"Exchange", {kExchangeView, kInviteView}, "WithdrawDepositPanel", false},
+        RoutineCase{
+            "Exchange", {kExchangeView, kInviteView}, "WithdrawDepositPanel", false, "+", "+"},
         RoutineCase{"Wallet",
                     {"/userCenter/cashLogHistory", "/userCenter/MyWallet"},
                     "UserWalletPanel",
-                    false},
-        RoutineCase{"History", {"/userCenter/exchangeLog"}, "ForRecordPanel", true},
-        RoutineCase{"Invite", {kInviteView}, "InviteFriendPanel", true},
-        RoutineCase{"Contact", {"/userCenter/contactUs"}, "ContacUsPanel", false}),
+                    false,
+                    "+-",
+                    "+-"},
+        RoutineCase{"History", {"/userCenter/exchangeLog"}, "ForRecordPanel", true, "+", "+"},
+        RoutineCase{"Invite", {kInviteView}, "InviteFriendPanel", true, "+", "+-"},
+        RoutineCase{"Contact", {"/userCenter/contactUs"}, "ContacUsPanel", false, "+", "+-"}),
     [](const auto& info) { return std::string(info.param.button); });
+
+// Each list page opened from the first page is filled from the reply it waited for.
+TEST_F(AccountScreenTest, EveryListPageShowsTheRowsOfItsReply) {
+  struct ListCase {
+    const char* button;
+    std::vector<std::pair<const char*, const char*>> replies;
+    const char* content;
+  };
+  const ListCase cases[] = {
+      {"Wallet",
+       {{"/userCenter/cashLogHistory",
+         R"({"cashList":[{"id":1,"rewardNum":5,"remark":"a","time":"t"},)"
+         R"({"id":2,"rewardNum":6,"remark":"b","time":"t"}]})"},
+        {"/userCenter/MyWallet", "{}"}},
+       "UserWalletPanel/Panel/List/Viewport/Content"},
+      {"History",
+       {{"/userCenter/exchangeLog",
+         R"({"exchangeLog":[{"cardName":"PayPal","cardPrice":"$1","exchangeStatus":0},)"
+         R"({"cardName":"WeChat","cardPrice":"5 yuan","exchangeStatus":0}]})"}},
+       "ForRecordPanel/Panel/List/Viewport/Content"},
+      {"Contact",
+       {{"/userCenter/contactUs",
+         R"({"contactUs":[{"url":"https://a.example","icon":"","name":"A"},)"
+         R"({"url":"https://b.example","icon":"","name":"B"}]})"}},
+       "ContacUsPanel/Panel/List/Viewport/Content"},
+  };
+  LogIn();
+  Open();
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.button);
+    Tap(std::string(kMain) + "/Buttons/" + c.button);
+    for (const auto& [path, data] : c.replies) Reply(path, 1, "ok", data);
+    Frame();
+    Node* content = world_.Find(std::string("GameCanvas/Account/") + c.content);
+    ASSERT_NE(content, nullptr);
+    size_t shown = 0;
+    for (size_t i = 0; i < content->child_count(); ++i)
+      shown += content->child(i)->active_in_hierarchy() ? 1 : 0;
+    EXPECT_EQ(shown, 2u);
+    content->parent()->parent()->parent()->parent()->SetActive(false);
+  }
+}
 
 TEST_F(AccountScreenTest, ARefusedMessageLeavesTheRoutineWaitingAndThePageClosed) {
   Open();
