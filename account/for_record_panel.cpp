@@ -39,12 +39,11 @@ void ForRecordPanel::gg() {
   const auto& records = UserData::forRecords();
   if (!records) return;
   GameObjectPool& pool = *GameObjectPool::Instance();
-  int shown = 0;
-  for (const ForRecord& record : *records) {
+  for (size_t i = 0; i < records->size(); ++i) {
     Node* row = pool.CreateObject(kPoolKey, *obj, Parent, CoordinateSys::Local);
     // Numbered in the order shown, so a scripted run and the text-fit report can tell rows apart.
-    row->set_name(obj->name() + std::to_string(++shown));
-    row->Require<ForRecordEntry>().SetData(record);
+    row->set_name(obj->name() + std::to_string(i));
+    row->Require<ForRecordEntry>().SetData((*records)[i]);
   }
 }
 

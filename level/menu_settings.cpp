@@ -79,6 +79,9 @@ void MenuSettings::OnCreate() {
       if (Node* m = marker_ref.get()) music ? MusicOff(*m) : SoundOff(*m);
     });
   }
+  if (Node* language = menu.Find("Image/Language")) {
+    language->Require<Button>().on_click().AddListener(this, [this] { ChangeLanguage(node()); });
+  }
   if (Node* rate = menu.Find("Image/Rate"))
     rate->Require<Button>().on_click().AddListener(this, [this] { GoRate(); });
 }

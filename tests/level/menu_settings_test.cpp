@@ -115,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{.channel = "Music", .other = "Sound", .music = true}),
     [](const auto& info) { return std::string(info.param.channel); });
 
+TEST_F(MenuSettingsTest, EachMenusLanguageButtonOpensTheLanguageChoiceAndClosesTheMenu) {
+  Node* language = ui::CanvasRoot("LanguagePanel");
+  language->SetActive(false);
+  refs_.Register(MenuRole::kLanguagePanel, language);
+  for (const auto& [role, path] : {std::pair{MenuRole::kSettings, "CanvasGlobal/Settings"},
+                                   std::pair{MenuRole::kMenuPause, "CanvasGlobal/MenuPause"}}) {
+    SCOPED_TRACE(path);
+    Open(role);
+    Tap(std::string(path) + "/Image/Language");
+    EXPECT_TRUE(language->active_self());
+    EXPECT_FALSE(refs_.Get(role).active_self());
+    language->SetActive(false);
+    CloseAll();
+  }
+}
+
 TEST_F(MenuSettingsTest, RatingOpensTheBuildsAddressRemembersItAndClosesTheMenu) {
   for (int round = 0; round < 2; ++round) {
     Open(MenuRole::kSettings);
