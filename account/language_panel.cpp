@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/settings.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -21,12 +22,18 @@ constexpr char kNotChosen[] = "nopitch";
 constexpr Color kChosenLabel = {0.545f, 0.301f, 0.0f, 1.0f};
 constexpr Color kOtherLabel = {0.647f, 0.607f, 0.435f, 1.0f};
 
+// The pause and settings menus open the choice and close themselves, but their canvas (order 50)
+// and its dim stay over the level: the choice lies above them, like the account screen.
+constexpr int kSortingOrder = 80;
+
 std::string StoredLanguage(World& world) { return world.settings().GetString("Language"); }
 
 }  // namespace
 
 LanguagePanel* LanguagePanel::Build(Node* parent) {
   Node* panel = BuildAccountCard(parent, "LanguagePanel", 1418, "Language", {860, 760});
+  Node* root = panel->parent();
+  if (!root->GetComponent<Canvas>()) root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   // The two names are written in their own language, so each reads in either table.
   const struct {
     const char* button;

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
+#include "kit/ui/layout.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/video_ads.h"
 
@@ -256,6 +257,20 @@ TEST_F(AccountScreenTest, EveryListPageShowsTheRowsOfItsReply) {
     EXPECT_EQ(shown, 2u);
     content->parent()->parent()->parent()->parent()->SetActive(false);
   }
+}
+
+// The pause menu opens the language choice and closes itself; the menus' canvas, with its dim,
+// stays over the level. The choice must lie over it and take the taps.
+TEST_F(AccountScreenTest, TheLanguageChoiceLiesOverTheLevelsMenusAndTakesTheTaps) {
+  Node* menus = ui::CanvasRoot("CanvasGlobal", 50);
+  ui::AddImage(menus, "Dim", "", {0, 0}, {1080, 1920}, Color::Rgba(0, 0, 0, 120));
+  world_.Get("GameCanvas/LanguagePanel").SetActive(true);
+  Frame();
+  ASSERT_TRUE(Visible("GameCanvas/LanguagePanel/Panel"));
+  Tap("GameCanvas/LanguagePanel/Panel/button2");
+  EXPECT_EQ(settings().GetString("Language"), "En");
+  Tap("GameCanvas/LanguagePanel/Panel/button1Line");
+  EXPECT_EQ(settings().GetString("Language"), "Ch");
 }
 
 TEST_F(AccountScreenTest, ARefusedMessageLeavesTheRoutineWaitingAndThePageClosed) {
