@@ -34,9 +34,10 @@ MainPanel* MainPanel::Build(Node* parent) {
   ui::AddButton(box, "Close", "button_close", "", {420, 710}, {100, 100});
   ui::AddImage(box, "icon", "panel_inset", {-270, 430}, {240, 240}, Color::Rgba(250, 235, 210));
   const ui::LabelStyle line{.size = 42, .color = kDark, .alignment = Alignment::kMiddleLeft};
-  AddLocalizedLabel(box, "TpNameText", 95, "nickname:{0}", {130, 500}, {520, 70}, line);
-  AddLocalizedLabel(box, "UidText", 96, "ID:{0}", {130, 420}, {520, 70}, line);
-  AddLocalizedLabel(box, "CoinText", 98, "coin  {0}", {130, 340}, {520, 70}, line);
+  // A Facebook name can be long: its line may take two lines above the id.
+  AddLocalizedLabel(box, "TpNameText", 95, "nickname:{0}", {130, 505}, {520, 110}, line);
+  AddLocalizedLabel(box, "UidText", 96, "ID:{0}", {130, 410}, {520, 70}, line);
+  AddLocalizedLabel(box, "CoinText", 98, "coin  {0}", {130, 335}, {520, 70}, line);
   AddLocalizedLabel(box, "InviteCodeText", 97, "Invitation code:{0}", {-90, 220}, {620, 70}, line);
   AddLocalizedButton(box, "Copy", "button_yellow", 2009, "Copy", {320, 220}, {200, 90},
                      {.font_size = 36});
