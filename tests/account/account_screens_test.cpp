@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
+#include "kit/localization.h"
 #include "kit/ui/layout.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/video_ads.h"
@@ -84,6 +85,17 @@ class AccountScreenTest : public HubTest {
     const FakeHttpClient::Request* pending = http().Pending(kExchange);
     EXPECT_NE(pending, nullptr);
     return pending ? BodyOf(*pending) : rapidjson::Document();
+  }
+
+  // The text at `path` in Chinese, then at once in English after a switch.
+  void ExpectInBothLanguages(const std::string& path, const std::string& chinese,
+                             const std::string& english) {
+    Localization::LoadLanguage(Localization::kChinese);
+    Frame();
+    EXPECT_EQ(TextAt(path), chinese);
+    Localization::LoadLanguage(Localization::kEnglish);
+    Frame();
+    EXPECT_EQ(TextAt(path), english);
   }
 
   Account* account_ = nullptr;
@@ -345,7 +357,8 @@ TEST_F(AccountScreenTest, LoggedOutEveryWayButGoldShowsTheLoginPrompt) {
   Tap(std::string(kPrompt) + "/Box/Close");
   Tap(Way(5));
   EXPECT_TRUE(Visible(Box("GoldPanel")));
-  EXPECT_EQ(TextAt(Box("GoldPanel") + "/Vouchers/Voucher1/Point"), "兌換50金條");
+  ExpectInBothLanguages(Box("GoldPanel") + "/Vouchers/Voucher1/Point", "兌換50金條",
+                        "50 gold bars");
 }
 
 TEST_F(AccountScreenTest, EmsOpensItsNoticeFirstAndTheNoticeLeadsToPayPalOrEms) {
@@ -361,7 +374,8 @@ TEST_F(AccountScreenTest, EmsOpensItsNoticeFirstAndTheNoticeLeadsToPayPalOrEms) 
   Tap(Way(3));
   Tap(Screen("Hint") + "/Box/OpenEMS");
   EXPECT_TRUE(Visible(Box("EMSPanel")));
-  EXPECT_EQ(TextAt(Box("EMSPanel") + "/Vouchers/Voucher2/Point"), "兑换600金条");
+  ExpectInBothLanguages(Box("EMSPanel") + "/Vouchers/Voucher2/Point", "兑换600金条",
+                        "600 gold bars");
 }
 
 // --- the way screens ---
