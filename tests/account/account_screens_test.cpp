@@ -3,6 +3,8 @@
 // account checks, refusals that keep the screen, and a second press while an exchange waits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,12 +12,14 @@
 #include "account/paypal_panel.h"
 #include "data/local_data.h"
 #include "data/user_data.h"
+#include "engine/image.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
 #include "kit/localization.h"
 #include "kit/ui/layout.h"
+#include "tests/harness/temp_dir.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/video_ads.h"
 
@@ -347,6 +351,23 @@ TEST_F(AccountScreenTest, WayIconsComeOnlyOverTheWebAndAFailedOneKeepsTheBuiltIn
   FailPending("/img/p.png");
   Advance(10);
   EXPECT_EQ(SentTo("/img/p.png"), 2u) << "no retry once the hub is hidden";
+}
+
+TEST_F(AccountScreenTest, TheHubsInvitationPictureKeepsItsShapeInItsWidePlace) {
+  Open();
+  Tap(std::string(kMain) + "/Buttons/Exchange");
+  Reply(kExchangeView, 1, "ok", kFiveWays);
+  Reply(kInviteView, 1, "ok",
+        R"({"inviteInfo":{"inviteCode":"AB12","inviteImage1":"http://game.test/img/qr.png"}})");
+  TempDir dir;
+  const std::string path = dir / "qr.png";
+  ASSERT_TRUE(EncodePng(2, 2, std::vector<uint8_t>(16, 200), path));
+  std::ifstream in(path, std::ios::binary);
+  http().RespondPending("/img/qr.png", 200, {std::istreambuf_iterator<char>(in), {}});
+  Frame();
+  const Image& picture = world_.Get(std::string(kHub) + "/Box/inviteImage").Require<Image>();
+  EXPECT_NE(picture.sprite(), "panel_inset") << "the picture arrived";
+  EXPECT_TRUE(picture.preserve_aspect());
 }
 
 TEST_F(AccountScreenTest, LoggedOutEveryWayButGoldShowsTheLoginPrompt) {
