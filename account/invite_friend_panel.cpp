@@ -46,7 +46,7 @@ InviteFriendPanel* InviteFriendPanel::Build(Node* parent) {
                       {-190, line.y}, {420, 90},
                       {.size = 40, .color = kDarkText, .alignment = Alignment::kMiddleLeft});
     // Wide, for the widest letters of a code; right-aligned, it stays clear of its caption.
-    ui::AddLabel(panel, line.name, "", {200, line.y}, {500, 90},
+    ui::AddLabel(panel, line.name, "", {170, line.y}, {500, 90},
                  {.size = 46, .color = kGold, .bold = true, .alignment = Alignment::kMiddleRight});
   }
   AddLocalizedButton(panel, "Share", "button_green", 1414, "Share", {-200, -520}, {360, 140});
