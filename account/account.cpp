@@ -27,6 +27,7 @@
 #include "kit/ui/layout.h"
 #include "net/communicate_state.h"
 #include "net/communication_center.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -166,15 +167,20 @@ void Account::closeSelf(Node* obj) {
 }
 
 void Account::ShowSubScreen(const char* name) {
-  Node* page = AccountSubScreens::Current().Find(name);
-  if (!page) {
-    AccountSubScreens::Current().Show(name);  // logs the missing page
-    return;
+  // Back in its place after a slide away, then opened through the page itself, which fills its
+  // rows from the reply the routine waited for.
+  if (Node* page = AccountSubScreens::Current().Find(name)) {
+    Vec3 at = page->local_position();
+    at.x = 0;
+    page->set_local_position(at);
   }
-  ShowPage(page);
+  AccountSubScreens::Current().Show(name);
 }
 
-void Account::GainGoldBar() { ShowSubScreen(AccountSubScreens::kGetGoldBarsPanel); }
+void Account::GainGoldBar() {
+  VideoAds::HideBanner();
+  ShowSubScreen(AccountSubScreens::kGetGoldBarsPanel);
+}
 
 void Account::InvitationButton() {
   if (!LoginGate::Pass(LoginGated::kInvitation, LoginPromptPanel)) return;
@@ -190,10 +196,12 @@ Routine Account::Invitation() {
   CommunicationCenter* hub = CommunicationCenter::Instance();
   hub->SendInvitation();
   co_await WaitUntil(hub, [hub] { return Passed(hub->InvitationState); });
+  VideoAds::HideBanner();
   ShowSubScreen(AccountSubScreens::kInviteFriendPanel);
 }
 
 Routine Account::Wallet() {
+  VideoAds::HideBanner();
   CommunicationCenter* hub = CommunicationCenter::Instance();
   hub->SendUserWallet();
   co_await WaitUntil(hub, [hub] { return Passed(hub->UserWalletState); });
@@ -206,6 +214,7 @@ Routine Account::Contact() {
   CommunicationCenter* hub = CommunicationCenter::Instance();
   hub->SendContacUs();
   co_await WaitUntil(hub, [hub] { return Passed(hub->ContacUsState); });
+  VideoAds::HideBanner();
   ShowSubScreen(AccountSubScreens::kContacUsPanel);
 }
 

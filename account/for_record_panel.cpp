@@ -1,9 +1,12 @@
 #include "account/for_record_panel.h"
 
+#include <string>
+
 #include "account/for_record_entry.h"
 #include "account/user_wallet_panel.h"
 #include "data/user_data.h"
 #include "engine/node.h"
+#include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "ui/game_object_pool.h"
 
@@ -12,6 +15,9 @@ namespace tb {
 ForRecordPanel* ForRecordPanel::Build(Node* parent) {
   Node* panel = BuildAccountCard(parent, "ForRecordPanel", 1405, "Exchange history", {960, 1500});
   ui::AddList(panel, "List", {0, -40}, {880, 1240});
+  // As the wallet says it: an empty list alone reads as a page that failed to load.
+  AddLocalizedLabel(panel, "NoData", 1404, "No records yet", {0, -40}, {700, 100},
+                    {.size = 44, .color = Color::Rgba(150, 120, 90)});
   ForRecordEntry::BuildTemplate(panel);
   return panel->parent()->AddComponent<ForRecordPanel>();
 }
@@ -21,6 +27,7 @@ void ForRecordPanel::OnCreate() {
   obj = &panel.Get("ForRecord");
   obj->Require<ForRecordEntry>();
   Parent = &panel.Get("List/Viewport/Content");
+  NoData = &panel.Get("NoData");
   BindCardClose(*this);
 }
 
@@ -35,11 +42,14 @@ bool ForRecordPanel::IsShown() const { return node().active_in_hierarchy(); }
 void ForRecordPanel::gg() {
   ClearDatas();
   const auto& records = UserData::forRecords();
+  NoData->SetActive(!records || records->empty());
   if (!records) return;
   GameObjectPool& pool = *GameObjectPool::Instance();
-  for (const ForRecord& record : *records) {
+  for (size_t i = 0; i < records->size(); ++i) {
     Node* row = pool.CreateObject(kPoolKey, *obj, Parent, CoordinateSys::Local);
-    row->Require<ForRecordEntry>().SetData(record);
+    // Numbered in the order shown, so a scripted run and the text-fit report can tell rows apart.
+    row->set_name(obj->name() + std::to_string(i));
+    row->Require<ForRecordEntry>().SetData((*records)[i]);
   }
 }
 

@@ -6,7 +6,7 @@
 // UserData.forRecords. Close() (also the "Panel/Close" button) hides it.
 //
 // Layout: "ForRecordPanel/Panel" with the row template "ForRecord" (obj, hidden) and the list
-// "List/Viewport/Content" (Parent). An empty history is an empty list.
+// "List/Viewport/Content" (Parent); "NoData" says so when there is no record.
 
 #include "engine/component.h"
 
@@ -22,6 +22,7 @@ class ForRecordPanel : public Component {
 
   Node* obj = nullptr;
   Node* Parent = nullptr;
+  Node* NoData = nullptr;
 
   void Open();
   void Close();

@@ -40,8 +40,7 @@ std::string GetGoldBarsPanel::CheckedCode(const std::string& typed) {
 }
 
 GetGoldBarsPanel* GetGoldBarsPanel::Build(Node* parent) {
-  Node* panel =
-      BuildAccountCard(parent, "GetGoldBarsPanel", 1406, "Enter an invitation code", {960, 900});
+  Node* panel = BuildAccountCard(parent, "GetGoldBarsPanel", 1406, "Enter a code", {960, 900});
   Node* field = &ui::AddImage(panel, "userinput", "panel_inset", {0, 80}, {760, 140})->node();
   auto* input = field->AddComponent<InputField>();
   Text* typed = ui::AddLabel(field, "Text", "", {0, 0}, {720, 120},

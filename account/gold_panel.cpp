@@ -19,11 +19,11 @@ GoldPanel* GoldPanel::Build(Node* parent) {
 void GoldPanel::SetTexts() {
   if (Car.empty()) {
     priceText->set_text("");
-    pointText->set_text("");
+    ShowVoucherCost(*pointText, std::nullopt, /*gold=*/true);
     return;
   }
   priceText->set_text(Car[0].price);
-  pointText->set_text("兌換" + std::to_string(Car[0].point) + "金條");
+  ShowVoucherCost(*pointText, Car[0].point, /*gold=*/true);
 }
 
 }  // namespace tb

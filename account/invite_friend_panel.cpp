@@ -45,8 +45,10 @@ InviteFriendPanel* InviteFriendPanel::Build(Node* parent) {
     AddLocalizedLabel(panel, std::string(line.name) + "Caption", line.number, line.caption,
                       {-190, line.y}, {420, 90},
                       {.size = 40, .color = kDarkText, .alignment = Alignment::kMiddleLeft});
-    ui::AddLabel(panel, line.name, "", {230, line.y}, {380, 90},
-                 {.size = 52, .color = kGold, .bold = true, .alignment = Alignment::kMiddleRight});
+    // Centred: a bold letter's ink overhangs its advance, so a right-aligned code would touch
+    // past the box's edge.
+    ui::AddLabel(panel, line.name, "", {220, line.y}, {400, 90},
+                 {.size = 46, .color = kGold, .bold = true});
   }
   AddLocalizedButton(panel, "Share", "button_green", 1414, "Share", {-200, -520}, {360, 140});
   AddLocalizedButton(panel, "Copy", "button_yellow", 1415, "Copy", {200, -520}, {360, 140});

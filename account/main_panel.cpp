@@ -15,6 +15,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "ui/picture_download.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -33,9 +34,10 @@ MainPanel* MainPanel::Build(Node* parent) {
   ui::AddButton(box, "Close", "button_close", "", {420, 710}, {100, 100});
   ui::AddImage(box, "icon", "panel_inset", {-270, 430}, {240, 240}, Color::Rgba(250, 235, 210));
   const ui::LabelStyle line{.size = 42, .color = kDark, .alignment = Alignment::kMiddleLeft};
-  AddLocalizedLabel(box, "TpNameText", 95, "nickname:{0}", {130, 500}, {520, 70}, line);
-  AddLocalizedLabel(box, "UidText", 96, "ID:{0}", {130, 420}, {520, 70}, line);
-  AddLocalizedLabel(box, "CoinText", 98, "coin  {0}", {130, 340}, {520, 70}, line);
+  // A Facebook name can be long: its line may take two lines above the id.
+  AddLocalizedLabel(box, "TpNameText", 95, "nickname:{0}", {130, 505}, {520, 110}, line);
+  AddLocalizedLabel(box, "UidText", 96, "ID:{0}", {130, 410}, {520, 70}, line);
+  AddLocalizedLabel(box, "CoinText", 98, "coin  {0}", {130, 335}, {520, 70}, line);
   AddLocalizedLabel(box, "InviteCodeText", 97, "Invitation code:{0}", {-90, 220}, {620, 70}, line);
   AddLocalizedButton(box, "Copy", "button_yellow", 2009, "Copy", {320, 220}, {200, 90},
                      {.font_size = 36});
@@ -78,9 +80,12 @@ void MainPanel::OnCreate() {
 }
 
 void MainPanel::OnEnable() {
+  VideoAds::ShowBanner();
   if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   RefreshInformation();
 }
+
+void MainPanel::OnDisable() { VideoAds::HideBanner(); }
 
 void MainPanel::RefreshInformation() {
   const auto& record = UserData::userinfo();

@@ -37,6 +37,7 @@ class MainPanel : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Routine LoginThenRefresh();

@@ -24,10 +24,15 @@ constexpr Color kMuted = Color::Rgba(120, 95, 70);
 
 const char* const kPlaces[] = {"Vouchers/Voucher1", "Vouchers/Voucher2"};
 
-// "兑换" + cost + "金条", as the way screens write a voucher's cost.
-std::string PointLine(int point) { return "兑换" + std::to_string(point) + "金条"; }
-
 }  // namespace
+
+void ShowVoucherCost(Text& label, std::optional<int> point, bool gold) {
+  if (!point) {
+    Localize(label.node(), 0, "");
+    return;
+  }
+  Localize(label.node(), gold ? 2041 : 2040, "{0} gold bars", {std::to_string(*point)});
+}
 
 std::optional<AccountRefusal> CheckAccountText(const std::string& text, const AccountRule& rule) {
   if (text.empty()) return AccountRefusal{WayPanel::kIncomplete, WayPanel::kIncompleteText};
@@ -109,7 +114,8 @@ void WayPanel::SetUpTexts() {
   for (size_t i = 0; i < 2; ++i) {
     if (!prices[i]) continue;
     prices[i]->set_text(i < vouchers.size() ? vouchers[i].price : "");
-    points[i]->set_text(i < vouchers.size() ? PointLine(vouchers[i].point) : "");
+    ShowVoucherCost(*points[i],
+                    i < vouchers.size() ? std::optional(vouchers[i].point) : std::nullopt);
   }
   describeText->set_text(way.describe);
 }

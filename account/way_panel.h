@@ -54,6 +54,11 @@ struct AccountRefusal {
 };
 std::optional<AccountRefusal> CheckAccountText(const std::string& text, const AccountRule& rule);
 
+// Writes a voucher's cost in gold bars on `label` in the chosen language, following a switch:
+// text no. 2040 (the Gold screen: no. 2041, its Chinese in traditional characters). No cost
+// (no voucher): an empty line.
+void ShowVoucherCost(Text& label, std::optional<int> point, bool gold = false);
+
 class WayPanel : public Component {
  public:
   // The numbered texts of the checks.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ads/ads_manager.h"
+#include "ads/google_ads.h"
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
@@ -65,7 +66,9 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                            request.owner = owner;
                            AdsManager::Instance()->ShowVideoAd(std::move(request));
                          },
-                     .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); }});
+                     .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); },
+                     .show_banner = [] { GoogleAds::Instance()->InitBannerAd(350, 250); },
+                     .hide_banner = [] { AdsManager::Instance()->closeBanner(); }});
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {

@@ -27,6 +27,8 @@ bool Show(const Ref<Image>& image, const std::string& url, const std::string& by
   }
   if (Image* target = image.get()) {
     target->set_color(Color{});
+    // The whole picture, centred: a square code in a wide place keeps its shape.
+    target->set_preserve_aspect(true);
     ShowPicture(*target, *decoded);
   }
   return true;

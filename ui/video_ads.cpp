@@ -32,4 +32,12 @@ void VideoAds::ShowInterstitial() {
   Slot().interstitial();
 }
 
+void VideoAds::ShowBanner() {
+  if (Slot().show_banner) Slot().show_banner();
+}
+
+void VideoAds::HideBanner() {
+  if (Slot().hide_banner) Slot().hide_banner();
+}
+
 }  // namespace tb

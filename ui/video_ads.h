@@ -14,6 +14,9 @@ class Component;
 // was closed before its end. Without an installed function no video exists: `no_ad` runs at
 // once, with an error logged, so a screen never waits for a video that cannot come.
 // ShowInterstitial: an interstitial if one is ready; nothing follows.
+// ShowBanner / HideBanner: the banner under a screen that carries one, asked for each time that
+// screen shows and taken away before it leaves or covers itself with a page of its own. Without
+// an installed function there is no banner, which is no fault: nothing happens.
 class VideoAds {
  public:
   using Action = std::function<void()>;
@@ -22,12 +25,16 @@ class VideoAds {
   struct Showers {
     RewardedShower rewarded;
     Action interstitial;
+    Action show_banner;
+    Action hide_banner;
   };
   // Replaces the showing functions (empty ones: none).
   static void Install(Showers showers);
 
   static void ShowRewarded(Component* owner, Action finished, Action no_ad);
   static void ShowInterstitial();
+  static void ShowBanner();
+  static void HideBanner();
 };
 
 }  // namespace tb

@@ -3,6 +3,8 @@
 // account checks, refusals that keep the screen, and a second press while an exchange waits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,16 @@
 #include "account/paypal_panel.h"
 #include "data/local_data.h"
 #include "data/user_data.h"
+#include "engine/image.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "kit/level/level_controller.h"
+#include "kit/localization.h"
+#include "kit/ui/layout.h"
+#include "tests/harness/temp_dir.h"
 #include "tests/net/hub_fixture.h"
+#include "ui/video_ads.h"
 
 namespace tb::testing {
 namespace {
@@ -54,6 +61,9 @@ class AccountScreenTest : public HubTest {
     canvas->set_size({1080, 1920});
     canvas->AddComponent<Canvas>();
     account_ = InstallAccountScreens(canvas);
+    // The banner as a log of what was asked for, '+' shown and '-' hidden.
+    VideoAds::Install(
+        {.show_banner = [this] { banner_ += '+'; }, .hide_banner = [this] { banner_ += '-'; }});
     Frame();
   }
 
@@ -81,7 +91,19 @@ class AccountScreenTest : public HubTest {
     return pending ? BodyOf(*pending) : rapidjson::Document();
   }
 
+  // The text at `path` in Chinese, then at once in English after a switch.
+  void ExpectInBothLanguages(const std::string& path, const std::string& chinese,
+                             const std::string& english) {
+    Localization::LoadLanguage(Localization::kChinese);
+    Frame();
+    EXPECT_EQ(TextAt(path), chinese);
+    Localization::LoadLanguage(Localization::kEnglish);
+    Frame();
+    EXPECT_EQ(TextAt(path), english);
+  }
+
   Account* account_ = nullptr;
+  std::string banner_;
 };
 
 // --- the first page ---
@@ -96,6 +118,20 @@ TEST_F(AccountScreenTest, TheFirstPageShowsThePlayerAndCopiesTheWholeInvitationL
   EXPECT_EQ(SentTo(kUserInfo), 1u) << "each showing re-reads the player record";
   Tap(std::string(kMain) + "/Copy");
   EXPECT_EQ(platform().GetClipboard(), "Invitation code:AB12");
+}
+
+TEST_F(AccountScreenTest, TheFirstPageCarriesTheBannerAndTakesItAwayWhenItGoesOrTheCodePageOpens) {
+  Open();
+  EXPECT_EQ(banner_, "+");
+  Tap(std::string(kMain) + "/Buttons/GetGoldBars");
+  EXPECT_EQ(banner_, "+-") << "gone before the code page covers the first page";
+  Tap("GameCanvas/Account/GetGoldBarsPanel/Panel/Close");
+  Advance(Account::kSlideSeconds + 0.05);
+  Tap(std::string(kMain) + "/Close");
+  Advance(Account::kSlideSeconds + 0.05);
+  EXPECT_EQ(banner_, "+--") << "and again when the first page hides";
+  Open();
+  EXPECT_EQ(banner_, "+--+") << "asked for anew at each showing";
 }
 
 TEST_F(AccountScreenTest, WithoutInvitationsTheMapHasNoAccountButtonAndThePageNoInviteButton) {
@@ -141,6 +177,9 @@ struct RoutineCase {
   std::vector<const char*> paths;
   const char* page;
   bool needs_login;
+  // What the banner log holds after opening: before the first reply, and once the page is open.
+  const char* banner_sent;
+  const char* banner_open;
 };
 
 class AccountRoutines : public AccountScreenTest,
@@ -152,6 +191,7 @@ TEST_P(AccountRoutines, SendEachMessageAfterThePreviousPassedThenOpenThePage) {
   Open();
   const std::string page = std::string("GameCanvas/Account/") + c.page;
   Tap(std::string(kMain) + "/Buttons/" + c.button);
+  EXPECT_EQ(banner_, c.banner_sent) << "before any reply";
   for (size_t i = 0; i < c.paths.size(); ++i) {
     for (size_t later = i + 1; later < c.paths.size(); ++later)
       EXPECT_EQ(SentTo(c.paths[later]), 0u) << c.paths[later] << " went out too early";
@@ -166,6 +206,7 @@ TEST_P(AccountRoutines, SendEachMessageAfterThePreviousPassedThenOpenThePage) {
   }
   Frame();
   EXPECT_TRUE(Visible(page)) << c.page;
+  EXPECT_EQ(banner_, c.banner_open) << "once the page is open";
 }
 
 TEST_P(AccountRoutines, GatedOnesShowTheLoginPromptAndSendNothingWhenLoggedOut) {
@@ -179,15 +220,74 @@ TEST_P(AccountRoutines, GatedOnesShowTheLoginPromptAndSendNothingWhenLoggedOut) 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, AccountRoutines,
     ::testing::Values(
-        RoutineCase{"Exchange", {kExchangeView, kInviteView}, "WithdrawDepositPanel", false},
+        RoutineCase{
+            "Exchange", {kExchangeView, kInviteView}, "WithdrawDepositPanel", false, "+", "+"},
         RoutineCase{"Wallet",
                     {"/userCenter/cashLogHistory", "/userCenter/MyWallet"},
                     "UserWalletPanel",
-                    false},
-        RoutineCase{"History", {"/userCenter/exchangeLog"}, "ForRecordPanel", true},
-        RoutineCase{"Invite", {kInviteView}, "InviteFriendPanel", true},
-        RoutineCase{"Contact", {"/userCenter/contactUs"}, "ContacUsPanel", false}),
+                    false,
+                    "+-",
+                    "+-"},
+        RoutineCase{"History", {"/userCenter/exchangeLog"}, "ForRecordPanel", true, "+", "+"},
+        RoutineCase{"Invite", {kInviteView}, "InviteFriendPanel", true, "+", "+-"},
+        RoutineCase{"Contact", {"/userCenter/contactUs"}, "ContacUsPanel", false, "+", "+-"}),
     [](const auto& info) { return std::string(info.param.button); });
+
+// Each list page opened from the first page is filled from the reply it waited for.
+TEST_F(AccountScreenTest, EveryListPageShowsTheRowsOfItsReply) {
+  struct ListCase {
+    const char* button;
+    std::vector<std::pair<const char*, const char*>> replies;
+    const char* content;
+  };
+  const ListCase cases[] = {
+      {"Wallet",
+       {{"/userCenter/cashLogHistory",
+         R"({"cashList":[{"id":1,"rewardNum":5,"remark":"a","time":"t"},)"
+         R"({"id":2,"rewardNum":6,"remark":"b","time":"t"}]})"},
+        {"/userCenter/MyWallet", "{}"}},
+       "UserWalletPanel/Panel/List/Viewport/Content"},
+      {"History",
+       {{"/userCenter/exchangeLog",
+         R"({"exchangeLog":[{"cardName":"PayPal","cardPrice":"$1","exchangeStatus":0},)"
+         R"({"cardName":"WeChat","cardPrice":"5 yuan","exchangeStatus":0}]})"}},
+       "ForRecordPanel/Panel/List/Viewport/Content"},
+      {"Contact",
+       {{"/userCenter/contactUs",
+         R"({"contactUs":[{"url":"https://a.example","icon":"","name":"A"},)"
+         R"({"url":"https://b.example","icon":"","name":"B"}]})"}},
+       "ContacUsPanel/Panel/List/Viewport/Content"},
+  };
+  LogIn();
+  Open();
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.button);
+    Tap(std::string(kMain) + "/Buttons/" + c.button);
+    for (const auto& [path, data] : c.replies) Reply(path, 1, "ok", data);
+    Frame();
+    Node* content = world_.Find(std::string("GameCanvas/Account/") + c.content);
+    ASSERT_NE(content, nullptr);
+    size_t shown = 0;
+    for (size_t i = 0; i < content->child_count(); ++i)
+      shown += content->child(i)->active_in_hierarchy() ? 1 : 0;
+    EXPECT_EQ(shown, 2u);
+    content->parent()->parent()->parent()->parent()->SetActive(false);
+  }
+}
+
+// The pause menu opens the language choice and closes itself; the menus' canvas, with its dim,
+// stays over the level. The choice must lie over it and take the taps.
+TEST_F(AccountScreenTest, TheLanguageChoiceLiesOverTheLevelsMenusAndTakesTheTaps) {
+  Node* menus = ui::CanvasRoot("CanvasGlobal", 50);
+  ui::AddImage(menus, "Dim", "", {0, 0}, {1080, 1920}, Color::Rgba(0, 0, 0, 120));
+  world_.Get("GameCanvas/LanguagePanel").SetActive(true);
+  Frame();
+  ASSERT_TRUE(Visible("GameCanvas/LanguagePanel/Panel"));
+  Tap("GameCanvas/LanguagePanel/Panel/button2");
+  EXPECT_EQ(settings().GetString("Language"), "En");
+  Tap("GameCanvas/LanguagePanel/Panel/button1Line");
+  EXPECT_EQ(settings().GetString("Language"), "Ch");
+}
 
 TEST_F(AccountScreenTest, ARefusedMessageLeavesTheRoutineWaitingAndThePageClosed) {
   Open();
@@ -253,6 +353,23 @@ TEST_F(AccountScreenTest, WayIconsComeOnlyOverTheWebAndAFailedOneKeepsTheBuiltIn
   EXPECT_EQ(SentTo("/img/p.png"), 2u) << "no retry once the hub is hidden";
 }
 
+TEST_F(AccountScreenTest, TheHubsInvitationPictureKeepsItsShapeInItsWidePlace) {
+  Open();
+  Tap(std::string(kMain) + "/Buttons/Exchange");
+  Reply(kExchangeView, 1, "ok", kFiveWays);
+  Reply(kInviteView, 1, "ok",
+        R"({"inviteInfo":{"inviteCode":"AB12","inviteImage1":"http://game.test/img/qr.png"}})");
+  TempDir dir;
+  const std::string path = dir / "qr.png";
+  ASSERT_TRUE(EncodePng(2, 2, std::vector<uint8_t>(16, 200), path));
+  std::ifstream in(path, std::ios::binary);
+  http().RespondPending("/img/qr.png", 200, {std::istreambuf_iterator<char>(in), {}});
+  Frame();
+  const Image& picture = world_.Get(std::string(kHub) + "/Box/inviteImage").Require<Image>();
+  EXPECT_NE(picture.sprite(), "panel_inset") << "the picture arrived";
+  EXPECT_TRUE(picture.preserve_aspect());
+}
+
 TEST_F(AccountScreenTest, LoggedOutEveryWayButGoldShowsTheLoginPrompt) {
   OpenHub();
   Tap(Way(2));
@@ -261,7 +378,8 @@ TEST_F(AccountScreenTest, LoggedOutEveryWayButGoldShowsTheLoginPrompt) {
   Tap(std::string(kPrompt) + "/Box/Close");
   Tap(Way(5));
   EXPECT_TRUE(Visible(Box("GoldPanel")));
-  EXPECT_EQ(TextAt(Box("GoldPanel") + "/Vouchers/Voucher1/Point"), "兌換50金條");
+  ExpectInBothLanguages(Box("GoldPanel") + "/Vouchers/Voucher1/Point", "兌換50金條",
+                        "50 gold bars");
 }
 
 TEST_F(AccountScreenTest, EmsOpensItsNoticeFirstAndTheNoticeLeadsToPayPalOrEms) {
@@ -277,7 +395,8 @@ TEST_F(AccountScreenTest, EmsOpensItsNoticeFirstAndTheNoticeLeadsToPayPalOrEms) 
   Tap(Way(3));
   Tap(Screen("Hint") + "/Box/OpenEMS");
   EXPECT_TRUE(Visible(Box("EMSPanel")));
-  EXPECT_EQ(TextAt(Box("EMSPanel") + "/Vouchers/Voucher2/Point"), "兑换600金条");
+  ExpectInBothLanguages(Box("EMSPanel") + "/Vouchers/Voucher2/Point", "兑换600金条",
+                        "600 gold bars");
 }
 
 // --- the way screens ---

@@ -146,12 +146,18 @@ TEST_F(WalletScreensTest, HistoryRowsShowEachProgressInTheChosenLanguage) {
   EXPECT_EQ(TextOf(*rows[0], "scheduleText"), "Successful redemption");
   EXPECT_EQ(TextOf(*rows[1], "scheduleText"), "Redemption failed");
   EXPECT_EQ(PooledRows(ForRecordPanel::kPoolKey), 3u);
+  EXPECT_FALSE(history->NoData->active_self());
 
-  history->Close();
-  UserData::forRecords() = std::nullopt;
-  history->Open();
-  Frame();
-  EXPECT_TRUE(Shown(history->Parent).empty());
+  // No record, or none read yet: the empty list says so.
+  for (const auto& none :
+       {std::optional(std::vector<ForRecord>{}), std::optional<std::vector<ForRecord>>()}) {
+    history->Close();
+    UserData::forRecords() = none;
+    history->Open();
+    Frame();
+    EXPECT_TRUE(Shown(history->Parent).empty());
+    EXPECT_TRUE(history->NoData->active_self());
+  }
 }
 
 constexpr char kInvite[] = "/userCenter/invite";

@@ -163,6 +163,22 @@ TEST_F(MenuSettingsTest, TheSettingsButtonOpensTheMenuAndEachWayOutDoesWhatItSay
   }
 }
 
+TEST_F(MenuSettingsTest, EachMenusLanguageButtonOpensTheLanguageChoiceOverTheMenu) {
+  Node* language = ui::CanvasRoot("LanguagePanel");
+  language->SetActive(false);
+  refs_.Register(MenuRole::kLanguagePanel, language);
+  for (const auto& [role, path] : {std::pair{MenuRole::kSettings, "CanvasGlobal/Settings"},
+                                   std::pair{MenuRole::kMenuPause, "CanvasGlobal/MenuPause"}}) {
+    SCOPED_TRACE(path);
+    Open(role);
+    Tap(std::string(path) + "/Image/Language");
+    EXPECT_TRUE(language->active_self());
+    EXPECT_TRUE(refs_.Get(role).active_self()) << "the menu waits beneath the choice";
+    language->SetActive(false);
+    CloseAll();
+  }
+}
+
 TEST_F(MenuSettingsTest, RatingOpensTheBuildsAddressRemembersItAndClosesTheMenu) {
   for (int round = 0; round < 2; ++round) {
     Open(MenuRole::kSettings);
