@@ -122,9 +122,8 @@ void LifeShop::OnEnable() {
   const NewLifeShop figures = UserData::lifeshop().value_or(NewLifeShop{});
   recover_tl_num_ = figures.recoverTlNum;
   recover_tl_count_ = figures.recoverTlCount;
-  // The word follows the figure with a gap, as the continue offer's price does.
-  ui::SetLabelText(
-      *price_, std::to_string(figures.recoverTlCoin) + " " + Localization::Get(152, "Gold Coins"));
+  ui::SetLabelText(*price_,
+                   std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
   WriteFreeRefills();
   ShowLives();
 }

@@ -147,7 +147,7 @@ TEST_F(LevelFlow, WithoutLivesNothingIsSentAndTheLivesShopOpensWithItsFigures) {
         R"({"recoverTlCoin":30,"recoverTlNum":1,"recoverTlCount":3})");
   Frame();
   EXPECT_TRUE(Visible("CanvasGlobal/LiveShop"));
-  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Price"), "30 Gold Coins");
+  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Price"), "30Gold Coins");
   EXPECT_TRUE(Visible(kPlay));
 }
 

@@ -50,7 +50,7 @@ TEST_F(LifeShopTest, ARefusedCatalogueLeavesTheShopClosed) {
 TEST_F(LifeShopTest, ShopShowsItsFiguresAndRefusesAVideoWhenTheFreeRefillsAreUsed) {
   OpenShop(R"({"recoverTlCoin":30,"recoverTlNum":2,"recoverTlCount":2})");
   ASSERT_TRUE(Visible(kShop));
-  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Price"), "30 Gold Coins");
+  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Price"), "30Gold Coins");
   EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/VediosNum"), "Free(2/2)");
   Tap(kVideoButton);
   EXPECT_EQ(videos_, 0);
