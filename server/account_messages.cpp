@@ -21,8 +21,8 @@ int64_t InvitedCount(Conn& conn, int64_t uid) {
   return s.Int(0);
 }
 
-std::string ShareContent(const ServerConfig& c, const std::string& code) {
-  std::string text = c.share_content;
+std::string ShareContent(const Ctx& ctx, const std::string& code) {
+  std::string text = Say(ctx, ctx.config.share_content);
   for (size_t at = text.find("{code}"); at != std::string::npos; at = text.find("{code}", at)) {
     text.replace(at, 6, code);
     at += code.size();
@@ -37,11 +37,11 @@ Reply InviteView(Ctx& ctx) {
   info.inviteNumber = static_cast<int>(InvitedCount(ctx.conn, p.uid));
   info.disabled = p.invited_by.has_value();
   info.inviteCode = p.invite_code;
-  info.shareTitle = ctx.config.share_title;
+  info.shareTitle = Say(ctx, ctx.config.share_title);
   info.shareUrl = ctx.config.share_url;
   info.inviteImage = Link(ctx, "/img/invite_" + p.invite_code + ".png");
   info.inviteImage1 = Link(ctx, "/img/invite_banner.png");
-  info.shareContent = ShareContent(ctx.config, p.invite_code);
+  info.shareContent = ShareContent(ctx, p.invite_code);
   JsonOut data;
   data.Begin().Key("inviteInfo").Record(info).End();
   return Reply::Ok(data.Text());
@@ -52,31 +52,43 @@ Reply Invite(Ctx& ctx) {
   std::string code = BodyText(ctx.body, "inviteCode").value_or("");
   std::transform(code.begin(), code.end(), code.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (p.login_state != 1) return Reply::Refuse("Please log in first.");
-  if (code.empty()) return Reply::Refuse("Please enter an invitation code.");
-  if (code == p.invite_code) return Reply::Refuse("You cannot enter your own invitation code.");
-  if (p.invited_by) return Reply::Refuse("You have already entered an invitation code.");
+  if (p.login_state != 1) return Reply::Refuse(Say(ctx, kLogInFirst));
+  if (code.empty())
+    return Reply::Refuse(Say(ctx, "请输入邀请码。", "Please enter an invitation code."));
+  if (code == p.invite_code) {
+    return Reply::Refuse(
+        Say(ctx, "不能输入自己的邀请码。", "You cannot enter your own invitation code."));
+  }
+  if (p.invited_by) {
+    return Reply::Refuse(
+        Say(ctx, "你已经输入过邀请码了。", "You have already entered an invitation code."));
+  }
   std::optional<int64_t> inviter_uid;
   {
     Stmt s = ctx.conn.Prepare("SELECT uid FROM players WHERE invite_code = ?");
     s.Bind(1, code);
     if (s.Step()) inviter_uid = s.Int(0);
   }
-  if (!inviter_uid) return Reply::Refuse("This invitation code does not exist.");
-  std::optional<Player> inviter = Player::Load(ctx.conn, *inviter_uid);
-  if (!inviter) return Reply::Refuse("This invitation code does not exist.");
+  std::optional<Player> inviter;
+  if (inviter_uid) inviter = Player::Load(ctx.conn, *inviter_uid);
+  if (!inviter) {
+    return Reply::Refuse(Say(ctx, "该邀请码不存在。", "This invitation code does not exist."));
+  }
   if (inviter->invited_by == p.uid) {
-    return Reply::Refuse("You cannot enter the code of a friend you invited.");
+    return Reply::Refuse(Say(ctx, "不能输入你邀请的好友的邀请码。",
+                             "You cannot enter the code of a friend you invited."));
   }
   p.invited_by = inviter->uid;
-  GrantReward(ctx.conn, p, kRewardGoldBar, ctx.config.invitee_reward, "Invitation accepted",
-              kCashInvite, ctx.now);
-  GrantReward(ctx.conn, *inviter, kRewardGoldBar, ctx.config.inviter_reward, "Friend invited",
-              kCashInvite, ctx.now);
+  GrantReward(ctx.conn, p, kRewardGoldBar, ctx.config.invitee_reward,
+              Say(ctx, "接受邀请", "Invitation accepted"), kCashInvite, ctx.now);
+  GrantReward(ctx.conn, *inviter, kRewardGoldBar, ctx.config.inviter_reward,
+              Say(ctx, "邀请好友", "Friend invited"), kCashInvite, ctx.now);
   inviter->Save(ctx.conn);
-  Reply r = Reply::Ok("{}", "You received " + std::to_string(ctx.config.invitee_reward) +
-                                " gold bars; your friend received " +
-                                std::to_string(ctx.config.inviter_reward) + ".");
+  const std::string mine = std::to_string(ctx.config.invitee_reward);
+  const std::string theirs = std::to_string(ctx.config.inviter_reward);
+  Reply r = Reply::Ok(
+      "{}", Say(ctx, "你获得了" + mine + "根金条，你的好友获得了" + theirs + "根。",
+                "You received " + mine + " gold bars; your friend received " + theirs + "."));
   r.result = ctx.config.invitee_reward;
   return r;
 }
@@ -85,11 +97,12 @@ Reply ContactUs(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("contactUs").BeginArray();
   for (const ContactWay& w : ctx.config.contact_ways) {
-    data.Record(tb::contactUsWays{.url = w.url, .icon = Link(ctx, w.icon), .name = w.name});
+    data.Record(
+        tb::contactUsWays{.url = w.url, .icon = Link(ctx, w.icon), .name = Say(ctx, w.name)});
   }
   data.EndArray()
       .Field("privacyPolicyUrl", "/page/privacy")
-      .Field("privacyPolicyName", ctx.config.privacy_policy_name)
+      .Field("privacyPolicyName", Say(ctx, ctx.config.privacy_policy_name))
       .End();
   return Reply::Ok(data.Text());
 }
@@ -147,7 +160,7 @@ Reply Login(Ctx& ctx) {
   data.Begin().Key("loginUser");
   WriteUserInfo(data, ctx, target);
   data.End();
-  return Reply::Ok(data.Text(), "Login successful");
+  return Reply::Ok(data.Text(), Say(ctx, "登录成功", "Login successful"));
 }
 
 }  // namespace

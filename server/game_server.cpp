@@ -343,6 +343,7 @@ void GameServer::HandleMessage(const httplib::Request& req,
   in.device = field("device");
   in.token = req.get_header_value("Token");
   in.app_version = req.get_header_value("appVersion");
+  in.lang = LangOfCode(req.get_header_value("languageCode"));
   in.base_url = BaseUrl(req);
   MessageService::Outcome outcome = service_.Handle(in);
   SendJson(res, outcome.body);

@@ -44,6 +44,9 @@ std::optional<std::vector<std::pair<int, int64_t>>> BoostText(const Ctx& ctx) {
 constexpr const char* kBadProp =
     "The request's \"prop\" is not a text of the form id#count_id#count.";
 
+const Text kStayTuned = {"更多关卡，敬请期待", "Stay tuned for more levels."};
+const Text kWinFirst = {"请先通过这一关。", "Win this level first."};
+
 // Goods ids chosen before a level: multicolour candy, striped and marmalade.
 bool IsPreLevelBoost(int goods_id) { return goods_id >= 7 && goods_id <= 9; }
 
@@ -77,7 +80,7 @@ int LevelState(Conn& conn, int64_t uid, int64_t level) {
   return s.Int(0) ? 2 : 1;
 }
 
-const std::string* BoostName(const ServerConfig& c, int goods_id) {
+const Text* BoostName(const ServerConfig& c, int goods_id) {
   if (goods_id < 1 || goods_id > static_cast<int>(c.boosts.size())) return nullptr;
   return &c.boosts[goods_id - 1].name;
 }
@@ -86,8 +89,9 @@ Reply GameStart(Ctx& ctx) {
   Player& p = *ctx.player;
   std::optional<int64_t> level = BodyInt(ctx.body, "gamelevel");
   if (!level || *level < 1) return Reply::Refuse("The request has no valid \"gamelevel\".");
-  if (*level > ctx.config.max_level) return Reply::Refuse("Stay tuned for more levels.");
-  if (*level > p.game_node) return Reply::Refuse("This level is not open yet.");
+  if (*level > ctx.config.max_level) return Reply::Refuse(Say(ctx, kStayTuned));
+  if (*level > p.game_node)
+    return Reply::Refuse(Say(ctx, "这一关还没有开放。", "This level is not open yet."));
   auto chosen = BoostText(ctx);
   if (!chosen) return Reply::Refuse(kBadProp);
   // A goods id may be named more than once; the stock must cover what all its pairs take.
@@ -100,12 +104,14 @@ Reply GameStart(Ctx& ctx) {
     wanted[goods_id] += count;
   }
   for (const auto& [goods_id, count] : wanted) {
-    if (*p.BoostByGoodsId(goods_id) < count)
-      return Reply::Refuse("You do not have enough " + *BoostName(ctx.config, goods_id) + ".");
+    if (*p.BoostByGoodsId(goods_id) >= count) continue;
+    const std::string& name = Say(ctx, *BoostName(ctx.config, goods_id));
+    return Reply::Refuse(
+        Say(ctx, "您的" + name + "不足。", "You do not have enough " + name + "."));
   }
   if (!p.TakeLife(ctx.config, ctx.now)) {
     return Reply{.code = kCodeSpecial,
-                 .msg = "You have no lives left.",
+                 .msg = Say(ctx, "您的体力已用完。", "You have no lives left."),
                  .data = "{}",
                  .result = std::nullopt};
   }
@@ -135,7 +141,8 @@ Reply GameOver(Ctx& ctx) {
   if (!spent) return Reply::Refuse(kBadProp);
   std::optional<Attempt> attempt = LoadAttempt(ctx.conn, p.uid);
   if (!attempt || !attempt->open || attempt->level != *level) {
-    return Reply::Refuse("No attempt at this level is running.");
+    return Reply::Refuse(
+        Say(ctx, "这一关没有进行中的挑战。", "No attempt at this level is running."));
   }
   // The client spent these boosts already; the stock here follows, never below zero.
   for (const auto& [goods_id, count] : *spent) {
@@ -156,8 +163,8 @@ Reply GameOver(Ctx& ctx) {
 
 Reply GameNext(Ctx& ctx) {
   Player& p = *ctx.player;
-  if (LevelState(ctx.conn, p.uid, p.game_node) == 0) return Reply::Refuse("Win this level first.");
-  if (p.game_node >= ctx.config.max_level) return Reply::Refuse("Stay tuned for more levels.");
+  if (LevelState(ctx.conn, p.uid, p.game_node) == 0) return Reply::Refuse(Say(ctx, kWinFirst));
+  if (p.game_node >= ctx.config.max_level) return Reply::Refuse(Say(ctx, kStayTuned));
   ++p.game_node;
   JsonOut data;
   data.Begin().Field("UserGameLevel", p.game_node).End();
@@ -169,19 +176,21 @@ Reply GameReward(Ctx& ctx) {
   std::optional<int64_t> level = BodyInt(ctx.body, "gamelevel");
   if (!level) return Reply::Refuse("The request has no valid \"gamelevel\".");
   int state = LevelState(ctx.conn, p.uid, *level);
-  if (state == 0) return Reply::Refuse("Win this level first.");
-  if (state == 2) return Reply::Refuse("This reward has already been claimed.");
+  if (state == 0) return Reply::Refuse(Say(ctx, kWinFirst));
+  if (state == 2)
+    return Reply::Refuse(
+        Say(ctx, "这份奖励已经领取过了。", "This reward has already been claimed."));
   int64_t bars = LevelBullion(ctx.config, *level);
   Stmt s = ctx.conn.Prepare("UPDATE levels SET reward_claimed = 1 WHERE uid = ? AND level = ?");
   s.Bind(1, p.uid).Bind(2, *level);
   s.Run();
-  GrantReward(ctx.conn, p, kRewardGoldBar, bars, "Level " + std::to_string(*level) + " reward",
-              kCashLevel, ctx.now);
+  GrantReward(ctx.conn, p, kRewardGoldBar, bars, LevelRewardName(ctx, *level), kCashLevel, ctx.now);
   JsonOut data;
   data.Begin().Key("userInfo");
   WriteUserInfo(data, ctx, p);
   data.End();
-  return Reply::Ok(data.Text(), "You got " + std::to_string(bars) + " gold bars!");
+  return Reply::Ok(data.Text(), Say(ctx, "你获得了" + std::to_string(bars) + "根金条！",
+                                    "You got " + std::to_string(bars) + " gold bars!"));
 }
 
 Reply GameDefeat(Ctx& ctx) {
@@ -190,19 +199,20 @@ Reply GameDefeat(Ctx& ctx) {
   if (!type || (*type != 1 && *type != 2))
     return Reply::Refuse("The continue \"type\" must be 1 or 2.");
   std::optional<Attempt> attempt = LoadAttempt(ctx.conn, p.uid);
-  if (!attempt || !attempt->open) return Reply::Refuse("No attempt at a level is running.");
+  if (!attempt || !attempt->open)
+    return Reply::Refuse(Say(ctx, "没有进行中的关卡。", "No attempt at a level is running."));
   if (attempt->continues >= ctx.config.continues_per_attempt) {
-    return Reply::Refuse("No more continues for this attempt.");
+    return Reply::Refuse(Say(ctx, "这一局不能再继续了。", "No more continues for this attempt."));
   }
   if (*type == 1) {
     if (DailyCount(ctx.conn, p.uid, ctx.today, kDailyContinueVideos) >=
         ctx.config.continue_videos_per_day) {
-      return Reply::Refuse("Free video runs out");
+      return Reply::Refuse(Say(ctx, kNoFreeVideos));
     }
     AddDaily(ctx.conn, p.uid, ctx.today, kDailyContinueVideos, 1);
   } else {
     if (p.coin < ctx.config.continue_coin_price) {
-      return Reply::Refuse("You don't have enough gold coins!");
+      return Reply::Refuse(Say(ctx, kNotEnoughCoins));
     }
     p.coin -= ctx.config.continue_coin_price;
   }
@@ -212,6 +222,11 @@ Reply GameDefeat(Ctx& ctx) {
 }
 
 }  // namespace
+
+std::string LevelRewardName(const Ctx& ctx, int64_t level) {
+  const std::string n = std::to_string(level);
+  return Say(ctx, "第" + n + "关奖励", "Level " + n + " reward");
+}
 
 void AddLevelMessages(MessageTable& t) {
   t["/game/gameStart"] = {GameStart, Access::kWrite};

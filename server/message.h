@@ -45,11 +45,12 @@ struct Reply {
 // One decoded request as the rules see it.
 struct Incoming {
   std::string path;
-  std::string param;        // the form field "param", still encrypted
-  std::string device;       // the plain form field "device" of "/comm/appstart"
-  std::string token;        // header "Token"
-  std::string app_version;  // header "appVersion"
-  std::string base_url;     // scheme and host the client reached us at, for links in replies
+  std::string param;         // the form field "param", still encrypted
+  std::string device;        // the plain form field "device" of "/comm/appstart"
+  std::string token;         // header "Token"
+  std::string app_version;   // header "appVersion"
+  std::string base_url;      // scheme and host the client reached us at, for links in replies
+  Lang lang = kDefaultLang;  // header "languageCode": the language of the reply's texts
 };
 
 struct Ctx {
@@ -66,6 +67,18 @@ struct Ctx {
   // Set by messages that pick their player themselves ("/comm/appstart", "/comm/login").
   int64_t answered_uid = 0;
 };
+
+// A text of the reply in the language of the request.
+inline const std::string& Say(const Ctx& ctx, const Text& text) { return text.In(ctx.in.lang); }
+inline std::string Say(const Ctx& ctx, std::string zh, std::string en) {
+  return ctx.in.lang == Lang::kChinese ? std::move(zh) : std::move(en);
+}
+
+// Refusals several messages give.
+inline const Text kNotEnoughCoins = {"您的金币不足！", "You don't have enough gold coins!"};
+inline const Text kNotEnoughGoldBars = {"您的金条不足！", "You don't have enough gold bars!"};
+inline const Text kNoFreeVideos = {"免费视频次数已用完", "Free video runs out"};
+inline const Text kLogInFirst = {"请先登录。", "Please log in first."};
 
 using Handler = Reply (*)(Ctx&);
 
@@ -108,6 +121,8 @@ std::string FormatTime(int64_t epoch_seconds);
 // Gold bars that winning `level` gives, and whether claiming them asks for a video.
 int64_t LevelBullion(const ServerConfig& config, int64_t level);
 bool LevelRewardNeedsVideo(const ServerConfig& config, int64_t level);
+// What the reward of winning `level` is called, in the wallet history and the reward list.
+std::string LevelRewardName(const Ctx& ctx, int64_t level);
 
 // The proof in the WeChat upload link that the page acts for this player's current session.
 std::string UploadTicket(Conn& conn, const Player& player);

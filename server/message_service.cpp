@@ -14,7 +14,10 @@ namespace tb::server {
 namespace {
 
 constexpr size_t kMaxUuidBytes = 64;
-const char* const kStopMessage = "Your session is no longer valid. Please restart the game.";
+const Text kStopMessage = {"登录已失效，请重新启动游戏。",
+                           "Your session is no longer valid. Please restart the game."};
+const Text kFailedMessage = {"服务器未能完成请求，请重试。",
+                             "The server could not complete the request. Please try again."};
 
 bool IsHex(const std::string& text) {
   for (char c : text) {
@@ -140,7 +143,7 @@ MessageService::Outcome MessageService::Handle(const Incoming& in) const {
     return Run(in, def->second, body);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s failed: %s\n", in.path.c_str(), e.what());
-    Reply r = Reply::Refuse("The server could not complete the request. Please try again.");
+    Reply r = Reply::Refuse(kFailedMessage.In(in.lang));
     return Outcome::From(r);
   }
 }
@@ -198,7 +201,7 @@ MessageService::Outcome MessageService::Run(const Incoming& in, const MessageDef
     }
   }
 
-  const Reply stop = Reply::Refuse(kStopMessage, kCodeStop);
+  const Reply stop = Reply::Refuse(kStopMessage.In(in.lang), kCodeStop);
   const std::string token_hash = in.token.empty() ? std::string() : HashToken(in.token);
   auto authenticate = [&](Conn& conn) -> std::optional<Player> {
     std::optional<Player> player = Player::Load(conn, *uid);

@@ -9,21 +9,21 @@
 namespace tb::server {
 namespace {
 
-std::string RewardName(int kind, int64_t amount) {
+std::string RewardName(const Ctx& ctx, int kind, int64_t amount) {
   std::string n = std::to_string(amount);
   switch (kind) {
     case kRewardCoin:
-      return n + (amount == 1 ? " coin" : " coins");
+      return Say(ctx, n + "金币", n + (amount == 1 ? " coin" : " coins"));
     case kRewardGoldBar:
-      return n + (amount == 1 ? " gold bar" : " gold bars");
+      return Say(ctx, n + "根金条", n + (amount == 1 ? " gold bar" : " gold bars"));
     case kRewardBomb:
-      return n + (amount == 1 ? " bomb" : " bombs");
+      return Say(ctx, n + "个炸弹", n + (amount == 1 ? " bomb" : " bombs"));
     case kRewardExplodeArea:
-      return n + " explode area";
+      return Say(ctx, n + "个区域爆破", n + " explode area");
     case kRewardExtraMoves:
-      return n + " extra moves";
+      return Say(ctx, n + "次额外步数", n + " extra moves");
     default:
-      return "nothing";
+      return Say(ctx, "无", "nothing");
   }
 }
 
@@ -64,7 +64,8 @@ Reply TaskView(Ctx& ctx) {
   for (const DailyTaskRule& task : ctx.config.tasks) {
     TaskState s = StateOf(ctx, task);
     data.Record(tb::DailyTask{.taskId = task.task_id,
-                              .taskTitle = task.title + " (" + std::to_string(s.progress) + "/" +
+                              .taskTitle = Say(ctx, task.title) + " (" +
+                                           std::to_string(s.progress) + "/" +
                                            std::to_string(task.target) + ")",
                               .jumpType = task.jump_type,
                               .rewardIcon = Link(ctx, task.reward_icon),
@@ -80,14 +81,19 @@ Reply TaskReward(Ctx& ctx) {
   std::optional<int64_t> id = BodyInt(ctx.body, "taskId");
   auto task = std::find_if(ctx.config.tasks.begin(), ctx.config.tasks.end(),
                            [&](const DailyTaskRule& t) { return id && t.task_id == *id; });
-  if (task == ctx.config.tasks.end()) return Reply::Refuse("Unknown task.");
+  if (task == ctx.config.tasks.end())
+    return Reply::Refuse(Say(ctx, "没有这个任务。", "Unknown task."));
   TaskState s = StateOf(ctx, *task);
-  if (!s.finished) return Reply::Refuse("This task is not finished yet.");
-  if (s.received) return Reply::Refuse("This reward has already been received.");
+  if (!s.finished)
+    return Reply::Refuse(Say(ctx, "这个任务还没有完成。", "This task is not finished yet."));
+  if (s.received)
+    return Reply::Refuse(
+        Say(ctx, "这份奖励已经领取过了。", "This reward has already been received."));
   AddDaily(ctx.conn, ctx.player->uid, ctx.today, ReceivedKey(task->task_id), 1);
-  GrantReward(ctx.conn, *ctx.player, task->reward_type, task->reward_num, "Task: " + task->title,
-              kCashTask, ctx.now);
-  return Reply::Ok("{}", "You received " + RewardName(task->reward_type, task->reward_num) + "!");
+  GrantReward(ctx.conn, *ctx.player, task->reward_type, task->reward_num,
+              Say(ctx, "任务：", "Task: ") + Say(ctx, task->title), kCashTask, ctx.now);
+  const std::string reward = RewardName(ctx, task->reward_type, task->reward_num);
+  return Reply::Ok("{}", Say(ctx, "你获得了" + reward + "！", "You received " + reward + "!"));
 }
 
 // --- seven-day sign-in ---------------------------------------------------------------------
@@ -133,21 +139,27 @@ Reply SignView(Ctx& ctx) {
 
 Reply Sign(Ctx& ctx) {
   SignState s = SignStateOf(ctx);
-  if (!s.may_sign) return Reply::Refuse("You have already signed in today.");
+  if (!s.may_sign)
+    return Reply::Refuse(Say(ctx, "今天已经签到过了。", "You have already signed in today."));
   std::optional<int64_t> day = BodyInt(ctx.body, "signDay");
   if (!day || *day != s.day)
-    return Reply::Refuse("Today's sign-in is day " + std::to_string(s.day) + ".");
+    return Reply::Refuse(Say(ctx, "今天签到的是第" + std::to_string(s.day) + "天。",
+                             "Today's sign-in is day " + std::to_string(s.day) + "."));
   const SignDayRule& rule = ctx.config.sign_days[static_cast<size_t>(s.day - 1)];
   Player& p = *ctx.player;
   p.sign_streak = s.day;
   p.sign_last_day = ctx.today;
-  GrantReward(ctx.conn, p, rule.reward_type, rule.reward, "Sign-in day " + std::to_string(s.day),
-              kCashSignIn, ctx.now);
+  GrantReward(
+      ctx.conn, p, rule.reward_type, rule.reward,
+      Say(ctx, "签到第" + std::to_string(s.day) + "天", "Sign-in day " + std::to_string(s.day)),
+      kCashSignIn, ctx.now);
   JsonOut data;
   data.Begin().Key("userInfo");
   WriteUserInfo(data, ctx, p);
   data.End();
-  return Reply::Ok(data.Text(), "Signed in: " + RewardName(rule.reward_type, rule.reward) + "!");
+  const std::string reward = RewardName(ctx, rule.reward_type, rule.reward);
+  return Reply::Ok(data.Text(),
+                   Say(ctx, "签到成功：" + reward + "！", "Signed in: " + reward + "!"));
 }
 
 // --- lucky wheel ---------------------------------------------------------------------------
@@ -155,7 +167,7 @@ Reply Sign(Ctx& ctx) {
 // A sector and the prize drawn share their members; each is written as its own record.
 template <class Record>
 void WriteSector(JsonOut& out, const Ctx& ctx, const WheelSector& s) {
-  out.Record(Record{s.id, s.reward_num, s.reward_type, s.name, Link(ctx, s.image)});
+  out.Record(Record{s.id, s.reward_num, s.reward_type, Say(ctx, s.name), Link(ctx, s.image)});
 }
 
 Reply WheelView(Ctx& ctx) {
@@ -173,10 +185,11 @@ Reply WheelView(Ctx& ctx) {
 Reply WheelSpin(Ctx& ctx) {
   Player& p = *ctx.player;
   int64_t spins = DailyCount(ctx.conn, p.uid, ctx.today, kDailyWheelSpins);
-  if (spins >= ctx.config.wheel_spins_per_day) return Reply::Refuse("No spins left today.");
+  if (spins >= ctx.config.wheel_spins_per_day)
+    return Reply::Refuse(Say(ctx, "今天的转盘次数已用完。", "No spins left today."));
   uint64_t total = 0;
   for (const WheelSector& s : ctx.config.wheel) total += static_cast<uint64_t>(s.weight);
-  if (total == 0) return Reply::Refuse("The wheel is closed.");
+  if (total == 0) return Reply::Refuse(Say(ctx, "转盘暂未开放。", "The wheel is closed."));
   uint64_t draw = RandomBelow(total);
   const WheelSector* won = &ctx.config.wheel.back();
   for (const WheelSector& s : ctx.config.wheel) {
@@ -187,15 +200,18 @@ Reply WheelSpin(Ctx& ctx) {
     draw -= static_cast<uint64_t>(s.weight);
   }
   AddDaily(ctx.conn, p.uid, ctx.today, kDailyWheelSpins, 1);
-  GrantReward(ctx.conn, p, won->reward_type, won->reward_num, "Lucky wheel", kCashWheel, ctx.now);
+  GrantReward(ctx.conn, p, won->reward_type, won->reward_num, Say(ctx, "幸运转盘", "Lucky wheel"),
+              kCashWheel, ctx.now);
   JsonOut data;
   data.Begin().Key("item");
   WriteSector<tb::RotaryReward>(data, ctx, *won);
   data.Field("luckyCount", spins + 1).Field("luckyRoundDiskCount", ctx.config.wheel_spins_per_day);
   data.End();
-  std::string msg = won->reward_type == kRewardNothing || won->reward_num <= 0
-                        ? "Better luck next time!"
-                        : "You won " + RewardName(won->reward_type, won->reward_num) + "!";
+  std::string msg =
+      won->reward_type == kRewardNothing || won->reward_num <= 0
+          ? Say(ctx, "下次好运！", "Better luck next time!")
+          : Say(ctx, "你赢得了" + RewardName(ctx, won->reward_type, won->reward_num) + "！",
+                "You won " + RewardName(ctx, won->reward_type, won->reward_num) + "!");
   return Reply::Ok(data.Text(), msg);
 }
 

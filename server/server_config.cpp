@@ -406,6 +406,12 @@ const json::Table<Activity>& Activity::Fields() {
   return table;
 }
 
+Lang LangOfCode(std::string_view language_code) {
+  if (language_code == "0") return Lang::kChinese;
+  if (language_code == "1") return Lang::kEnglish;
+  return kDefaultLang;
+}
+
 ServerConfig ServerConfig::Parse(const std::string& json_text) {
   rapidjson::Document doc;
   doc.Parse(json_text.c_str(), json_text.size());
@@ -442,3 +448,39 @@ std::string ServerConfig::DefaultPath() {
 }
 
 }  // namespace tb::server
+
+namespace tb::json {
+
+void Codec<tb::server::Text>::Read(const Value& v, const Path& path, tb::server::Text& out) {
+  if (v.IsString()) {
+    out.zh.assign(v.GetString(), v.GetStringLength());
+    out.en = out.zh;
+    return;
+  }
+  if (!v.IsObject()) Fail(path, "a text or an object {\"zh\": text, \"en\": text}", v);
+  for (const auto& m : v.GetObject()) {
+    const std::string_view name(m.name.GetString(), m.name.GetStringLength());
+    if (name != "zh" && name != "en") {
+      throw JsonFieldError("member \"" + path.Render() + "\": unknown language \"" +
+                           std::string(name) + "\" (a text names \"zh\" and \"en\")");
+    }
+  }
+  for (const char* lang : {"zh", "en"}) {
+    const Path at{&path, lang};
+    if (!v.HasMember(lang)) {
+      throw JsonFieldError("member \"" + path.Render() + "\": the \"" + lang +
+                           "\" form is missing");
+    }
+    Codec<std::string>::Read(v[lang], at, lang[0] == 'z' ? out.zh : out.en);
+  }
+}
+
+Value Codec<tb::server::Text>::Write(const tb::server::Text& v, Allocator& alloc) {
+  if (v.zh == v.en) return Codec<std::string>::Write(v.en, alloc);
+  Value object(rapidjson::kObjectType);
+  object.AddMember("zh", Codec<std::string>::Write(v.zh, alloc), alloc);
+  object.AddMember("en", Codec<std::string>::Write(v.en, alloc), alloc);
+  return object;
+}
+
+}  // namespace tb::json

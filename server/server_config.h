@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_fields.h"
@@ -13,6 +14,26 @@ namespace tb::server {
 class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The languages a player may choose; the "languageCode" header names one.
+enum class Lang { kChinese, kEnglish };
+
+// The language of a request whose header names none the server knows (never chosen, or sent by
+// an unknown client): the client's own language when nothing is stored.
+inline constexpr Lang kDefaultLang = Lang::kEnglish;
+
+// "0" Chinese, "1" English, anything else the default.
+Lang LangOfCode(std::string_view language_code);
+
+// A text a player reads, in each language. The settings file gives either one text for both or
+// an object {"zh": ..., "en": ...} naming both.
+struct Text {
+  std::string zh;
+  std::string en;
+
+  const std::string& In(Lang lang) const { return lang == Lang::kChinese ? zh : en; }
+  bool operator==(const Text&) const = default;
 };
 
 // Reward kinds shared by tasks, sign-in, the wheel and the shop (the wheel's numbering).
@@ -27,7 +48,7 @@ enum RewardKind : int {
 
 struct BoostGoods {
   int goods_id = 0;
-  std::string name;
+  Text name;
   int price = 0;
   int pack = 0;
 
@@ -40,7 +61,7 @@ enum class TaskKind { kPlayLevels, kSpinWheel, kShopVideos };
 
 struct DailyTaskRule {
   int task_id = 0;
-  std::string title;
+  Text title;
   std::string counts;  // the file's name of the kind below
   TaskKind kind = TaskKind::kPlayLevels;
   int target = 1;
@@ -65,7 +86,7 @@ struct WheelSector {
   int id = 0;  // the sector's place on the wheel, from 1
   int reward_num = 0;
   int reward_type = kRewardNothing;
-  std::string name;
+  Text name;
   std::string image;
   int weight = 1;
 
@@ -78,7 +99,7 @@ struct ShopVideoOffer {
   int reward_type = kRewardCoin;
   int reward = 0;
   int per_day = 0;
-  std::string name;
+  Text name;
 
   // How the settings file names the members.
   static const json::Table<ShopVideoOffer>& Fields();
@@ -86,7 +107,7 @@ struct ShopVideoOffer {
 
 struct ShopSpecialOffer {
   int goods_id = 0;
-  std::string name;
+  Text name;
   int price_gold_bars = 0;
   int price_type = 0;
   int reward_coins = 0;
@@ -100,7 +121,7 @@ struct ShopSpecialOffer {
 struct StoreProduct {
   std::string id;
   std::string product_id;
-  std::string name;
+  Text name;
   std::string price_text;
   int price_type = 2;
   std::string image;
@@ -114,8 +135,8 @@ struct StoreProduct {
 struct Voucher {
   std::string id;
   int point = 0;
-  std::string price;
-  std::string description;
+  Text price;  // the voucher's value as the player reads it
+  Text description;
   int item_switch = 1;
   std::string create_time;
   int new_user_num = -1;  // exchanges allowed to a new player; negative = no limit
@@ -132,7 +153,8 @@ enum class AccountForm { kNone, kSingle, kNumberAndName };
 struct PayoutWay {
   int id = 0;
   int card_id = 0;
-  std::string icon, detitle, describe, title, lang, detitle_en, describe_en, currencys;
+  std::string icon, detitle, lang, detitle_en, describe_en, currencys;
+  Text title, describe;  // what the payout screens show
   AccountForm account = AccountForm::kSingle;
   bool needs_login = true;
   std::vector<Voucher> vouchers;
@@ -142,7 +164,8 @@ struct PayoutWay {
 };
 
 struct ContactWay {
-  std::string url, icon, name;
+  std::string url, icon;
+  Text name;
 
   // How the settings file names the members.
   static const json::Table<ContactWay>& Fields();
@@ -220,10 +243,11 @@ struct ServerConfig {
   bool invite_enabled = true;
   int inviter_reward = 10;
   int invitee_reward = 5;
-  std::string share_title, share_url, share_content;
+  Text share_title, share_content;
+  std::string share_url;
 
   std::vector<ContactWay> contact_ways;
-  std::string privacy_policy_name = "Privacy Policy";
+  Text privacy_policy_name = {"隐私政策", "Privacy Policy"};
 
   std::vector<Activity> activities;
 
@@ -237,3 +261,13 @@ struct ServerConfig {
 };
 
 }  // namespace tb::server
+
+namespace tb::json {
+
+template <>
+struct Codec<tb::server::Text> {
+  static void Read(const Value& v, const Path& path, tb::server::Text& out);
+  static Value Write(const tb::server::Text& v, Allocator& alloc);
+};
+
+}  // namespace tb::json

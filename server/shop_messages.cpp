@@ -16,18 +16,25 @@ constexpr size_t kMaxOrderIdBytes = 128;
 
 std::string VideoKey(int type) { return "shopVideo:" + std::to_string(type); }
 
+std::string GotMessage(const Ctx& ctx, const std::string& name) {
+  return Say(ctx, "你获得了" + name + "！", "You got " + name + "!");
+}
+
 Reply BuyProp(Ctx& ctx) {
   Player& p = *ctx.player;
   std::optional<int64_t> id = BodyInt(ctx.body, "goodsId");
   std::optional<int64_t> num = BodyInt(ctx.body, "goodsNum");
   if (!id || *id < 1 || *id > static_cast<int64_t>(ctx.config.boosts.size())) {
-    return Reply::Refuse("Unknown boost.");
+    return Reply::Refuse(Say(ctx, "没有这个道具。", "Unknown boost."));
   }
   const BoostGoods& goods = ctx.config.boosts[static_cast<size_t>(*id - 1)];
   if (!num || *num != goods.pack) {
-    return Reply::Refuse("A pack of " + goods.name + " holds " + std::to_string(goods.pack) + ".");
+    const std::string& name = Say(ctx, goods.name);
+    const std::string pack = std::to_string(goods.pack);
+    return Reply::Refuse(
+        Say(ctx, name + "每份" + pack + "个。", "A pack of " + name + " holds " + pack + "."));
   }
-  if (p.coin < goods.price) return Reply::Refuse("You don't have enough gold coins!");
+  if (p.coin < goods.price) return Reply::Refuse(Say(ctx, kNotEnoughCoins));
   p.coin -= goods.price;
   *p.BoostByGoodsId(goods.goods_id) += goods.pack;
   return Reply::Ok();
@@ -47,16 +54,16 @@ Reply AddLife(Ctx& ctx) {
   std::optional<int64_t> type = BodyInt(ctx.body, "type");
   if (!type || (*type != 1 && *type != 2))
     return Reply::Refuse("The refill \"type\" must be 1 or 2.");
-  if (p.heart_num >= ctx.config.heart_capacity) return Reply::Refuse("Your lifes is full");
+  if (p.heart_num >= ctx.config.heart_capacity)
+    return Reply::Refuse(Say(ctx, "您的体力已满", "Your lifes is full"));
   if (*type == 1) {
     if (DailyCount(ctx.conn, p.uid, ctx.today, kDailyLifeVideos) >=
         ctx.config.life_videos_per_day) {
-      return Reply::Refuse("Free video runs out");
+      return Reply::Refuse(Say(ctx, kNoFreeVideos));
     }
     AddDaily(ctx.conn, p.uid, ctx.today, kDailyLifeVideos, 1);
   } else {
-    if (p.coin < ctx.config.life_coin_price)
-      return Reply::Refuse("You don't have enough gold coins!");
+    if (p.coin < ctx.config.life_coin_price) return Reply::Refuse(Say(ctx, kNotEnoughCoins));
     p.coin -= ctx.config.life_coin_price;
   }
   p.AddLife(ctx.config);
@@ -75,11 +82,11 @@ Reply ShopView(Ctx& ctx) {
                               .reward = v.reward,
                               .type = v.type,
                               .rewardType = v.reward_type,
-                              .rewardName = v.name});
+                              .rewardName = Say(ctx, v.name)});
   }
   data.EndArray().Key("shopGoodsInfo");
   data.Record(tb::shopGoodsInfo{.goodsId = offer.goods_id,
-                                .goodsName = offer.name,
+                                .goodsName = Say(ctx, offer.name),
                                 .goodsPrice = offer.price_gold_bars,
                                 .priceType = offer.price_type,
                                 .reward = offer.reward_coins,
@@ -95,23 +102,25 @@ Reply ShopReward(Ctx& ctx) {
   if (!type) return Reply::Refuse("The request has no valid \"type\".");
   const ShopSpecialOffer& offer = ctx.config.special_offer;
   if (*type == offer.type) {
-    if (p.balance < offer.price_gold_bars) return Reply::Refuse("You don't have enough gold bars!");
+    if (p.balance < offer.price_gold_bars) return Reply::Refuse(Say(ctx, kNotEnoughGoldBars));
     p.balance -= offer.price_gold_bars;
-    GrantReward(ctx.conn, p, offer.reward_type, offer.reward_coins, offer.name, kCashShopVideo,
-                ctx.now);
-    return Reply::Ok("{}", "You got " + offer.name + "!");
+    const std::string& name = Say(ctx, offer.name);
+    GrantReward(ctx.conn, p, offer.reward_type, offer.reward_coins, name, kCashShopVideo, ctx.now);
+    return Reply::Ok("{}", GotMessage(ctx, name));
   }
   auto video = std::find_if(ctx.config.shop_videos.begin(), ctx.config.shop_videos.end(),
                             [&](const ShopVideoOffer& v) { return v.type == *type; });
-  if (video == ctx.config.shop_videos.end()) return Reply::Refuse("Unknown shop offer.");
+  if (video == ctx.config.shop_videos.end())
+    return Reply::Refuse(Say(ctx, "没有这个商店奖励。", "Unknown shop offer."));
   if (DailyCount(ctx.conn, p.uid, ctx.today, VideoKey(video->type)) >= video->per_day) {
-    return Reply::Refuse("Free video runs out");
+    return Reply::Refuse(Say(ctx, kNoFreeVideos));
   }
   AddDaily(ctx.conn, p.uid, ctx.today, VideoKey(video->type), 1);
   AddDaily(ctx.conn, p.uid, ctx.today, kDailyShopVideos, 1);
-  GrantReward(ctx.conn, p, video->reward_type, video->reward, "Shop video: " + video->name,
-              kCashShopVideo, ctx.now);
-  return Reply::Ok("{}", "You got " + video->name + "!");
+  const std::string& name = Say(ctx, video->name);
+  GrantReward(ctx.conn, p, video->reward_type, video->reward,
+              Say(ctx, "商店视频：", "Shop video: ") + name, kCashShopVideo, ctx.now);
+  return Reply::Ok("{}", GotMessage(ctx, name));
 }
 
 // The receipt payload the purchase stand-in signs (see server/README.md): a JSON text with
@@ -149,34 +158,38 @@ std::optional<Receipt> ReadReceipt(const std::string& text) {
 Reply Pay(Ctx& ctx) {
   Player& p = *ctx.player;
   std::optional<Receipt> receipt = ReadReceipt(BodyText(ctx.body, "orderDetail").value_or(""));
-  if (!receipt) return Reply::Refuse("The purchase receipt is not readable.");
+  if (!receipt)
+    return Reply::Refuse(Say(ctx, "无法读取购买凭据。", "The purchase receipt is not readable."));
   std::string expected =
       HmacSha256Hex(ctx.config.store_secret,
                     receipt->order_id + "|" + receipt->product_id + "|" + receipt->purchase_time);
   if (!ConstantTimeEqual(expected, receipt->signature)) {
-    return Reply::Refuse("The purchase receipt is not valid.");
+    return Reply::Refuse(Say(ctx, "购买凭据无效。", "The purchase receipt is not valid."));
   }
   auto product =
       std::find_if(ctx.config.store_products.begin(), ctx.config.store_products.end(),
                    [&](const StoreProduct& s) { return s.product_id == receipt->product_id; });
   if (product == ctx.config.store_products.end()) {
-    return Reply::Refuse("The purchased product is not sold here.");
+    return Reply::Refuse(
+        Say(ctx, "这里不出售所购商品。", "The purchased product is not sold here."));
   }
   {
     Stmt s = ctx.conn.Prepare("SELECT 1 FROM orders WHERE order_id = ?");
     s.Bind(1, receipt->order_id);
     if (s.Step()) {
-      return Reply::Refuse("This purchase has already been credited.", kCodeSpecial);
+      return Reply::Refuse(
+          Say(ctx, "这笔购买已经到账了。", "This purchase has already been credited."),
+          kCodeSpecial);
     }
   }
   Stmt s = ctx.conn.Prepare(
       "INSERT INTO orders(order_id, uid, product_id, credited_at) VALUES(?, ?, ?, ?)");
   s.Bind(1, receipt->order_id).Bind(2, p.uid).Bind(3, receipt->product_id).Bind(4, ctx.now);
   s.Run();
-  GrantReward(ctx.conn, p, kRewardCoin, product->coins, product->name, kCashPurchase, ctx.now);
-  GrantReward(ctx.conn, p, kRewardGoldBar, product->gold_bars, product->name, kCashPurchase,
-              ctx.now);
-  return Reply::Ok("{}", "Successful purchase!");
+  const std::string& name = Say(ctx, product->name);
+  GrantReward(ctx.conn, p, kRewardCoin, product->coins, name, kCashPurchase, ctx.now);
+  GrantReward(ctx.conn, p, kRewardGoldBar, product->gold_bars, name, kCashPurchase, ctx.now);
+  return Reply::Ok("{}", Say(ctx, "购买成功！", "Successful purchase!"));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ Reply AppStart(Ctx& ctx) {
     JsonOut data;
     data.Begin().Field("updateUrl", ctx.config.update_url).End();
     return Reply{.code = kCodeSpecial,
-                 .msg = "A newer version of Tile Bloom is available. Please update.",
+                 .msg = Say(ctx, "Tile Bloom 有新版本，请更新。",
+                            "A newer version of Tile Bloom is available. Please update."),
                  .data = data.Text(),
                  .result = std::nullopt};
   }
@@ -93,8 +94,10 @@ Reply GoodsView(Ctx& ctx) {
   JsonOut data;
   data.Begin().Key("Props").BeginArray();
   for (const BoostGoods& g : ctx.config.boosts) {
-    data.Record(tb::PropInformation{
-        .goodsId = g.goods_id, .goodsName = g.name, .goodsPrice = g.price, .gooodsNum = g.pack});
+    data.Record(tb::PropInformation{.goodsId = g.goods_id,
+                                    .goodsName = Say(ctx, g.name),
+                                    .goodsPrice = g.price,
+                                    .gooodsNum = g.pack});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -109,7 +112,7 @@ Reply LevelRewardView(Ctx& ctx) {
   while (s.Step()) {
     int64_t level = s.Int(0);
     tb::UserGameLevelReward step;
-    step.rewardName = "Level " + std::to_string(level) + " reward";
+    step.rewardName = LevelRewardName(ctx, level);
     step.isvodeo = LevelRewardNeedsVideo(ctx.config, level) ? 1 : 0;
     step.gameLevle = static_cast<int>(level);
     step.rewardNum = static_cast<int>(LevelBullion(ctx.config, level));
@@ -125,7 +128,7 @@ Reply StoreGoods(Ctx& ctx) {
   for (const StoreProduct& p : ctx.config.store_products) {
     data.Record(tb::GoogleGoods{.id = p.id,
                                 .goodsId = p.product_id,
-                                .goodsName = p.name,
+                                .goodsName = Say(ctx, p.name),
                                 .goodsPrice = p.price_text,
                                 .priceType = p.price_type,
                                 .goodsImage = Link(ctx, p.image)});

@@ -11,14 +11,15 @@ namespace {
 
 enum ExchangeStatus : int { kUnderReview = 0, kFailed = 1, kDone = 2 };
 
-const char* StatusInfo(int status) {
+std::string StatusInfo(const Ctx& ctx, int status) {
   switch (status) {
     case kUnderReview:
-      return "under review";
+      return Say(ctx, "审核中", "under review");
     case kFailed:
-      return "Redemption failed: the payout account was refused; the gold bars are back";
+      return Say(ctx, "兑换失败：收款账户被拒，金条已退回",
+                 "Redemption failed: the payout account was refused; the gold bars are back");
     case kDone:
-      return "Successful redemption";
+      return Say(ctx, "兑换成功", "Successful redemption");
   }
   return "";
 }
@@ -26,6 +27,14 @@ const char* StatusInfo(int status) {
 const PayoutWay* WayById(const ServerConfig& c, int64_t id) {
   for (const PayoutWay& w : c.ways) {
     if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+const Voucher* VoucherById(const PayoutWay* way, const std::string& id) {
+  if (!way) return nullptr;
+  for (const Voucher& v : way->vouchers) {
+    if (v.id == id) return &v;
   }
   return nullptr;
 }
@@ -48,7 +57,7 @@ Reply Wallet(Ctx& ctx) {
 
 Reply CashLog(Ctx& ctx) {
   Stmt s = ctx.conn.Prepare(
-      "SELECT id, reward_num, reward_name, remark, time, type FROM cash_log WHERE uid = ? "
+      "SELECT id, reward_num, remark, time, type FROM cash_log WHERE uid = ? "
       "ORDER BY id DESC LIMIT 100");
   s.Bind(1, ctx.player->uid);
   JsonOut data;
@@ -56,10 +65,11 @@ Reply CashLog(Ctx& ctx) {
   while (s.Step()) {
     data.Record(tb::UserWallet{.id = static_cast<int>(s.Int(0)),
                                .rewardNum = static_cast<int>(s.Int(1)),
-                               .rewardName = s.Text(2),
-                               .remark = s.Text(3),
-                               .time = FormatTime(s.Int(4)),
-                               .type = static_cast<int>(s.Int(5))});
+                               // Every row is a grant of gold bars.
+                               .rewardName = Say(ctx, "金条", "Gold bars"),
+                               .remark = s.Text(2),
+                               .time = FormatTime(s.Int(3)),
+                               .type = static_cast<int>(s.Int(4))});
   }
   data.EndArray().End();
   return Reply::Ok(data.Text());
@@ -73,8 +83,8 @@ Reply ExchangeView(Ctx& ctx) {
                           .cardId = w.card_id,
                           .icon = Link(ctx, w.icon),
                           .detitle = w.detitle,
-                          .describe = w.describe,
-                          .title = w.title,
+                          .describe = Say(ctx, w.describe),
+                          .title = Say(ctx, w.title),
                           .lang = w.lang,
                           .detitleEn = w.detitle_en,
                           .describeEn = w.describe_en,
@@ -83,8 +93,8 @@ Reply ExchangeView(Ctx& ctx) {
     for (const Voucher& v : w.vouchers) {
       way.cardItems->push_back(tb::cardItems{.id = v.id,
                                              .point = v.point,
-                                             .price = v.price,
-                                             .description = v.description,
+                                             .price = Say(ctx, v.price),
+                                             .description = Say(ctx, v.description),
                                              .itemSwitch = v.item_switch,
                                              .createTime = v.create_time,
                                              .newUserNum = v.new_user_num,
@@ -100,19 +110,23 @@ Reply ExchangeView(Ctx& ctx) {
 }
 
 // Refusal text when the account does not fit the way's form, else nullopt.
-std::optional<std::string> CheckAccount(const ServerConfig& c, const PayoutWay& way,
+std::optional<std::string> CheckAccount(const Ctx& ctx, const PayoutWay& way,
                                         const std::string& account) {
-  if (account.size() > c.max_account_bytes) return "The payout account is too long.";
+  if (account.size() > ctx.config.max_account_bytes) {
+    return Say(ctx, "收款账户过长。", "The payout account is too long.");
+  }
+  bool complete = true;
   switch (way.account) {
     case AccountForm::kNone:
-      return std::nullopt;
+      break;
     case AccountForm::kSingle:
-      if (account.empty()) return "Please enter your complete information";
-      return std::nullopt;
+      complete = !account.empty();
+      break;
     case AccountForm::kNumberAndName:
-      if (account.empty() || account[0] == '#') return "Please enter your complete information";
-      return std::nullopt;
+      complete = !account.empty() && account[0] != '#';
+      break;
   }
+  if (!complete) return Say(ctx, "请填写完整信息", "Please enter your complete information");
   return std::nullopt;
 }
 
@@ -126,13 +140,15 @@ Reply Exchange(Ctx& ctx) {
   }
   auto way = std::find_if(ctx.config.ways.begin(), ctx.config.ways.end(),
                           [&](const PayoutWay& w) { return w.card_id == *card_id; });
-  if (way == ctx.config.ways.end()) return Reply::Refuse("Unknown payout way.");
-  auto voucher = std::find_if(way->vouchers.begin(), way->vouchers.end(),
-                              [&](const Voucher& v) { return v.id == *item_id; });
-  if (voucher == way->vouchers.end()) return Reply::Refuse("Unknown voucher.");
-  if (way->needs_login && p.login_state != 1) return Reply::Refuse("Please log in first.");
-  if (voucher->item_switch == 0) return Reply::Refuse("This voucher is not offered now.");
-  if (auto refusal = CheckAccount(ctx.config, *way, *account)) return Reply::Refuse(*refusal);
+  if (way == ctx.config.ways.end())
+    return Reply::Refuse(Say(ctx, "没有这种提现方式。", "Unknown payout way."));
+  const Voucher* voucher = VoucherById(&*way, *item_id);
+  if (!voucher) return Reply::Refuse(Say(ctx, "没有这张兑换券。", "Unknown voucher."));
+  if (way->needs_login && p.login_state != 1) return Reply::Refuse(Say(ctx, kLogInFirst));
+  if (voucher->item_switch == 0) {
+    return Reply::Refuse(Say(ctx, "这张兑换券暂不提供。", "This voucher is not offered now."));
+  }
+  if (auto refusal = CheckAccount(ctx, *way, *account)) return Reply::Refuse(*refusal);
 
   const bool new_player = ctx.now - p.created_at < int64_t{ctx.config.new_user_days} * 86400;
   const int limit = new_player ? voucher->new_user_num : voucher->old_user_num;
@@ -143,11 +159,13 @@ Reply Exchange(Ctx& ctx) {
     used.Bind(1, p.uid).Bind(2, *card_id).Bind(3, *item_id);
     used.Step();
     if (used.Int(0) >= limit) {
-      return Reply::Refuse(limit == 0 ? "This voucher is not offered to you."
-                                      : "You have used this voucher as often as allowed.");
+      return Reply::Refuse(
+          limit == 0 ? Say(ctx, "这张兑换券不向你提供。", "This voucher is not offered to you.")
+                     : Say(ctx, "这张兑换券你已用满次数。",
+                           "You have used this voucher as often as allowed."));
     }
   }
-  if (p.balance < voucher->point) return Reply::Refuse("You don't have enough gold bars!");
+  if (p.balance < voucher->point) return Reply::Refuse(Say(ctx, kNotEnoughGoldBars));
 
   // The gold bars are held at once; a failed review gives them back.
   p.balance -= voucher->point;
@@ -156,18 +174,19 @@ Reply Exchange(Ctx& ctx) {
       "INSERT INTO exchanges(uid, way_id, card_id, item_id, point, price, coins, account, status, "
       "created_at, due_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
   s.Bind(1, p.uid).Bind(2, way->id).Bind(3, *card_id).Bind(4, *item_id).Bind(5, voucher->point);
-  s.Bind(6, voucher->price)
+  s.Bind(6, Say(ctx, voucher->price))
       .Bind(7, voucher->coins)
       .Bind(8, way->account == AccountForm::kNone ? "" : *account);
   s.Bind(9, ctx.now).Bind(10, due);
   s.Run();
   if (p.review_due_at == 0 || due < p.review_due_at) p.review_due_at = due;
-  return Reply::Ok("{}", "Your exchange request was sent and is under review.");
+  return Reply::Ok("{}", Say(ctx, "兑换申请已提交，正在审核。",
+                             "Your exchange request was sent and is under review."));
 }
 
 Reply ExchangeLog(Ctx& ctx) {
   Stmt s = ctx.conn.Prepare(
-      "SELECT way_id, card_id, point, price, status, account, created_at FROM exchanges "
+      "SELECT way_id, card_id, point, price, status, account, created_at, item_id FROM exchanges "
       "WHERE uid = ? ORDER BY id DESC LIMIT 100");
   s.Bind(1, ctx.player->uid);
   JsonOut data;
@@ -178,16 +197,21 @@ Reply ExchangeLog(Ctx& ctx) {
     std::string account = s.Text(5);
     tb::ForRecord row;
     row.cardId = static_cast<int>(s.Int(1));
-    row.cardName = way ? way->title : std::string("Payout");
+    row.cardName = way ? Say(ctx, way->title) : Say(ctx, "提现", "Payout");
     row.cardPoint = std::to_string(s.Int(2));
-    row.cardPrice = s.Text(3);
+    // The price is shown in the reader's language while the voucher is still offered at the
+    // price it was exchanged for; otherwise the text it was exchanged under.
+    const std::string price = s.Text(3);
+    const Voucher* voucher = VoucherById(way, s.Text(7));
+    const bool same = voucher && (voucher->price.zh == price || voucher->price.en == price);
+    row.cardPrice = same ? Say(ctx, voucher->price) : price;
     row.exchangeStatus = status;
-    row.description = account.empty() ? std::string() : "Account: " + account;
+    row.description = account.empty() ? std::string() : Say(ctx, "账户：", "Account: ") + account;
     row.createTime = FormatTime(s.Int(6));
     row.exchangeIcon = way ? Link(ctx, way->icon) : std::string();
     row.type = static_cast<int>(s.Int(0));
     row.gameType = 0;
-    row.exchangeStatusInfo = StatusInfo(status);
+    row.exchangeStatusInfo = StatusInfo(ctx, status);
     data.Record(row);
   }
   data.EndArray().End();

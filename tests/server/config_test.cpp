@@ -57,7 +57,7 @@ TEST(ServerConfig, TheShippedFileSetsEveryPartAndLeavesUnnamedValuesAtTheirDefau
   EXPECT_EQ(c.level_reward_per_level, 2);
   EXPECT_EQ(c.free_reward_levels, std::vector<int>{1});
   ASSERT_EQ(c.boosts.size(), 9u);
-  EXPECT_EQ(c.boosts[6].name, "Multicolor Candy");
+  EXPECT_EQ(c.boosts[6].name.en, "Multicolor Candy");
   EXPECT_EQ(c.boosts[6].pack, 1);
   ASSERT_EQ(c.tasks.size(), 3u);
   EXPECT_EQ(c.tasks[1].kind, TaskKind::kSpinWheel);
@@ -115,6 +115,15 @@ TEST(ServerConfig, ABrokenFileIsRefusedNamingWhereItIsBroken) {
       {"/exchange/ways/0/cardItems/0/point", R"("x")", "ways[0].cardItems[0].point"},
       {"/exchange/ways/0/cardItems/0/point", "0", "ways[0].cardItems[0].point"},
       {"/storeProducts/0/coins", R"("500")", "storeProducts[0].coins"},
+      // A player's text: one text, or both languages and nothing else.
+      {"/boosts/0/goodsName", "3", "boosts[0].goodsName"},
+      {"/boosts/0/goodsName", R"(["a", "b"])", "boosts[0].goodsName"},
+      {"/dailyTasks/0/taskTitle", R"({"zh": "a"})", "dailyTasks[0].taskTitle"},
+      {"/dailyTasks/0/taskTitle", R"({"en": "a"})", "dailyTasks[0].taskTitle"},
+      {"/wheel/sectors/0/rewardName", R"({"zh": "a", "en": "b", "fr": "c"})",
+       "wheel.sectors[0].rewardName"},
+      {"/exchange/ways/0/describe", R"({"zh": 1, "en": "b"})", "ways[0].describe.zh"},
+      {"/contact/privacyPolicyName", R"({"zh": "a", "en": null})", "privacyPolicyName.en"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pointer + " = " + c.json);
@@ -124,6 +133,22 @@ TEST(ServerConfig, ABrokenFileIsRefusedNamingWhereItIsBroken) {
   EXPECT_NE(ErrorOf("{").find("not JSON"), std::string::npos);
   EXPECT_FALSE(ErrorOf("[]").empty());
   EXPECT_EQ(ErrorOf(DefaultText()), "");
+}
+
+TEST(ServerConfig, APlayersTextIsOneTextForBothLanguagesOrAnObjectNamingEach) {
+  const ServerConfig one = ServerConfig::Parse(Changed("/boosts/0/goodsName", R"("Moves")"));
+  EXPECT_EQ(one.boosts[0].name, (Text{"Moves", "Moves"}));
+  const ServerConfig both =
+      ServerConfig::Parse(Changed("/boosts/0/goodsName", R"({"en": "Moves", "zh": "步数"})"));
+  EXPECT_EQ(both.boosts[0].name.In(Lang::kChinese), "步数");
+  EXPECT_EQ(both.boosts[0].name.In(Lang::kEnglish), "Moves");
+}
+
+TEST(ServerConfig, TheLanguageCodeNamesChineseOrEnglishAndAnythingElseIsEnglish) {
+  const std::vector<std::pair<std::string, Lang>> cases = {
+      {"0", Lang::kChinese}, {"1", Lang::kEnglish},  {"", Lang::kEnglish},
+      {"2", Lang::kEnglish}, {"00", Lang::kEnglish}, {" 0", Lang::kEnglish}};
+  for (const auto& [code, lang] : cases) EXPECT_EQ(LangOfCode(code), lang) << '"' << code << '"';
 }
 
 }  // namespace

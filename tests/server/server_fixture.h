@@ -99,6 +99,7 @@ class ServerTest : public ::testing::Test {
   GameServer& server() { return running_->server(); }
 
   std::unique_ptr<httplib::Client> client_;
+  std::string language_code_ = "1";  // the "languageCode" header of every request
   ServerConfig config_;
   int port_ = 0;
   std::unique_ptr<RunningServer> running_;
@@ -138,7 +139,7 @@ inline void ServerTest::TearDown() {
 inline Answer ServerTest::PostParam(const std::string& path, const std::string& param,
                                     const std::string& token) {
   httplib::Headers headers = {
-      {"APP", "2"}, {"Token", token}, {"languageCode", "1"}, {"appVersion", "0.1.0"}};
+      {"APP", "2"}, {"Token", token}, {"languageCode", language_code_}, {"appVersion", "0.1.0"}};
   httplib::Params form = {{"param", param}};
   Answer a;
   auto res = client_->Post(path.c_str(), headers, form);
@@ -156,8 +157,10 @@ inline Answer ServerTest::PostParam(const std::string& path, const std::string& 
 inline Answer ServerTest::Post(const std::string& path, const std::string& json_body,
                                const std::string& token, const std::string& device,
                                const std::string& app_version) {
-  httplib::Headers headers = {
-      {"APP", "2"}, {"Token", token}, {"languageCode", "1"}, {"appVersion", app_version}};
+  httplib::Headers headers = {{"APP", "2"},
+                              {"Token", token},
+                              {"languageCode", language_code_},
+                              {"appVersion", app_version}};
   httplib::Params form;
   if (!device.empty()) form.emplace("device", device);
   form.emplace("param", Encrypt(json_body));
