@@ -1,11 +1,9 @@
 #include "ads/ads_panel.h"
 
+#include "data/activity_pictures.h"
 #include "data/user_data.h"
-#include "engine/image.h"
-#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/platform.h"
-#include "engine/render/sprite_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -15,8 +13,11 @@
 namespace tb {
 namespace {
 
-// Above the level map, below the hub's notice and the retry panel.
-constexpr int kSortingOrder = 150;
+// Above the level map and its reward screens, below the hub's notice and the retry panel. The
+// sign-in of a day's first map opens with it: the pop-up, shown once per start, is closed first
+// and uncovers the calendar, which stays until it is claimed; under the calendar's shade its
+// close button could not be reached.
+constexpr int kSortingOrder = 145;
 
 const Activities* ActivityAt(int index) {
   const auto& activities = UserData::activities();
@@ -65,30 +66,12 @@ void AdsPanel::OnCreate() {
 
 void AdsPanel::OnEnable() { Assignment(); }
 
-size_t AdsPanel::PictureCount() const {
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
-  return hub ? hub->ActivityImages().size() : 0;
-}
+size_t AdsPanel::PictureCount() const { return ActivityPictures::Current().images().size(); }
 
 void AdsPanel::Assignment() {
-  SpriteRegistry& sprites = Sprites(world());
-  if (!shown_sprite_.empty()) {
-    sprites.Remove(shown_sprite_);
-    shown_sprite_.clear();
-  }
-  image->set_sprite("");
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (hub && num >= 0 && static_cast<size_t>(num) < hub->ActivityImages().size()) {
-    const std::string& bytes = hub->ActivityImages()[num];
-    std::string error;
-    const auto decoded =
-        DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
-    if (decoded) {
-      shown_sprite_ = ShowPicture(*image, *decoded);
-    } else {
-      LogWarn("AdsPanel: activity picture " + std::to_string(num) + " cannot be shown: " + error);
-    }
-  }
+  const auto& pictures = ActivityPictures::Current().images();
+  const bool shown = num >= 0 && static_cast<size_t>(num) < pictures.size() && pictures[num];
+  image->set_sprite(shown ? pictures[num]->sprite : "");
   const Activities* activity = ActivityAt(num);
   button->node().SetActive(activity && activity->type != 0);
 }
@@ -108,6 +91,10 @@ void AdsPanel::ClickcloseButton() {
     return;
   }
   num = 0;
+  // The picture goes with the list: the image must not keep a sprite that is freed.
+  image->set_sprite("");
+  ActivityPictures::Current().Clear();
+  // The hub's downloads go too, so a late picture of this list cannot make it ready again.
   if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ClearActivityImages();
   node().SetActive(false);
 }

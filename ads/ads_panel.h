@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "engine/component.h"
 
 namespace tb {
@@ -14,8 +12,8 @@ class Node;
 // picture whose activity has a link is a button that opens it in the browser (once per click,
 // the link of the picture shown at that moment); the close button steps to the next picture and,
 // after the last one, empties the picture list, clears its ready flag and hides the panel.
-// Pictures and their ready flag are the request hub's (CommunicationCenter::ActivityImages),
-// the activities UserData's.
+// The pictures and their ready flag are the loading canvas's (ActivityPictures, decoded as they
+// arrive), the activities UserData's.
 class AdsPanel : public Component {
  public:
   // Builds the layout under `parent` (a root when null): "AdsPanel" with "Shade", "Image",
@@ -38,8 +36,6 @@ class AdsPanel : public Component {
  private:
   void OpenLink();
   size_t PictureCount() const;
-
-  std::string shown_sprite_;
 };
 
 }  // namespace tb

@@ -1,9 +1,11 @@
 #include "level/start_game_button.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/node.h"
 #include "engine/ui/button.h"
+#include "engine/world.h"
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_loader.h"
 #include "kit/map/level_map.h"
@@ -14,9 +16,16 @@
 namespace tb {
 namespace {
 
+// In the running world, like every other process-wide state: a test's world ends with it.
+StartGameButton::ActivityPopUp& PopUp() {
+  return World::Current().Global<StartGameButton::ActivityPopUp>();
+}
+
 int CurrentLevel() { return std::max(1, ResourcesKeeper::Current().current_level()); }
 
 }  // namespace
+
+void StartGameButton::InstallActivityPopUp(ActivityPopUp pop_up) { PopUp() = std::move(pop_up); }
 
 void StartGameButton::OnCreate() {
   if (auto* button = node().GetComponent<Button>())
@@ -24,10 +33,8 @@ void StartGameButton::OnCreate() {
 }
 
 void StartGameButton::OnStart() {
-  if (show_ads_panel) {
-    CommunicationCenter* hub = CommunicationCenter::Existing();
-    if (hub && hub->Isreday()) show_ads_panel();
-  }
+  const ActivityPopUp& pop_up = PopUp();
+  if (pop_up.ready && pop_up.show && pop_up.ready()) pop_up.show();
   if (Node* hand = OBJ.get()) hand->SetActive(false);
   Invoke([this] { ShowHand(); }, kFirstHandSeconds);
 }

@@ -4,7 +4,8 @@
 // held by the local record), whichever level node is in view. Above the last level nothing
 // opens and the player is told to stay tuned. Opening a level this way starts it from no
 // pre-level choices and no spends. A hand over the button draws the eye: first after 4 s, then
-// 0.8 s on and 3 s off for as long as the button exists.
+// 0.8 s on and 3 s off for as long as the button exists. On its first frame it shows the
+// activity pop-up when all the activity pictures are there.
 
 #include <functional>
 
@@ -22,12 +23,20 @@ class StartGameButton : public Component {
   static constexpr double kHandShownSeconds = 0.8;
   static constexpr double kHandHiddenSeconds = 3.0;
 
+  // How the button reaches the activity pop-up, which belongs to the loading canvas in a sibling
+  // folder: the composition root installs it once. Without one there is no pop-up, which is no
+  // fault (a map opened without the start-up road).
+  struct ActivityPopUp {
+    std::function<bool()> ready;  // every activity picture is there
+    std::function<void()> show;
+  };
+  // Replaces the installed pop-up (empty functions: none).
+  static void InstallActivityPopUp(ActivityPopUp pop_up);
+
   // The hand picture.
   Ref<Node> OBJ;
   // The map whose selection opens the level-start menu.
   Ref<LevelMap> map;
-  // Shows the activity pictures when they are all downloaded (the loading screen's panel).
-  std::function<void()> show_ads_panel;
 
   // The open-level action (the button's press).
   void OpenLevel();

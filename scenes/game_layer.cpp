@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "ads/ads_manager.h"
+#include "ads/ads_panel.h"
 #include "ads/google_ads.h"
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/world.h"
 #include "level/menu_settings.h"
+#include "level/start_game_button.h"
 #include "net/communication_center.h"
 #include "net/server_link_config.h"
 #include "scenes/ads_install.h"
@@ -19,6 +21,7 @@
 #include "sdk/store_stand_in.h"
 #include "shop/store.h"
 #include "startup/gui_events.h"
+#include "startup/loaing_canvas.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -75,6 +78,21 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
     if (const CommunicationCenter* h = CommunicationCenter::Existing())
       ActivityPictures::Current().Arrived(index, h->ActivityImages());
   };
+  // The map's start button shows the loading canvas's activity pop-up; neither the button nor
+  // the canvas can name the pop-up's folder, so it is built here on its first showing.
+  StartGameButton::InstallActivityPopUp({.ready =
+                                             [] {
+                                               const LoaingCanvas* canvas = LoaingCanvas::THIS();
+                                               return canvas && canvas->Isreday();
+                                             },
+                                         .show =
+                                             [] {
+                                               LoaingCanvas* canvas = LoaingCanvas::THIS();
+                                               if (!canvas) return;
+                                               if (!canvas->AdsPanel())
+                                                 AdsPanel::Build(&canvas->node());
+                                               canvas->showadspanel();
+                                             }});
   return hub;
 }
 

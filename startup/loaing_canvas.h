@@ -5,9 +5,9 @@
 // LoaingCanvas: made with the start scene, it keeps the screen awake and survives every scene
 // load; a second copy (the start scene loaded again) removes itself at once, so the first one's
 // activity pictures and ready flag stay. It holds the update panel of a start refused for an
-// old app version, the slot of the activity pop-up (AdsPanel, built by the advertising screens
-// under it), the activity pictures (kept decoded in ActivityPictures, which the pop-up reads),
-// and the background scene loads of the level menus.
+// old app version, the slot of the activity pop-up (AdsPanel, built under it by the game layer
+// when the map first shows it), the activity pictures (kept decoded in ActivityPictures, which
+// the pop-up reads), and the background scene loads of the level menus.
 //
 // LoadCanvas: a canvas whose only behaviour is to survive scene loads.
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/activity_pictures.h"
 #include "data/user_data.h"
 #include "engine/image.h"
 #include "engine/render/sprite_registry.h"
@@ -45,11 +46,15 @@ class AdsPanelTest : public AdsTest {
         Activity(1, "http://game.test/a2.png", "https://example.com/offer"),
         Activity(1, "http://game.test/a3.png", "file:///etc/passwd"),
     };
+    // As the game layer does: the pop-up reads the pictures decoded as they arrive.
+    hub_->on_activity_picture = [this](int index, const std::string&) {
+      ActivityPictures::Current().Arrived(index, hub_->ActivityImages());
+    };
     hub_->StartActivityDownloads(3);
     for (int i = 1; i <= 3; ++i)
       http().RespondPending("a" + std::to_string(i) + ".png", 200, Png(10 * i));
     Frame();
-    EXPECT_TRUE(hub_->Isreday());
+    EXPECT_TRUE(ActivityPictures::Current().Isreday());
     panel_ = AdsPanel::Build();
     Frame();
   }
@@ -73,6 +78,8 @@ TEST_F(AdsPanelTest, CloseStepsThroughThePicturesThenEmptiesTheListAndHides) {
   Tap("AdsPanel/Close");
   EXPECT_FALSE(Visible("AdsPanel"));
   EXPECT_EQ(panel_->num, 0);
+  EXPECT_TRUE(ActivityPictures::Current().images().empty());
+  EXPECT_FALSE(ActivityPictures::Current().Isreday());
   EXPECT_TRUE(hub_->ActivityImages().empty());
   EXPECT_FALSE(hub_->Isreday());
 }

@@ -53,9 +53,11 @@ class LevelRoadAgainstServer : public OverHttpTest {
     world_.scenes().Register("start", BuildStartScene);
     RegisterGameScene(world_);
     const int port = FreePort();
-    server_ = std::make_unique<server::GameServer>(
-        server::ServerConfig::Load(server::ServerConfig::DefaultPath()), dir_ / "server.sqlite",
-        false);
+    // No activities: their pop-up would show on the first map only when its pictures beat the
+    // map there, and the road taps the map.
+    server::ServerConfig config = server::ServerConfig::Load(server::ServerConfig::DefaultPath());
+    config.activities.clear();
+    server_ = std::make_unique<server::GameServer>(config, dir_ / "server.sqlite", false);
     server_->Bind("127.0.0.1", port);
     runner_ = std::thread([this] { server_->Run(); });
     server_->WaitUntilReady();

@@ -1,19 +1,45 @@
 # shellcheck shell=bash
 # Sourced by the scripts that play the game against a development server of their own:
-#   start_dev_server SERVER DIR [--admin]   starts SERVER on a free loopback port with a fresh
+#   start_dev_server SERVER DIR [--admin] [--config FILE] [--activities]
+#                                           starts SERVER on a free loopback port with a fresh
 #                                           database in DIR; sets server_pid and server_url
-#                                           (and server_admin_token with --admin)
+#                                           (and server_admin_token with --admin). Its settings
+#                                           are FILE's (the default ones without it), with no
+#                                           activities unless --activities: their pop-up shows
+#                                           on the first map only when its pictures beat the map
+#                                           there, and a script that taps the map must not
+#                                           depend on that race
 #   stop_dev_server                         stops it (safe to call twice, or when none started)
 #   dev_server_fault JSON                   sets a fault through the admin interface
 server_pid=""
 server_url=""
 server_admin_token=""
+dev_server_default_config="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/server/config/default.json"
 
 start_dev_server() {
   local server=$1 dir=$2
   shift 2
+  local admin=false activities=false config="$dev_server_default_config" args=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --admin)
+        admin=true
+        args+=(--admin)
+        ;;
+      --activities) activities=true ;;
+      --config) config=$2; shift ;;
+      *) args+=("$1") ;;
+    esac
+    shift
+  done
   mkdir -p "$dir"
-  "$server" --port 0 --db "$dir/server.sqlite" "$@" >"$dir/server.out" 2>"$dir/server.log" &
+  if $activities; then
+    args+=(--config "$config")
+  else
+    jq '.activities = []' "$config" >"$dir/settings-no-activities.json" || return 1
+    args+=(--config "$dir/settings-no-activities.json")
+  fi
+  "$server" --port 0 --db "$dir/server.sqlite" "${args[@]}" >"$dir/server.out" 2>"$dir/server.log" &
   server_pid=$!
   local first="" _
   for _ in $(seq 100); do
@@ -29,7 +55,7 @@ start_dev_server() {
     return 1
   fi
   server_url="http://127.0.0.1:$port"
-  if [ "${1:-}" = --admin ]; then
+  if $admin; then
     local _try
     for _try in $(seq 50); do
       [ -s "$dir/server.sqlite.admin-token" ] && break

@@ -13,7 +13,10 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$home/shots"
-start_dev_server "$server" "$home" || exit 1
+# A script that meets the activity pop-up says so in a line "# server-activities: on".
+server_args=()
+grep -qx '# server-activities: on' "$script" && server_args=(--activities)
+start_dev_server "$server" "$home" "${server_args[@]}" || exit 1
 output=$(cd "$home/shots" && TILEBLOOM_SERVER_BASE_URL="$server_url" \
   XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
   "$game" --headless --fixed-dt 0.0166667 --script "$script" 2>&1)
