@@ -43,6 +43,12 @@ MainPanel* MainPanel::Build(Node* parent) {
                      {.font_size = 36});
   AddLocalizedButton(box, "FacebookButton", "button_blue", 2008, "Log in with Facebook", {0, 90},
                      {620, 120}, {.font_size = 40});
+  // Logged in, the login button's place says with what.
+  Image* signed_in =
+      ui::AddImage(box, "SignedIn", "panel_inset", {0, 90}, {620, 100}, Color::Rgba(250, 235, 210));
+  signed_in->set_raycast_target(false);
+  AddLocalizedLabel(&signed_in->node(), "Text", 1151, "Signed in with Facebook", {0, 0}, {580, 90},
+                    {.size = 38, .color = kDark, .bold = true});
   Node* buttons = ui::AddGroup(box, "Buttons", {0, -370}, {860, 760});
   struct Entry {
     const char* name;
@@ -95,6 +101,7 @@ void MainPanel::RefreshInformation() {
   InviteCodeText->set_args({record ? record->inviteCode : std::string()});
   CoinText->set_args({std::to_string(local ? local->balance : 0)});
   node().Get("Box/FacebookButton").SetActive(!LoginGate::LoggedIn());
+  node().Get("Box/SignedIn").SetActive(LoginGate::LoggedIn());
   const auto picture = [] {
     const auto& r = UserData::userinfo();
     return r ? r->tpicon : std::string();

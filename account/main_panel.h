@@ -7,8 +7,8 @@
 // are, never read as markup.
 //
 // Layout under "Main": Box/icon, Box/TpNameText, Box/UidText, Box/InviteCodeText, Box/Copy,
-// Box/CoinText, Box/FacebookButton, Box/Close and Box/Buttons/{Wallet, Exchange, History,
-// Invite, GetGoldBars, Contact}.
+// Box/CoinText, Box/FacebookButton (logged out) or Box/SignedIn (logged in), Box/Close and
+// Box/Buttons/{Wallet, Exchange, History, Invite, GetGoldBars, Contact}.
 
 #include "engine/component.h"
 #include "engine/routine.h"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "engine/math.h"
 #include "engine/node.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/text_layout.h"
@@ -61,14 +63,76 @@ Measured Measure(const Text& text) {
   return m;
 }
 
-// The letters' box in world coordinates (rotation is not followed: texts on screens stand
-// upright).
-Box WorldInk(const Measured& m) {
+// The letters' box where they are drawn: moved, scaled and turned with their node.
+struct Quad {
+  Vec2 corners[4];
+};
+
+Quad WorldInk(const Measured& m) {
   const Vec3 origin = m.node->world_position();
   const Vec3 scale = m.node->world_scale();
-  const float ax = origin.x + m.ink->x0 * scale.x, bx = origin.x + m.ink->x1 * scale.x;
-  const float ay = origin.y + m.ink->y0 * scale.y, by = origin.y + m.ink->y1 * scale.y;
-  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  const float turn = m.node->world_rotation();
+  const Box& ink = *m.ink;
+  const Vec2 local[4] = {{ink.x0, ink.y0}, {ink.x1, ink.y0}, {ink.x1, ink.y1}, {ink.x0, ink.y1}};
+  Quad q;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = Rotate({local[i].x * scale.x, local[i].y * scale.y}, turn);
+    q.corners[i] = {origin.x + p.x, origin.y + p.y};
+  }
+  return q;
+}
+
+// How far two boxes share their extent along `axis` (a unit vector); negative when apart.
+float SharedAlong(const Quad& a, const Quad& b, Vec2 axis) {
+  auto span = [axis](const Quad& q) {
+    float lo = q.corners[0].x * axis.x + q.corners[0].y * axis.y, hi = lo;
+    for (const Vec2& c : q.corners) {
+      const float d = c.x * axis.x + c.y * axis.y;
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [a0, a1] = span(a);
+  const auto [b0, b1] = span(b);
+  return std::min(a1, b1) - std::max(a0, b0);
+}
+
+Vec2 EdgeAxis(const Quad& q, int edge) {
+  const Vec2 d{q.corners[edge + 1].x - q.corners[edge].x,
+               q.corners[edge + 1].y - q.corners[edge].y};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y);
+  return length > 0 ? Vec2{d.x / length, d.y / length}
+                    : Vec2{edge == 0 ? 1.f : 0.f, edge == 0 ? 0.f : 1.f};
+}
+
+// Two boxes cover each other when no side of either separates them. The shared width and
+// height are measured along `a`'s own sides.
+std::optional<Vec2> Covered(const Quad& a, const Quad& b) {
+  Vec2 shared{};
+  for (int edge = 0; edge < 2; ++edge) {
+    const float along_a = SharedAlong(a, b, EdgeAxis(a, edge));
+    if (along_a <= kOverlapSlack || SharedAlong(a, b, EdgeAxis(b, edge)) <= kOverlapSlack)
+      return std::nullopt;
+    (edge == 0 ? shared.x : shared.y) = along_a;
+  }
+  return shared;
+}
+
+// Which texts are compared: siblings, and texts of the same name in sibling holders (the cells
+// of one set: a wheel's sectors, a grid's buttons), which the player reads as one row of labels.
+// Same words beside each other are one label drawn twice (a drop shadow, a glow) only between
+// siblings: two cells may well say the same.
+bool Compared(const Measured& a, const Measured& b, bool* shadow) {
+  const Node* pa = a.node->parent();
+  const Node* pb = b.node->parent();
+  *shadow = false;
+  if (pa == pb) {
+    *shadow = a.text->text() == b.text->text();
+    return true;
+  }
+  return pa && pb && pa->parent() && pa->parent() == pb->parent() &&
+         a.node->name() == b.node->name();
 }
 
 std::string Pixels(float v) {
@@ -131,21 +195,17 @@ std::vector<TextFitProblem> CheckTextFit(const Node& root, const std::string& la
       add(TextFitProblem::Kind::kOverflow, m, std::move(detail));
     }
   }
-  // Siblings: texts whose nodes share a parent; each pair is reported once, on the later one.
+  // Each pair is reported once, on the later one.
   for (size_t i = 0; i < texts.size(); ++i) {
     if (!texts[i].ink) continue;
-    const Box a = WorldInk(texts[i]);
+    const Quad a = WorldInk(texts[i]);
     for (size_t j = 0; j < i; ++j) {
-      if (!texts[j].ink || texts[j].node->parent() != texts[i].node->parent()) continue;
-      // The same words under each other are one label drawn twice: a drop shadow or a glow.
-      if (texts[j].text->text() == texts[i].text->text()) continue;
-      const Box b = WorldInk(texts[j]);
-      const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-      const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-      if (w > kOverlapSlack && h > kOverlapSlack)
+      bool shadow = false;
+      if (!texts[j].ink || !Compared(texts[i], texts[j], &shadow) || shadow) continue;
+      if (const auto shared = Covered(a, WorldInk(texts[j])))
         add(TextFitProblem::Kind::kOverlap, texts[i],
-            "its letters cover " + Pixels(w) + "x" + Pixels(h) + " px of " + texts[j].node->name() +
-                " \"" + texts[j].text->text() + "\"");
+            "its letters cover " + Pixels(shared->x) + "x" + Pixels(shared->y) + " px of " +
+                texts[j].node->Path() + " \"" + texts[j].text->text() + "\"");
     }
   }
   return problems;

@@ -24,7 +24,9 @@ struct TextFitProblem {
 
 // Every shown, enabled, visible text under `root` (itself included) that is clipped, runs past
 // its rectangle or overlaps the text of a sibling node (a sibling with the same words is its
-// shadow, not another label). `language` is copied into each problem.
+// shadow, not another label) or of a node of the same name in a sibling holder (the cells of
+// one set: a wheel's sectors, a grid's buttons). Letters are measured where they are drawn,
+// turned with their nodes. `language` is copied into each problem.
 std::vector<TextFitProblem> CheckTextFit(const Node& root, const std::string& language);
 // The same over every root of the world, with the language of its settings.
 std::vector<TextFitProblem> CheckTextFit(const World& world);

@@ -52,6 +52,12 @@ FacebookLoginStandIn::Options FacebookLoginStandIn::FromConfig(const Config& con
   if (config.Has("facebook_login_id")) options.id = config.Get("facebook_login_id");
   if (config.Has("facebook_login_name")) options.name = config.Get("facebook_login_name");
   options.picture_url = config.Get("facebook_login_picture");
+  // A path names a picture of the configured game server, wherever that server runs.
+  if (options.picture_url.rfind('/', 0) == 0) {
+    std::string base = config.Get("server_base_url");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    options.picture_url = base + options.picture_url;
+  }
   return options;
 }
 

@@ -19,7 +19,8 @@ class World;
 //   facebook_login_result   "ask" (the player taps Sign in or Cancel), or an automatic answer
 //                           after a moment: "success", "cancel", "error" (the login fails),
 //                           "profile_error" (the login succeeds, the profile query fails)
-//   facebook_login_id, facebook_login_name, facebook_login_picture   the account
+//   facebook_login_id, facebook_login_name, facebook_login_picture   the account; a picture
+//                           given as a path ("/img/...") is fetched from server_base_url
 class FacebookLoginStandIn final : public FacebookLoginSdk {
  public:
   enum class Result { kAsk, kSuccess, kCancel, kError, kProfileError };

@@ -1,5 +1,6 @@
 #include "shop/bonus_spin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,7 +35,16 @@ namespace {
 
 constexpr Color kDark = Color::Rgba(102, 62, 30);
 constexpr float kWheelSize = 860;
+// The wheel stands low enough that its pointer clears the ticker above it.
+constexpr float kWheelY = 50;
 constexpr float kSectorRadius = 290;
+// Inside a sector (its y axis pointing out from the centre): the name in two lines near the rim,
+// where the wedge is widest, and the picture nearer the centre. Both boxes keep their corners
+// inside the 36-degree wedge, between the centre cap and the rim.
+constexpr Vec2 kNameAt{0, 10};
+constexpr Vec2 kNameBox{160, 70};
+constexpr Vec2 kPictureAt{0, -90};
+constexpr Vec2 kPictureBox{84, 84};
 constexpr double kPictureDelaySeconds = 0.4;
 
 // The built-in picture of a sector until (or unless) the server's picture arrives.
@@ -120,7 +130,7 @@ BonusSpin* BonusSpin::Build(Node* parent) {
   ui::AddDim(root);
   Image* card_image = ui::AddPanel(root, "Image", {0, 0}, {1000, 1560});
   Node* card = &card_image->node();
-  Node* title = &ui::AddLabel(card, "Title", "", {0, 700}, {700, 110},
+  Node* title = &ui::AddLabel(card, "Title", "", {0, 715}, {700, 100},
                               {.size = 60, .color = kDark, .bold = true})
                      ->node();
   title->AddComponent<LocalizedText>(1511, "Lucky wheel");
@@ -129,7 +139,7 @@ BonusSpin* BonusSpin::Build(Node* parent) {
   outline->SetOutlineWidth(4);
   // A ticker under the title, clipped to its strip.
   Image* strip =
-      ui::AddImage(card, "Ticker", "white", {0, 600}, {860, 70}, {0.4f, 0.2f, 0.1f, 0.2f});
+      ui::AddImage(card, "Ticker", "white", {0, 615}, {860, 70}, {0.4f, 0.2f, 0.1f, 0.2f});
   strip->set_raycast_target(false);
   strip->node().AddComponent<RectMask>();
   ui::AddLabel(&strip->node(), "Text", "", {450, 0}, {900, 70},
@@ -137,7 +147,7 @@ BonusSpin* BonusSpin::Build(Node* parent) {
       ->node()
       .AddComponent<LocalizedText>(1520, "Watch a video and spin: a prize on every turn!");
   strip->node().AddComponent<ToolTip>();
-  Image* wheel = ui::AddImage(card, "wheel", "wheel", {0, 150}, {kWheelSize, kWheelSize});
+  Image* wheel = ui::AddImage(card, "wheel", "wheel", {0, kWheelY}, {kWheelSize, kWheelSize});
   for (int i = 0; i < kSectors; ++i) {
     // Sector i sits 36·i degrees clockwise of the pointer, so a turn of 36·i brings it under.
     const float angle = 90.f - kSectorDegrees * static_cast<float>(i);
@@ -146,13 +156,12 @@ BonusSpin* BonusSpin::Build(Node* parent) {
         ui::AddGroup(&wheel->node(), "Sector" + std::to_string(i),
                      {kSectorRadius * std::cos(rad), kSectorRadius * std::sin(rad)}, {170, 220});
     sector->set_local_rotation(angle - 90.f);
-    ui::AddImage(sector, "Picture", "star", {0, 30}, {110, 110});
-    ui::AddLabel(sector, "Name", "", {0, -70}, {180, 70},
-                 {.size = 30, .color = kDark, .bold = true});
+    ui::AddImage(sector, "Picture", "star", kPictureAt, kPictureBox);
+    ui::AddLabel(sector, "Name", "", kNameAt, kNameBox, {.size = 26, .color = kDark, .bold = true});
   }
-  ui::AddImage(card, "WheelCenter", "wheel_center", {0, 150}, {180, 180});
-  ui::AddImage(card, "Pointer", "wheel_pointer", {0, 150 + kWheelSize / 2 + 10}, {110, 130});
-  Button* buy = ui::AddButton(card, "BuyPlay", "button_green", "", {0, -500}, {560, 160});
+  ui::AddImage(card, "WheelCenter", "wheel_center", {0, kWheelY}, {180, 180});
+  ui::AddImage(card, "Pointer", "wheel_pointer", {0, kWheelY + kWheelSize / 2 + 10}, {110, 130});
+  Button* buy = ui::AddButton(card, "BuyPlay", "button_green", "", {0, -530}, {560, 160});
   ui::AddLabel(&buy->node(), "Text", "", {0, 4}, {540, 150}, {.size = 50, .bold = true});
   // The spin button shines.
   buy->node().AddComponent<SetFlowTexMaterial>();
@@ -265,7 +274,14 @@ Routine BonusSpin::LoadPictures(uint64_t generation) {
       }
       Image& image = spin->boosts[i]->Get("Picture").Require<Image>();
       ShowPicture(image, *picture);
-      image.SetNativeSize();
+      // As large as its wedge's box allows, in its own proportions.
+      const Vec2 native = image.SetNativeSize() ? image.node().size() : Vec2{};
+      if (native.x > 0 && native.y > 0) {
+        const float k = std::min(kPictureBox.x / native.x, kPictureBox.y / native.y);
+        image.node().set_size(native * k);
+      } else {
+        image.node().set_size(kPictureBox);
+      }
     });
   }
 }

@@ -267,8 +267,9 @@ void DailyQuest::Close() {
 
 void InstallRewardScreens(Node* map_canvas) {
   // The map's buttons first, so that the screens they open lie above them.
-  Button* daily =
-      ui::AddButton(map_canvas, "DailyTaskButton", "button_blue", "", {-420, 640}, {170, 170});
+  Button* daily = ui::AddButton(map_canvas, "DailyTaskButton", "button_round_blue", "", {-420, 640},
+                                {170, 170});
+  ui::AddImage(&daily->node(), "Icon", "icon_tasks", {0, 4}, {90, 100})->set_raycast_target(false);
   ui::AddLabel(&daily->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1503, "Daily tasks");

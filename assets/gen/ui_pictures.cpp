@@ -209,6 +209,28 @@ Made Lock() {
   return {p.Finish()};
 }
 
+// A clipboard of ticked tasks: the map's way into the daily tasks.
+Made TasksIcon() {
+  const int w = 112, h = 124;
+  Painter p(w, h);
+  const Color wood = Color::Rgba(176, 104, 54);
+  Shape board = RoundRect({56, 66}, {42, 52}, 12);
+  p.Shadow(board, kShadow, 5, {0, 4});
+  GlossyBody(p, board, Lighter(wood, 0.3f), wood, 3, 4, {0, 3});
+  p.Fill(RoundRect({56, 70}, {33, 42}, 7), kWhite);
+  for (int row = 0; row < 3; ++row) {
+    const float y = 52 + 22.f * row;
+    Shape tick =
+        Union(Capsule({27, y}, {33, y + 6}, 3.5f), Capsule({33, y + 6}, {43, y - 6}, 3.5f));
+    p.Fill(tick, row < 2 ? theme::kGreenBottom : theme::kGrayTop);
+    p.Fill(Capsule({52, y}, {80, y}, 3.5f), theme::kGrayTop);
+  }
+  Shape clip = RoundRect({56, 18}, {20, 10}, 6);
+  GlossyBody(p, clip, theme::kGoldLight, theme::kGoldDark, 3, 3, {0, 2});
+  p.Fill(Circle({56, 14}, 4), Darker(theme::kGoldDark, 0.3f));
+  return {p.Finish()};
+}
+
 Made BackArrow() {
   const int s = 96;
   Painter p(s, s);
@@ -262,6 +284,7 @@ void AddUiPictures(std::map<std::string, Maker>& t) {
   t["icon_video"] = VideoIcon;
   t["icon_lock"] = Lock;
   t["icon_back"] = BackArrow;
+  t["icon_tasks"] = TasksIcon;
   t["map_node"] = [] { return MapNode(theme::kBlueTop, theme::kBlueBottom); };
   t["map_node_done"] = [] { return MapNode(theme::kYellowTop, theme::kYellowBottom); };
 }

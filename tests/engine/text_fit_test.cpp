@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/text_layout.h"
 #include "engine/settings.h"
@@ -147,15 +148,97 @@ TEST_F(TextFitTest, FindsEveryTextThatDoesNotFitAndOnlyThose) {
 }
 
 TEST_F(TextFitTest, TextsUnderDifferentParentsMayShareTheirPlace) {
-  // A button's label over the panel's title is a layout choice, not two labels in one row.
+  // A button's label over the panel's title, or over a badge's count in another holder, is a
+  // layout choice, not two labels in one row.
   Node* panel = world_.CreateNode("Panel");
-  for (const char* name : {"Left", "Right"}) {
-    Node* holder = panel->AddChild(name);
-    Node* node = holder->AddChild("Label");
-    node->set_size({WidthOf("Continue") + 20, LineHeight() + 4});
-    node->AddComponent<Text>()->set_text("Continue");
-  }
+  const Vec2 box{WidthOf("Continues") + 20, LineHeight() + 4};
+  auto label = [&](Node* parent, const char* name, const char* words) {
+    Node* node = parent->AddChild(name);
+    node->set_size(box);
+    node->AddComponent<Text>()->set_text(words);
+  };
+  label(panel, "Title", "Continue");
+  label(panel->AddChild("Button"), "Label", "Continues");
+  label(panel->AddChild("Badge"), "Count", "Continued");
   EXPECT_TRUE(CheckTextFit(*panel, "Ch").empty());
+}
+
+// Cells of one set (a wheel's sectors, a list's rows): a holder per cell, each turned and placed
+// around the set's centre, each holding a "Name".
+struct Ring {
+  const char* name;
+  std::vector<std::string> names;
+  float radius;
+  Vec2 box;
+  // Whether the names cover each other.
+  bool overlap;
+};
+
+Node* BuildRing(World& world, const Ring& ring) {
+  Node* wheel = world.CreateNode("Wheel");
+  const float step = 360.f / static_cast<float>(ring.names.size());
+  for (size_t i = 0; i < ring.names.size(); ++i) {
+    const float angle = 90.f - step * static_cast<float>(i);
+    const Vec2 at = Rotate({ring.radius, 0}, angle);
+    Node* holder = wheel->AddChild("Sector" + std::to_string(i));
+    holder->set_local_position({at.x, at.y, 0});
+    holder->set_local_rotation(angle - 90.f);
+    Node* name = holder->AddChild("Name");
+    name->set_size(ring.box);
+    auto* text = name->AddComponent<Text>();
+    text->set_text(ring.names[i]);
+    text->set_font_size(kFont);
+  }
+  return wheel;
+}
+
+TEST_F(TextFitTest, FollowsTurnedTextsAndComparesTheCellsOfOneSet) {
+  const float line = LineHeight();
+  const std::vector<std::string> prizes = {"50 Coins", "7 Gold",  "100 Coins", "Thanks", "1 Bomb",
+                                           "3 Gold",   "2 Moves", "10 Gold",   "Again",  "5 Coins"};
+  const Vec2 wide{WidthOf("100 Coins") + 10, line + 4};
+  const std::vector<std::string> words(10, "Go");
+  const Ring rings[] = {
+      // Upright, these names would stand beside each other; turned, their corners meet.
+      {"long names on a small wheel", prizes, wide.x * 1.2f, wide, true},
+      {"long names on a wheel wide enough", prizes, wide.x * 2.5f, wide, false},
+      {"short names close together",
+       words,
+       WidthOf("Go") * 2.2f,
+       {WidthOf("Go") + 4, line + 4},
+       false},
+  };
+  for (const Ring& ring : rings) {
+    SCOPED_TRACE(ring.name);
+    World world(clock_);
+    const Node* wheel = BuildRing(world, ring);
+    const auto problems = CheckTextFit(*wheel, "En");
+    for (const TextFitProblem& p : problems) EXPECT_EQ(p.kind, TextFitProblem::Kind::kOverlap);
+    EXPECT_EQ(!problems.empty(), ring.overlap) << (problems.empty() ? "" : Describe(problems[0]));
+  }
+}
+
+TEST_F(TextFitTest, TurnedSiblingsAreMeasuredWhereTheyAreDrawn) {
+  // Two long labels turned 60°, side by side along their normal: their upright boxes would
+  // cover each other, their letters do not. Turned across each other, they do.
+  const float word = WidthOf("Continue playing");
+  const Vec2 box{word + 20, LineHeight() + 4};
+  const Vec2 apart = Rotate({0, box.y}, 60);
+  struct Case {
+    const char* name;
+    float second_rotation;
+    bool overlap;
+  };
+  const Case cases[] = {{"parallel", 60, false}, {"crossed", -60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(clock_);
+    Node* panel = BuildPanel(world, {{"A", "Continue playing", box, {0, 0}, false},
+                                     {"B", "Continue now", box, apart, false}});
+    panel->FindChild("A")->set_local_rotation(60);
+    panel->FindChild("B")->set_local_rotation(c.second_rotation);
+    EXPECT_EQ(CheckTextFit(*panel, "En").size(), c.overlap ? 1u : 0u);
+  }
 }
 
 TEST_F(TextFitTest, FollowsTheNodesScaleAndNamesTheWorldsLanguage) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
+#include "data/user_data.h"
+#include "engine/input_event.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
 #include "kit/boosts/boost_choices.h"
@@ -71,6 +74,59 @@ TEST_F(GameScene, EveryButtonOfTheMapLiesUnderTheRewardScreens) {
   for (size_t i = screens_at + 1; i < canvas.child_count(); ++i)
     EXPECT_EQ(canvas.child(i)->GetComponent<Button>(), nullptr)
         << canvas.child(i)->name() << " is drawn over the reward screens";
+}
+
+// The account button has a canvas of its own and stands where the map's screens have their
+// close buttons: a tap there, while both are shown, belongs to the open screen.
+TEST_F(GameScene, AnOpenScreensCloseButtonTakesTheTapOverTheAccountButton) {
+  UserData::invite() = true;
+  world_.scenes().Load("game");
+  Frame();
+  const std::string canvas = "LevelsMap/CanvasMap/";
+  const Node& account = world_.Get(canvas + "AccountButton/Button");
+  struct Case {
+    const char* name;
+    std::string open;  // the map button that opens it; empty: shown directly
+    std::string screen;
+    std::string close;
+    std::string tab;  // tapped once the screen is open; empty: none
+  };
+  const Case cases[] = {
+      {"daily tasks", canvas + "DailyTaskButton", canvas + "RewardScreens/DailyQuest",
+       canvas + "RewardScreens/DailyQuest/Box/CloseButton"},
+      // The ladder is the panel's other tab (its own map button shows only with packets to open).
+      {"ladder", canvas + "DailyTaskButton", canvas + "RewardScreens/DailyQuest",
+       canvas + "RewardScreens/DailyQuest/Box/CloseButton",
+       canvas + "RewardScreens/DailyQuest/Box/button2"},
+      // The wheel opens once the server's sectors have come; offline it is shown as it would be.
+      {"wheel", "", canvas + "BonusSpin", canvas + "BonusSpin/Image/closeButton"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.open.empty()) {
+      world_.Get(c.screen).SetActive(true);
+      Frame();
+    } else {
+      Tap(c.open);
+    }
+    if (!c.tab.empty()) Tap(c.tab);
+    ASSERT_TRUE(Visible(c.screen));
+    ASSERT_TRUE(Visible(account.Path()));
+    // The middle of what the two buttons share, else the close button's centre.
+    const Node& close = world_.Get(c.close);
+    const Vec3 a = account.world_position(), b = close.world_position();
+    const Vec2 ha = account.size() * 0.5f, hb = close.size() * 0.5f;
+    const float x0 = std::max(a.x - ha.x, b.x - hb.x), x1 = std::min(a.x + ha.x, b.x + hb.x);
+    const float y0 = std::max(a.y - ha.y, b.y - hb.y), y1 = std::min(a.y + ha.y, b.y + hb.y);
+    InputEvent tap;
+    tap.position = x0 < x1 && y0 < y1 ? Vec2{(x0 + x1) / 2, (y0 + y1) / 2} : Vec2{b.x, b.y};
+    tap.type = InputEvent::Type::kPointerDown;
+    world_.QueueInput(tap);
+    tap.type = InputEvent::Type::kPointerUp;
+    world_.QueueInput(tap);
+    Advance(1);
+    EXPECT_FALSE(Visible(c.screen));
+    EXPECT_FALSE(Visible(canvas + "Account/Main")) << "the account screen opened instead";
+  }
 }
 
 TEST_F(GameScene, TheStartButtonOpensALevelThroughTheLevelStartMenu) {

@@ -45,6 +45,25 @@ TEST(FacebookLoginStandInConfig, ReadsTheResultAndTheAccountAndAsksOnAnUnknownRe
   }
 }
 
+// The development server runs on whatever address the configuration gives it: a picture named
+// by its path is fetched from that server, a whole address as it is.
+TEST(FacebookLoginStandInConfig, APicturePathIsOnTheConfiguredServer) {
+  struct Case {
+    const char* base;
+    const char* picture;
+    const char* url;
+  };
+  for (const Case c :
+       {Case{"http://127.0.0.1:40123", "/img/me.png", "http://127.0.0.1:40123/img/me.png"},
+        Case{"http://10.0.0.2:8000/", "/img/me.png", "http://10.0.0.2:8000/img/me.png"},
+        Case{"http://127.0.0.1:40123", "https://pics.test/a.png", "https://pics.test/a.png"},
+        Case{"http://127.0.0.1:40123", "", ""}}) {
+    const auto options = FacebookLoginStandIn::FromConfig(
+        Config({{"server_base_url", c.base}, {"facebook_login_picture", c.picture}}));
+    EXPECT_EQ(options.picture_url, c.url) << c.base << " " << c.picture;
+  }
+}
+
 TEST(FacebookLoginStandInProfile, IsTheProfileServicesFormWithAnyTextIntact) {
   FacebookLoginStandIn::Options options;
   options.id = "fb-\"1\"";

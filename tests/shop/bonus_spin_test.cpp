@@ -12,7 +12,9 @@
 #include "assets/gen/art.h"
 #include "data/user_data.h"
 #include "engine/image.h"
+#include "engine/math.h"
 #include "engine/node.h"
+#include "engine/text_fit.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "kit/resources/resources_keeper.h"
@@ -39,16 +41,19 @@ std::string Png(int width) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Sector i (from 0) has id i+1, kind `kinds[i]`, count 10·(i+1) and the picture
-// "http://cdn.test/s<i>.png".
-std::string Sectors(int count, int lucky, int disk, std::vector<int> kinds = {}) {
+// Sector i (from 0) has id i+1, kind `kinds[i]`, count 10·(i+1), the name `names[i]` ("Prize
+// <i>" past its end) and the picture "http://cdn.test/s<i>.png".
+std::string Sectors(int count, int lucky, int disk, std::vector<int> kinds = {},
+                    const std::vector<std::string>& names = {}) {
   std::string list;
   for (int i = 0; i < count; ++i) {
     const int kind = i < static_cast<int>(kinds.size()) ? kinds[i] : 1;
+    const std::string name =
+        i < static_cast<int>(names.size()) ? names[i] : "Prize " + std::to_string(i);
     if (i) list += ",";
     list += "{\"id\":" + std::to_string(i + 1) + ",\"rewardNum\":" + std::to_string(10 * (i + 1)) +
-            ",\"rewardType\":" + std::to_string(kind) + ",\"rewardName\":\"Prize " +
-            std::to_string(i) + "\",\"image\":\"http://cdn.test/s" + std::to_string(i) + ".png\"}";
+            ",\"rewardType\":" + std::to_string(kind) + ",\"rewardName\":\"" + name +
+            "\",\"image\":\"http://cdn.test/s" + std::to_string(i) + ".png\"}";
   }
   return "{\"luckRoundInfo\":{\"truntable\":[" + list +
          "],\"luckyCount\":" + std::to_string(lucky) +
@@ -160,6 +165,39 @@ TEST_F(BonusSpinTest, EverySectorSitsInTheMiddleOfItsOwnWedgeOfTheWheelPicture) 
     EXPECT_EQ(colour_at(centre + 12), colour_at(centre));
     EXPECT_NE(colour_at(centre + BonusSpin::kSectorDegrees), colour_at(centre));
   }
+}
+
+// Each sector's name and picture lie inside its own wedge of the wheel picture, between the
+// centre cap and the rim, and the longest names the server gives still fit their boxes.
+TEST_F(BonusSpinTest, EverySectorsNameAndPictureStayInsideItsWedge) {
+  Open(Sectors(10, 0, 3, {},
+               {"50 Coins", "1 Gold Bar", "Thanks", "1 Bomb", "1 Explode Area", "2 Extra Moves",
+                "100 Coins", "3 Gold Bars", "Thanks", "10 Gold Bars"}));
+  const Node& wheel = world_.Get(std::string(kWheel) + "/Image/wheel");
+  // The wedges reach 262/640 of the picture's width from its centre; the cap covers 84/200 of
+  // its own.
+  const float rim = wheel.size().x * 262 / 640;
+  const float cap = world_.Get(std::string(kWheel) + "/Image/WheelCenter").size().x * 84 / 200;
+  for (int i = 0; i < BonusSpin::kSectors; ++i) {
+    for (const char* part : {"Name", "Picture"}) {
+      SCOPED_TRACE("sector " + std::to_string(i) + " " + part);
+      const Node& node = wheel.Get("Sector" + std::to_string(i) + "/" + part);
+      const Vec2 half = node.size() * 0.5f;
+      for (const Vec2 corner : {Vec2{-half.x, -half.y}, Vec2{half.x, -half.y}, Vec2{half.x, half.y},
+                                Vec2{-half.x, half.y}}) {
+        const Vec3 origin = node.world_position();
+        const Vec2 turned = Rotate(corner, node.world_rotation());
+        const Vec2 at = wheel.WorldToLocal({origin.x + turned.x, origin.y + turned.y});
+        const float degrees = std::atan2(at.x, at.y) * 180 / 3.14159265f;
+        EXPECT_LT(std::abs(std::remainder(degrees - BonusSpin::kSectorDegrees * i, 360.f)),
+                  BonusSpin::kSectorDegrees / 2);
+        const float radius = std::hypot(at.x, at.y);
+        EXPECT_GT(radius, cap);
+        EXPECT_LT(radius, rim);
+      }
+    }
+  }
+  for (const TextFitProblem& p : CheckTextFit(wheel, "En")) ADD_FAILURE() << Describe(p);
 }
 
 TEST_F(BonusSpinTest, TheTurnEasesOutOverFiveSecondsWithBothButtonsBlocked) {
