@@ -185,7 +185,8 @@ Node* Node::CloneUnder(Node* parent) const {
     for (const Item& item : items)
       for (const auto& c : item.source->components_) {
         const Cloner clone = ClonerOf(*c);
-        if (!clone) ThrowNotCloneable(typeid(*c).name());  // never added through AddComponent
+        const Component& original = *c;
+        if (!clone) ThrowNotCloneable(typeid(original).name());  // never added through AddComponent
         parts.push_back({clone(*c), c.get(), item.copy});
       }
     detail::g_ref_notes = nullptr;

@@ -118,7 +118,9 @@ TEST_P(ExchangeAgainstServer, EachWayHoldsTheVouchersBarsAndTheHistoryShowsItUnd
   ASSERT_TRUE(Until([] { return LocalData::Instance()->refreshes_running() == 0; }));
   EXPECT_EQ(UserData::userinfo()->balance, kStartBars - c.point) << "the record read again";
   EXPECT_EQ(LocalData::Instance()->balance, kStartBars - c.point);
-  if (c.way == Ways::EMS) EXPECT_EQ(hub.EMS->usernumber->text(), "");
+  if (c.way == Ways::EMS) {
+    EXPECT_EQ(hub.EMS->usernumber->text(), "");
+  }
 
   hub_->SendForRecord();
   ASSERT_TRUE(Until([this] { return hub_->ForRecordState == CommunicateState::Passed; }));

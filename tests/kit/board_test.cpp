@@ -336,7 +336,9 @@ TEST(BoardRules, PiecesFallPastHolesAndNewOnesEnterFromAbove) {
   EXPECT_TRUE(board.At({0, 1}).empty());
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 3; ++x)
-      if (board.IsPlayable({x, y})) EXPECT_FALSE(board.At({x, y}).empty()) << x << "," << y;
+      if (board.IsPlayable({x, y})) {
+        EXPECT_FALSE(board.At({x, y}).empty()) << x << "," << y;
+      }
 }
 
 TEST(BoardRules, FallsMakeCascadesThatScoreMore) {
@@ -482,8 +484,9 @@ TEST(BoardBombs, MatchedBombIsDefusedAndReplaced) {
         if (spawned.piece.is_bomb) {
           ++replaced;
           for (const Point p : kept.Bombs())
-            if (kept.At(p).id == spawned.piece.id)
+            if (kept.At(p).id == spawned.piece.id) {
               EXPECT_EQ(kept.At(p).bomb_timer, 500) << "move " << i;
+            }
         }
   }
   EXPECT_GT(replaced, 0);

@@ -80,7 +80,9 @@ TEST_F(Texts, EveryDocumentedTextHasItsDefaultAndATranslation) {
     SCOPED_TRACE(text.number);
     ASSERT_TRUE(english.contains(text.number));
     ASSERT_TRUE(chinese.contains(text.number));
-    if (text.english) EXPECT_EQ(english.at(text.number), text.english);
+    if (text.english) {
+      EXPECT_EQ(english.at(text.number), text.english);
+    }
   }
   for (const auto& [number, text] : english) {
     SCOPED_TRACE(number);
@@ -88,7 +90,9 @@ TEST_F(Texts, EveryDocumentedTextHasItsDefaultAndATranslation) {
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(Placeholders(chinese.at(number)), Placeholders(text)) << chinese.at(number);
     // Only texts made of a name and a value read the same in both.
-    if (text != "ID:{0}") EXPECT_TRUE(HasChinese(chinese.at(number))) << chinese.at(number);
+    if (text != "ID:{0}") {
+      EXPECT_TRUE(HasChinese(chinese.at(number))) << chinese.at(number);
+    }
   }
 }
 

@@ -175,7 +175,9 @@ TEST_F(GameScene, TheStartButtonOpensThePlayersLevelUpToTheLast) {
     EXPECT_EQ(Visible(At(kMenuPlay, "Play")), opens);
     // Only an opened level starts from no spends.
     EXPECT_EQ(BoostChoices::Current().spent(BoostType::kBomb) == 0, opens);
-    if (opens) EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 699");
+    if (opens) {
+      EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 699");
+    }
     BoostChoices::Current().ClearSpends();
   }
 }

@@ -20,7 +20,9 @@ TEST_F(StoreStartUpTest, TheRoadStartsTheServiceAndResendsEveryKeptPurchase) {
   Tap(kPlay);
   for (size_t i = 0; i < std::size(kRoad); ++i) {
     ASSERT_NE(http().Pending(kRoad[i]), nullptr) << kRoad[i];
-    if (i == 4) EXPECT_EQ(SentTo("/appGameGoods/pay"), 0u) << "nothing before the catalogue";
+    if (i == 4) {
+      EXPECT_EQ(SentTo("/appGameGoods/pay"), 0u) << "nothing before the catalogue";
+    }
     Accept(kRoad[i]);
   }
   ASSERT_NE(Store::Instance(), nullptr);
