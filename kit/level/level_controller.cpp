@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "kit/level/level_restart.h"
+#include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
 
 namespace tb {
@@ -262,6 +263,9 @@ void LevelController::OnUpdate() {
   if (!settling_) idle_seconds_ += world().time().delta;
   // The clock runs while the board settles; the level ends only once it is still.
   if (limit_type() != LimitType::kTime) return;
+  // A menu over the board (a shop, the boosts) holds the clock while the player chooses.
+  if (const MenuReferences* menus = MenuReferences::Instance(); menus && menus->AnyMenuShown())
+    return;
   seconds_left_ = std::max(0.0, seconds_left_ - world().time().delta);
   if (seconds_left_ <= 0) CheckEnd();
 }

@@ -119,4 +119,20 @@ TEST_F(BoostShopTest, ALocalRecordShortOfCoinsAddsNothing) {
 }
 
 }  // namespace
+// A timed level's clock holds while a shop or any other menu lies over the board: the player
+// does not lose seconds choosing. Banners over the board (the goal) do not hold it.
+TEST_F(BoostShopTest, AMenuOverATimedLevelHoldsItsClock) {
+  StartLevel(Level(LimitType::kTime, 60));
+  ASSERT_TRUE(AdvanceUntil([&] { return controller_->game_state() == GameState::kPlaying; }, 10));
+  refs_->Show(MenuRole::kBoostShop);
+  Frame();
+  const double held = controller_->seconds_left();
+  Advance(20);
+  EXPECT_DOUBLE_EQ(controller_->seconds_left(), held);
+  EXPECT_EQ(controller_->game_state(), GameState::kPlaying);
+  refs_->Hide(MenuRole::kBoostShop);
+  Advance(5);
+  EXPECT_NEAR(controller_->seconds_left(), held - 5, 0.1);
+}
+
 }  // namespace tb::testing
