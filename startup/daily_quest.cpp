@@ -27,8 +27,8 @@ namespace tb {
 namespace {
 
 constexpr Color kDark = Color::Rgba(102, 62, 30);
-constexpr int kTabSelectedSize = 66;
-constexpr int kTabOtherSize = 57;
+constexpr int kTabSelectedSize = 58;
+constexpr int kTabOtherSize = 52;
 constexpr float kSlideOutX = -1300;
 constexpr double kSlideSeconds = 1;
 constexpr double kRelayoutSeconds = 1.5;
@@ -38,10 +38,11 @@ constexpr double kCloseSeconds = 0.6;
 DailyQuest* g_instance = nullptr;
 
 Node* AddTab(Node* parent, const char* name, int number, const char* fallback, Vec2 at) {
-  Button* button = ui::AddButton(parent, name, "", "", at, {460, 130}, {});
+  // Two tabs side by side clear of the card's close button in its top right corner.
+  Button* button = ui::AddButton(parent, name, "", "", at, {420, 124}, {});
   button->node().Require<Image>().set_color({0, 0, 0, 0});
-  ui::AddImage(&button->node(), "Picture", "button_yellow", {0, 0}, {460, 130});
-  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {460, 120},
+  ui::AddImage(&button->node(), "Picture", "button_yellow", {0, 0}, {420, 124});
+  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {400, 116},
                {.size = kTabOtherSize, .color = kDark, .bold = true, .wrap = false})
       ->node()
       .AddComponent<LocalizedText>(number, fallback);
@@ -63,8 +64,8 @@ DailyQuest* DailyQuest::Build(Node* parent) {
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {1000, 1500});
   Node* card = &box->node();
-  AddTab(card, "button1", 1503, "Daily tasks", {-235, 620});
-  AddTab(card, "button2", 1504, "Level rewards", {235, 620});
+  AddTab(card, "button1", 1503, "Daily tasks", {-225, 620});
+  AddTab(card, "button2", 1504, "Level rewards", {205, 620});
   ui::List list = ui::AddList(card, "List", {0, -40}, {960, 1160}, {.spacing = 20});
   list.root->set_name("List");
   ui::AddLabel(card, "NoData", "", {0, -40}, {800, 200}, {.size = 50, .color = kDark})
