@@ -39,8 +39,8 @@ Node* ForRecordEntry::BuildTemplate(Node* parent) {
                {.size = 32, .color = soft, .alignment = Alignment::kMiddleLeft});
   ui::AddLabel(row, "timeText", "", {60, -62}, {480, 50},
                {.size = 30, .color = soft, .alignment = Alignment::kMiddleLeft});
-  AddLocalizedLabel(row, "scheduleText", kProgress[0].number, kProgress[0].text, {-300, -40},
-                    {220, 70}, {.size = 34, .color = kProgress[0].color, .bold = true});
+  AddLocalizedLabel(row, "scheduleText", kProgress[0].number, kProgress[0].text, {-300, -45},
+                    {240, 86}, {.size = 32, .color = kProgress[0].color, .bold = true});
   row->SetActive(false);
   row->AddComponent<ForRecordEntry>();
   return row;
