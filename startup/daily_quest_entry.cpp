@@ -16,6 +16,7 @@
 #include "net/communication_center.h"
 #include "net/reply_wait.h"
 #include "startup/daily_quest.h"
+#include "ui/picture_download.h"
 #include "ui/set_flow_tex_material.h"
 #include "ui/video_ads.h"
 
@@ -23,6 +24,8 @@ namespace tb {
 namespace {
 
 constexpr Color kRowText = Color::Rgba(102, 62, 30);
+// Until the server's picture of the reward arrives, and when it never does.
+constexpr char kRewardIcon[] = "glodcoin";
 // The last level of the map: beyond it there is nothing to play.
 constexpr int kLastLevel = 500;
 
@@ -45,7 +48,7 @@ Button* AddCaptioned(Node* row, const char* name, const char* sprite, int number
 Node* DailyQuestEntry::BuildTemplate(Node* parent) {
   Image* row = ui::AddImage(parent, "DailyTaskEntry", "panel_inset", {0, 0}, {940, 300});
   Node* node = &row->node();
-  ui::AddImage(node, "RewardIcon", "glodcoin", {-370, 0}, {120, 120});
+  ui::AddImage(node, "RewardIcon", kRewardIcon, {-370, 0}, {120, 120});
   ui::AddLabel(node, "QuestText", "", {-40, 50}, {520, 120},
                {.size = 44, .color = kRowText, .bold = true, .alignment = Alignment::kMiddleLeft});
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
@@ -71,6 +74,7 @@ void DailyQuestEntry::OnCreate() {
   go_button_ = &node().Get("GoButton").Require<Button>();
   get_button_ = &node().Get("GetButton").Require<Button>();
   no_button_ = &node().Get("NoButton");
+  reward_icon_ = &node().Get("RewardIcon").Require<Image>();
 }
 
 void DailyQuestEntry::ResetGameObject() {
@@ -81,6 +85,8 @@ void DailyQuestEntry::ResetGameObject() {
   finished = 0;
   received = 0;
   claiming_ = false;
+  reward_icon_url_.clear();
+  reward_icon_->set_sprite(kRewardIcon);
 }
 
 void DailyQuestEntry::ShowButtons(bool go, bool get, bool no) {
@@ -96,6 +102,7 @@ void DailyQuestEntry::SetData(const DailyTask& task) {
   jumpType = task.jumpType;
   finished = task.finished;
   received = task.received;
+  ShowRewardIcon(task.rewardIcon);
   go_button_->on_click().RemoveAllListeners();
   get_button_->on_click().RemoveAllListeners();
   if (finished != 1) {
@@ -107,6 +114,20 @@ void DailyQuestEntry::SetData(const DailyTask& task) {
     get_button_->on_click().AddListener(this, [this] { showvido(); });
     ShowButtons(false, true, false);
   }
+}
+
+void DailyQuestEntry::ShowRewardIcon(const std::string& url) {
+  reward_icon_url_ = url;
+  reward_icon_->set_sprite(kRewardIcon);
+  const Ref<DailyQuestEntry> self = this;
+  // A reused row asks for its new task's address, so a late picture of the old one is dropped.
+  DownloadPicturesFromUrl(this,
+                          {.url =
+                               [self] {
+                                 const DailyQuestEntry* row = self.get();
+                                 return row ? row->reward_icon_url_ : std::string();
+                               }},
+                          reward_icon_);
 }
 
 void DailyQuestEntry::jump() {

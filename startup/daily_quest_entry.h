@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "data/records.h"
 #include "engine/component.h"
 #include "ui/game_object_pool.h"
@@ -7,6 +9,7 @@
 namespace tb {
 
 class Button;
+class Image;
 class Node;
 
 // One row of the tasks tab. Exactly one of its three buttons shows: Go (the task is not done:
@@ -38,6 +41,7 @@ class DailyQuestEntry : public Component, public IResetable {
   void OnCreate() override;
 
  private:
+  void ShowRewardIcon(const std::string& url);
   void ShowButtons(bool go, bool get, bool no);
   void Claim();
   Routine ClaimRoutine();
@@ -48,6 +52,9 @@ class DailyQuestEntry : public Component, public IResetable {
   Button* go_button_ = nullptr;
   Button* get_button_ = nullptr;
   Node* no_button_ = nullptr;
+  Image* reward_icon_ = nullptr;
+  // The address of the server's picture of the reward (the coin until it arrives).
+  std::string reward_icon_url_;
   bool claiming_ = false;
 };
 

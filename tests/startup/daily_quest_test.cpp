@@ -18,6 +18,7 @@
 #include "startup/level_reward_entry.h"
 #include "startup/red_packet_button.h"
 #include "startup/sign_in_dialog.h"
+#include "tests/harness/png_bytes.h"
 #include "tests/net/hub_fixture.h"
 #include "ui/game_object_pool.h"
 #include "ui/video_ads.h"
@@ -36,10 +37,10 @@ constexpr char kRedPacket[] = "MapCanvas/RedPacketButton";
 constexpr char kRedPacketNum[] = "MapCanvas/RedPacketButton/Badge/TextGroup/RedPacketNum";
 constexpr char kRedPacketNum2[] = "MapCanvas/RedPacketButton/Badge/TextGroup/RedPacketNum2";
 
-std::string Task(int id, int jump, int finished, int received) {
+std::string Task(int id, int jump, int finished, int received, const std::string& icon = "") {
   return "{\"taskId\":" + std::to_string(id) + ",\"taskTitle\":\"Task " + std::to_string(id) +
-         "\",\"jumpType\":" + std::to_string(jump) +
-         ",\"rewardIcon\":\"\",\"rewardNum\":" + std::to_string(10 * id) +
+         "\",\"jumpType\":" + std::to_string(jump) + ",\"rewardIcon\":\"" + icon +
+         "\",\"rewardNum\":" + std::to_string(10 * id) +
          ",\"finished\":" + std::to_string(finished) + ",\"received\":" + std::to_string(received) +
          "}";
 }
@@ -171,6 +172,24 @@ TEST_F(DailyQuestTest, AListShownManyTimesMakesItsRowsOnce) {
   ASSERT_EQ(Rows().child_count(), 1u);
   EXPECT_EQ(ButtonsOf(0), "N");
   EXPECT_EQ(TextAt(Row(0) + "/QuestText"), "Task 9");
+}
+
+// A row shows the server's picture of its reward once it arrives; a row reused for another task
+// drops a late picture of the earlier one and starts again from the coin.
+TEST_F(DailyQuestTest, ATaskRowShowsItsRewardPictureOnlyForItsOwnTask) {
+  Install();
+  OpenTasks({Task(1, 2, 0, 0, "http://cdn.test/old.png")});
+  Image& icon = world_.Get(Row(0) + "/RewardIcon").Require<Image>();
+  Tap(std::string(kPanel) + "/Box/button1");
+  Reply("/dailyTask/taskView", 1, "ok",
+        "{\"dailyTaskList\":[" + Task(2, 2, 0, 0, "http://cdn.test/new.png") + "]}");
+  ASSERT_EQ(&world_.Get(Row(0) + "/RewardIcon").Require<Image>(), &icon) << "the row is reused";
+  http().RespondPending("/old.png", 200, PngBytes(4));
+  Frame();
+  EXPECT_EQ(icon.sprite(), "glodcoin") << "the earlier task's picture is dropped";
+  http().RespondPending("/new.png", 200, PngBytes(6));
+  Frame();
+  EXPECT_NE(icon.sprite(), "glodcoin");
 }
 
 TEST_F(DailyQuestTest, ARefusedTaskListKeepsWhatTheTabShowed) {
