@@ -144,31 +144,24 @@ void RegisterBoardScriptVerbs() {
   };
   ScriptRunner::RegisterVerb("move", std::move(move));
 
-  ScriptVerb play;
-  play.max_args = 1;
-  play.check = TimeoutAt(1);
-  play.run = [](World& world, const std::vector<std::string>& args, double waited,
-                std::string& failure) {
-    if (Stopped(world)) return ScriptVerb::Outcome::kDone;
-    MoveNow(world);
-    if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;
-    failure = "timed out playing the level; " + Describe(world);
-    return ScriptVerb::Outcome::kFail;
+  // Plays one move a frame, chosen by `move_now`, until the level stops or the time is up.
+  auto playing = [](bool (*move_now)(World&), std::string what) {
+    ScriptVerb verb;
+    verb.max_args = 1;
+    verb.check = TimeoutAt(1);
+    verb.run = [move_now, what](World& world, const std::vector<std::string>& args, double waited,
+                                std::string& failure) {
+      if (Stopped(world)) return ScriptVerb::Outcome::kDone;
+      move_now(world);
+      if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;
+      failure = "timed out " + what + "; " + Describe(world);
+      return ScriptVerb::Outcome::kFail;
+    };
+    return verb;
   };
-  ScriptRunner::RegisterVerb("play_level", std::move(play));
-
-  ScriptVerb aimless;
-  aimless.max_args = 1;
-  aimless.check = TimeoutAt(1);
-  aimless.run = [](World& world, const std::vector<std::string>& args, double waited,
-                   std::string& failure) {
-    if (Stopped(world)) return ScriptVerb::Outcome::kDone;
-    AimlessMoveNow(world);
-    if (waited < Limit(args, 1, 600)) return ScriptVerb::Outcome::kWait;
-    failure = "timed out playing the level aimlessly; " + Describe(world);
-    return ScriptVerb::Outcome::kFail;
-  };
-  ScriptRunner::RegisterVerb("play_aimlessly", std::move(aimless));
+  ScriptRunner::RegisterVerb("play_level", playing(MoveNow, "playing the level"));
+  ScriptRunner::RegisterVerb("play_aimlessly",
+                             playing(AimlessMoveNow, "playing the level aimlessly"));
 
   ScriptVerb wait;
   wait.min_args = 1;
