@@ -23,6 +23,8 @@ constexpr Color kDark = Color::Rgba(102, 62, 30);
 constexpr Color kPassedTint = Color::Rgba(190, 190, 190);
 constexpr Color kCurrentTint = Color::Rgba(255, 214, 72);
 constexpr Color kAheadTint = Color::Rgba(255, 255, 255);
+constexpr char kCoinIcon[] = "glodcoin";
+constexpr char kBarIcon[] = "goldbar";
 
 }  // namespace
 
@@ -46,8 +48,10 @@ SignInDialog* SignInDialog::Build(Node* parent) {
     const float x = row == 0 ? -330.f + 220 * col : -220.f + 220 * col;
     Image* cell = ui::AddImage(days, "Day" + std::to_string(i + 1), "panel_inset",
                                {x, 150.f - 300 * row}, {200, 260});
-    ui::AddImage(&cell->node(), "Icon", "glodcoin", {0, 10}, {100, 100});
-    ui::AddLabel(&cell->node(), "Label", "", {0, -90}, {190, 60}, {.size = 34, .color = kDark})
+    ui::AddImage(&cell->node(), "Icon", kCoinIcon, {0, 45}, {90, 90});
+    ui::AddLabel(&cell->node(), "Amount", "", {0, -30}, {190, 56},
+                 {.size = 40, .color = kDark, .bold = true});
+    ui::AddLabel(&cell->node(), "Label", "", {0, -95}, {190, 56}, {.size = 32, .color = kDark})
         ->node()
         .AddComponent<LocalizedText>(1509, "Day {0}",
                                      std::vector<std::string>{std::to_string(i + 1)});
@@ -83,10 +87,19 @@ void SignInDialog::Show() {
     looks_[i] = look;
     if (look == DayLook::kCurrent) currentDay = at;
     days[i]->Get("Check").SetActive(look == DayLook::kPassed);
+    const auto& calendar = UserData::SignList();
+    ShowReward(*days[i], calendar && i < calendar->size() ? &(*calendar)[i] : nullptr);
     days[i]->Require<Image>().set_color(look == DayLook::kPassed    ? kPassedTint
                                         : look == DayLook::kCurrent ? kCurrentTint
                                                                     : kAheadTint);
   }
+}
+
+void SignInDialog::ShowReward(Node& day, const DailySignIn* reward) {
+  // The server's kinds: 2 is gold bars; every other kind is shown as coins.
+  day.Get("Icon").Require<Image>().set_sprite(reward && reward->signRewardType == 2 ? kBarIcon
+                                                                                    : kCoinIcon);
+  ui::SetLabelText(day.Get("Amount"), reward ? std::to_string(reward->signReward) : "");
 }
 
 bool SignInDialog::IsShown() const { return dialog_->active_in_hierarchy(); }

@@ -8,6 +8,7 @@ namespace tb {
 
 class Button;
 class Node;
+struct DailySignIn;
 
 // The sign-in dialog: seven day cells and the button that claims today's reward. A press while
 // the claim is on its way is ignored; a refused claim keeps the dialog open for another try.
@@ -31,6 +32,8 @@ class SignInDialog : public Component {
 
  private:
   void ClickOk();
+  // A day cell's picture and amount, from its calendar entry (none: a coin and no amount).
+  static void ShowReward(Node& day, const DailySignIn* reward);
   Routine SignRoutine();
 
   std::vector<Node*> days;

@@ -287,6 +287,11 @@ TEST_F(DailyQuestTest, GoToALevelBeyondTheLastLevelOnlyTellsThePlayer) {
 TEST_F(DailyQuestTest, TheSignInCalendarMarksPassedCurrentAndAheadDays) {
   UserData::sign() = true;
   UserData::signDay() = 3;
+  // Six days in the calendar: the seventh cell has no entry and shows no amount.
+  std::vector<DailySignIn> calendar;
+  for (int day = 1; day <= 6; ++day)
+    calendar.push_back({.signDay = day, .signReward = 10 * day, .signRewardType = 1 + day % 2});
+  UserData::SignList() = calendar;
   Install();
   ASSERT_TRUE(Visible(kSignIn));
   EXPECT_FALSE(UserData::sign());  // shown once per start
@@ -298,6 +303,12 @@ TEST_F(DailyQuestTest, TheSignInCalendarMarksPassedCurrentAndAheadDays) {
     EXPECT_EQ(dialog.LookOf(i), expected[i]) << "day " << i + 1;
     EXPECT_EQ(Visible(std::string(kSignIn) + "/Box/Days/Day" + std::to_string(i + 1) + "/Check"),
               i < 2);
+    const std::string cell = std::string(kSignIn) + "/Box/Days/Day" + std::to_string(i + 1);
+    EXPECT_EQ(TextAt(cell + "/Amount"), i < 6 ? std::to_string(10 * (i + 1)) : "");
+    // Odd days give gold bars here, the others coins.
+    EXPECT_EQ(world_.Get(cell + "/Icon").Require<Image>().sprite(),
+              i < 6 && (i + 1) % 2 == 1 ? "goldbar" : "glodcoin")
+        << "day " << i + 1;
   }
   EXPECT_EQ(dialog.currentDay, 2);
 }
