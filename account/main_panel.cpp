@@ -32,7 +32,7 @@ MainPanel* MainPanel::Build(Node* parent) {
   AddLocalizedLabel(box, "Title", 2001, "My account", {0, 758}, {560, 100},
                     {.size = 56, .bold = true});
   ui::AddButton(box, "Close", "button_close", "", {420, 710}, {100, 100});
-  ui::AddImage(box, "icon", "panel_inset", {-270, 430}, {240, 240}, Color::Rgba(250, 235, 210));
+  ui::AddImage(box, "icon", "avatar", {-270, 430}, {240, 240});
   const ui::LabelStyle line{.size = 42, .color = kDark, .alignment = Alignment::kMiddleLeft};
   // A Facebook name can be long: its line may take two lines above the id.
   AddLocalizedLabel(box, "TpNameText", 95, "nickname:{0}", {130, 505}, {520, 110}, line);

@@ -231,6 +231,18 @@ Made TasksIcon() {
   return {p.Finish()};
 }
 
+// The player's picture until a signed-in player's own arrives: a head and shoulders on a tile.
+Made Avatar() {
+  const int s = 160;
+  Painter p(s, s);
+  Shape tile = RoundRect({80, 80}, {76, 76}, 22);
+  p.Fill(tile, Linear({0, 0}, {0, 160}, theme::kBlueTop, theme::kBlueBottom));
+  const Color figure = WithAlpha(kWhite, 0.92f);
+  p.FillClipped(Ellipse({80, 158}, 54, 44), tile, figure);
+  p.Fill(Circle({80, 66}, 30), figure);
+  return {p.Finish()};
+}
+
 Made BackArrow() {
   const int s = 96;
   Painter p(s, s);
@@ -285,6 +297,7 @@ void AddUiPictures(std::map<std::string, Maker>& t) {
   t["icon_lock"] = Lock;
   t["icon_back"] = BackArrow;
   t["icon_tasks"] = TasksIcon;
+  t["avatar"] = Avatar;
   t["map_node"] = [] { return MapNode(theme::kBlueTop, theme::kBlueBottom); };
   t["map_node_done"] = [] { return MapNode(theme::kYellowTop, theme::kYellowBottom); };
 }

@@ -40,7 +40,7 @@ TEST(GeneratedArt, HasEveryPictureTheGameNames) {
   std::vector<std::string> wanted = {
       "glodcoin",  "goldbar", "levelrewardbutton", "pitch",        "nopitch",       "star",
       "heart",     "bomb",    "piece_multicolor",  "wheel",        "wheel_pointer", "sandclock",
-      "redpacket", "panel",   "button_green",      "button_close", "icon_tasks"};
+      "redpacket", "panel",   "button_green",      "button_close", "icon_tasks",    "avatar"};
   for (const char* colour : theme::kPieceNames)
     for (const char* form : {"", "_striped_h", "_striped_v", "_marmalade"})
       wanted.push_back(std::string("piece_") + colour + form);
