@@ -36,10 +36,11 @@ Node* LevelRewardEntry::BuildTemplate(Node* parent) {
                {.size = 44, .color = kRowText, .bold = true, .alignment = Alignment::kMiddleLeft});
   ui::AddLabel(node, "RewardNumText", "", {-40, -60}, {520, 80},
                {.size = 44, .color = kRowText, .alignment = Alignment::kMiddleLeft});
-  Button* button = ui::AddButton(node, "JumpButton", "button_green", "", {320, 0}, {260, 120});
+  // Room for the claim's caption on one line in either language.
+  Button* button = ui::AddButton(node, "JumpButton", "button_green", "", {300, 0}, {300, 124});
   button->node().AddComponent<SetFlowTexMaterial>();
-  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {240, 100},
-               {.size = 36, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
+  ui::AddLabel(&button->node(), "Text", "", {0, 4}, {270, 104},
+               {.size = 32, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
   node->AddComponent<LevelRewardEntry>();
   node->SetActive(false);
   return node;
