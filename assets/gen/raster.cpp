@@ -125,6 +125,23 @@ Shape Sector(Vec2 c, float r, float a0, float a1) {
   return Intersect(Polygon(std::move(pts)), Circle(c, r));
 }
 
+Shape Arc(Vec2 c, float r, float a0, float a1, float width) {
+  auto at = [&](float degrees) {
+    const float a = Radians(degrees);
+    return Vec2{c.x + r * std::sin(a), c.y - r * std::cos(a)};
+  };
+  const Vec2 e0 = at(a0), e1 = at(a1);
+  const float reach = r + width / 2;
+  return {[=](Vec2 p) {
+            float a = std::atan2(p.x - c.x, -(p.y - c.y)) * 180.f / kPi;
+            while (a < a0) a += 360;
+            while (a >= a0 + 360) a -= 360;
+            if (a <= a1) return std::abs(Len(p - c) - r) - width / 2;
+            return std::min(Len(p - e0), Len(p - e1)) - width / 2;
+          },
+          {c.x - reach, c.y - reach, c.x + reach, c.y + reach}};
+}
+
 Shape Union(Shape a, Shape b) {
   const Box box = Merge(a.box, b.box);
   return {[a = std::move(a), b = std::move(b)](Vec2 p) { return std::min(a(p), b(p)); }, box};
@@ -144,6 +161,11 @@ Shape Intersect(Shape a, Shape b) {
 Shape Round(Shape a, float r) {
   const Box box = a.box.Grow(r);
   return {[a = std::move(a), r](Vec2 p) { return a(p) - r; }, box};
+}
+
+Shape Outline(Shape a, float width) {
+  const Box box = a.box.Grow(width / 2);
+  return {[a = std::move(a), width](Vec2 p) { return std::abs(a(p)) - width / 2; }, box};
 }
 
 Shape Offset(Shape a, Vec2 by) {

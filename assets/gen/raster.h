@@ -35,11 +35,16 @@ Shape Capsule(Vec2 a, Vec2 b, float radius);
 Shape Ring(Vec2 centre, float radius, float thickness);
 // A pie slice from angle a0 to a1 (degrees, clockwise from 12 o'clock) of a disc.
 Shape Sector(Vec2 centre, float radius, float a0_degrees, float a1_degrees);
+// A band `width` wide along the circle of `radius` from angle a0 to a1 (as for Sector), with
+// round ends.
+Shape Arc(Vec2 centre, float radius, float a0_degrees, float a1_degrees, float width);
 
 Shape Union(Shape a, Shape b);
 Shape Subtract(Shape a, Shape b);
 Shape Intersect(Shape a, Shape b);
 Shape Round(Shape a, float radius);  // grows the shape and rounds its corners
+// A band `width` wide centred on the shape's edge (Painter::Stroke stays inside it).
+Shape Outline(Shape a, float width);
 Shape Offset(Shape a, Vec2 by);
 Shape Rotated(Shape a, Vec2 pivot, float degrees);
 
