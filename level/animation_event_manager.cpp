@@ -404,7 +404,7 @@ void AnimationEventManager::GetGameRewad() {
       this, [this] { StartWaiting(RewardRoutine()); },
       [] {
         if (CommunicationCenter* hub = CommunicationCenter::Existing())
-          hub->ShowError(Localization::Get(139, "No video ads, please try again later"));
+          hub->ShowError(VideoAds::NoVideoText());
       });
 }
 

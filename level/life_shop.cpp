@@ -20,7 +20,6 @@
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "level/pre_failed.h"
 #include "net/communication_center.h"
 #include "ui/video_ads.h"
 
@@ -167,7 +166,7 @@ void LifeShop::WatchVideoToAddLife() {
       },
       [this] {
         buying_ = false;
-        Notice(NoVideoText());
+        Notice(VideoAds::NoVideoText());
       });
 }
 

@@ -40,8 +40,6 @@ void Notice(const std::string& text) {
 
 }  // namespace
 
-std::string NoVideoText() { return Localization::Get(139, "No video ads, please try again later"); }
-
 void InstallOffers(MenuReferences& refs) {
   Node* global = &refs.node();
   auto* pre_failed = refs.Get(MenuRole::kPreFailed).AddComponent<PreFailed>();
@@ -193,7 +191,7 @@ void PreFailed::Buy(std::string_view pack) {
         [this] {
           if (closing_) return;
           buying_ = false;
-          Notice(NoVideoText());
+          Notice(VideoAds::NoVideoText());
         });
   } else if (pack == "Buy") {
     const int coins = data.userinfo ? data.userinfo->coin : 0;

@@ -36,10 +36,6 @@ class LevelController;
 class MenuReferences;
 class Node;
 
-// The localised notice (139) for a rewarded video that gave no reward: none could be shown, or
-// it was closed before its end.
-std::string NoVideoText();
-
 // Builds the screens of the offers that the kit's menus lack (LiveShop, BoostShop,
 // NoGoldPanel) under the menus' canvas, registers them, puts the handlers on them and on the
 // continue offer, and hooks the level controller of the scene (if there is one) to the continue

@@ -18,9 +18,9 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
-#include "kit/localization.h"
 #include "kit/ui/layout.h"
 #include "kit/ui/prefabs.h"
+#include "ui/video_ads.h"
 
 namespace tb {
 namespace {
@@ -88,8 +88,7 @@ class DemoScreen : public Component {
     SetStatus("Test video: watch it to the end");
     AdsManager::Instance()->ShowVideoAd({
         .FinishedCallback = [this] { SetStatus("Test video watched: reward earned!"); },
-        .NoAdCallback =
-            [this] { SetStatus(Localization::Get(139, "No video ads, please try again later")); },
+        .NoAdCallback = [this] { SetStatus(VideoAds::NoVideoText()); },
         .owner = this,
     });
   }

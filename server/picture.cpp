@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/gen/raster.h"
+#include "assets/gen/theme.h"
 
 namespace tb::server {
 namespace {
@@ -32,6 +33,7 @@ using art::Round;
 using art::RoundRect;
 using art::Shape;
 using art::Star;
+using art::WithAlpha;
 
 void PutU32(std::string& out, uint32_t v) {
   out.push_back(static_cast<char>(v >> 24));
@@ -54,8 +56,6 @@ uint64_t Fnv(const std::string& text) {
   return h;
 }
 
-Color Rgba(int r, int g, int b, float a = 1) { return {r / 255.f, g / 255.f, b / 255.f, a}; }
-
 // A vertical gradient from `top` at y0 to `bottom` at y1.
 Paint Vertical(float y0, float y1, Color top, Color bottom) {
   return Linear({0, y0}, {0, y1}, top, bottom);
@@ -72,25 +72,17 @@ void Edge(Painter& p, const Shape& s, float width, Color c) { p.Fill(Outline(s, 
 // The painter keeps premultiplied colours; PNG wants them straight.
 std::string Png(const Painter& p) {
   const Bitmap bitmap = p.Finish();
-  std::string rgba(bitmap.rgba.size(), '\0');
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    const int a = bitmap.rgba[i + 3];
-    for (size_t k = 0; k < 3; ++k) {
-      const int c = a == 0 ? 0 : std::min(255, (bitmap.rgba[i + k] * 255 + a / 2) / a);
-      rgba[i + k] = static_cast<char>(c);
-    }
-    rgba[i + 3] = static_cast<char>(a);
-  }
-  return EncodePng(bitmap.width, bitmap.height, rgba);
+  const std::vector<uint8_t> straight = Unpremultiplied(bitmap);
+  return EncodePng(bitmap.width, bitmap.height, std::string(straight.begin(), straight.end()));
 }
 
 // The game's own palette, so the server's pictures sit well beside the built-in ones.
-const Color kGold = Rgba(255, 200, 40);
-const Color kGoldLight = Rgba(255, 240, 150);
-const Color kGoldDark = Rgba(206, 124, 16);
-const Color kRibbon = Rgba(255, 142, 60);
-const Color kWhite = Rgba(255, 255, 255);
-const Color kInk = Rgba(70, 40, 30);
+using theme::kGold;
+using theme::kGoldDark;
+using theme::kGoldLight;
+using theme::kRibbon;
+const Color kWhite = Color::Rgba(255, 255, 255);
+const Color kInk = Color::Rgba(70, 40, 30);
 
 // A body with a darker drop below it and a glossy top, the look of the game's own items.
 void Glossy(Painter& p, const Shape& s, Color light, Color dark, float outline) {
@@ -154,7 +146,7 @@ void GiftAt(Painter& p, Vec2 c, float k, Color box, Color ribbon) {
   p.Fill(Circle({c.x, c.y - 36 * k}, 11 * k), ribbon);
   Edge(p, Circle({c.x, c.y - 36 * k}, 11 * k), 3 * k, Darker(ribbon, 0.4));
   p.Fill(Capsule({c.x - 38 * k, c.y - 28 * k}, {c.x - 20 * k, c.y - 28 * k}, 3 * k),
-         Rgba(255, 255, 255, 0.6));
+         WithAlpha(Color::Rgba(255, 255, 255), 0.6f));
 }
 
 void EnvelopeAt(Painter& p, Vec2 c, Color paper, Color line, bool stamp) {
@@ -167,7 +159,7 @@ void EnvelopeAt(Painter& p, Vec2 c, Color paper, Color line, bool stamp) {
   p.Fill(Capsule({c.x + 46, c.y - 30}, {c.x, c.y + 6}, 2.5), line);
   if (stamp) {
     Shape s = Rect(c.x + 22, c.y + 6, c.x + 42, c.y + 28, 2);
-    p.Fill(s, Rgba(236, 60, 70));
+    p.Fill(s, Color::Rgba(236, 60, 70));
     Edge(p, s, 2, kWhite);
     p.Fill(Star({c.x + 32, c.y + 17}, 6, 2.6, 5), kGoldLight);
   }
@@ -210,7 +202,7 @@ std::string CoinPile(bool large) {
 
 std::string Special() {
   Painter p(kIcon, kIcon);
-  GiftAt(p, {64, 74}, 0.88, Rgba(255, 90, 120), kGold);
+  GiftAt(p, {64, 74}, 0.88, Color::Rgba(255, 90, 120), kGold);
   Sparkle(p, {18, 24}, 9);
   Sparkle(p, {110, 20}, 7);
   return Png(p);
@@ -218,11 +210,11 @@ std::string Special() {
 
 std::string Bomb() {
   Painter p(kIcon, kIcon);
-  p.Fill(Arc({88, 44}, 18, -90, 0, 6), Rgba(150, 110, 70));
-  p.Fill(Rect(58, 28, 80, 44, 4), Rgba(90, 90, 110));
+  p.Fill(Arc({88, 44}, 18, -90, 0, 6), Color::Rgba(150, 110, 70));
+  p.Fill(Rect(58, 28, 80, 44, 4), Color::Rgba(90, 90, 110));
   Shape body = Circle({58, 76}, 42);
-  Glossy(p, body, Rgba(96, 96, 120), Rgba(30, 30, 44), 3);
-  p.Fill(Ellipse({44, 58}, 13, 8), Rgba(255, 255, 255, 0.55));
+  Glossy(p, body, Color::Rgba(96, 96, 120), Color::Rgba(30, 30, 44), 3);
+  p.Fill(Ellipse({44, 58}, 13, 8), WithAlpha(Color::Rgba(255, 255, 255), 0.55f));
   p.Fill(Star({90, 26}, 18, 7, 8), kRibbon);
   p.Fill(Star({90, 26}, 10, 4, 8), kGoldLight);
   return Png(p);
@@ -230,7 +222,7 @@ std::string Bomb() {
 
 std::string Explode() {
   Painter p(kIcon, kIcon);
-  p.Fill(Star(kMid, 62, 34, 11), Rgba(236, 60, 50));
+  p.Fill(Star(kMid, 62, 34, 11), Color::Rgba(236, 60, 50));
   p.Fill(Star(kMid, 48, 26, 11, 11.5f), kRibbon);
   p.Fill(Star(kMid, 32, 18, 9, 23), kGold);
   p.Fill(Circle(kMid, 14), kGoldLight);
@@ -243,7 +235,7 @@ std::string Explode() {
 
 std::string Moves() {
   Painter p(kIcon, kIcon);
-  Glossy(p, Circle({64, 62}, 54), Rgba(120, 220, 110), Rgba(40, 150, 60), 3);
+  Glossy(p, Circle({64, 62}, 54), Color::Rgba(120, 220, 110), Color::Rgba(40, 150, 60), 3);
   // Two arrows chasing each other round a plus: more moves to play.
   const Color arrow = kWhite;
   for (int i = 0; i < 2; ++i) {
@@ -276,7 +268,7 @@ std::string Jackpot() {
 
 std::string Thanks() {
   Painter p(kIcon, kIcon);
-  const Color petal = Rgba(255, 150, 190);
+  const Color petal = Color::Rgba(255, 150, 190);
   for (int i = 0; i < 6; ++i) {
     float a = i * kPi / 3 - kPi / 2;
     Shape s = Circle({64 + 34 * std::cos(a), 64 + 34 * std::sin(a)}, 24);
@@ -294,14 +286,14 @@ std::string Thanks() {
   p.Fill(Ellipse({53, 58}, 4, 6), kInk);
   p.Fill(Ellipse({75, 58}, 4, 6), kInk);
   p.Fill(Arc({64, 66}, 13, 126, 234, 4), kInk);
-  p.Fill(Circle({46, 72}, 5), Rgba(255, 120, 120, 0.6));
-  p.Fill(Circle({82, 72}, 5), Rgba(255, 120, 120, 0.6));
+  p.Fill(Circle({46, 72}, 5), WithAlpha(Color::Rgba(255, 120, 120), 0.6f));
+  p.Fill(Circle({82, 72}, 5), WithAlpha(Color::Rgba(255, 120, 120), 0.6f));
   return Png(p);
 }
 
 std::string ChatWay() {
   Painter p(kIcon, kIcon);
-  const Color green = Rgba(90, 200, 90);
+  const Color green = Color::Rgba(90, 200, 90);
   Shape bubble = Ellipse({64, 58}, 52, 42);
   Shape tail = Polygon({{34, 84}, {50, 94}, {24, 110}});
   p.Fill(Offset(tail, {0, 4}), Darker(green, 0.5));
@@ -313,9 +305,9 @@ std::string ChatWay() {
 
 std::string WalletWay() {
   Painter p(kIcon, kIcon);
-  const Color blue = Rgba(70, 140, 240);
-  p.Fill(Rect(24, 22, 96, 60, 6), Rgba(120, 220, 140));  // a note peeking out
-  Edge(p, Rect(24, 22, 96, 60, 6), 3, Rgba(40, 130, 70));
+  const Color blue = Color::Rgba(70, 140, 240);
+  p.Fill(Rect(24, 22, 96, 60, 6), Color::Rgba(120, 220, 140));  // a note peeking out
+  Edge(p, Rect(24, 22, 96, 60, 6), 3, Color::Rgba(40, 130, 70));
   Glossy(p, Rect(12, 36, 116, 108, 14), Lighter(blue, 0.2), Darker(blue, 0.25), 3);
   Shape flap = Rect(72, 56, 122, 88, 10);
   p.Fill(flap, Darker(blue, 0.15));
@@ -327,16 +319,17 @@ std::string WalletWay() {
 
 std::string EnvelopeWay() {
   Painter p(kIcon, kIcon);
-  EnvelopeAt(p, kMid, Rgba(255, 248, 230), Rgba(214, 170, 110), true);
+  EnvelopeAt(p, kMid, Color::Rgba(255, 248, 230), Color::Rgba(214, 170, 110), true);
   return Png(p);
 }
 
 std::string CardWay() {
   Painter p(kIcon, kIcon);
-  const Color orange = Rgba(255, 160, 60);
+  const Color orange = Color::Rgba(255, 160, 60);
   Shape card = Rect(10, 26, 118, 100, 12);
   Glossy(p, card, Lighter(orange, 0.2), Darker(orange, 0.2), 3);
-  p.Fill(Intersect(Rect(10, 80, 118, 92, 0), Round(card, -1.5)), Rgba(255, 255, 255, 0.85));
+  p.Fill(Intersect(Rect(10, 80, 118, 92, 0), Round(card, -1.5)),
+         WithAlpha(Color::Rgba(255, 255, 255), 0.85f));
   // The contactless sign: a dot and widening waves.
   p.Fill(Circle({34, 52}, 5), kWhite);
   for (int i = 1; i <= 3; ++i) p.Fill(Arc({34, 52}, 9.f * i + 2, 44, 136, 4), kWhite);
@@ -347,8 +340,8 @@ std::string CardWay() {
 
 std::string GoldWay() {
   Painter p(kIcon, kIcon);
-  Glossy(p, Circle({64, 62}, 56), Rgba(255, 120, 110), Rgba(200, 40, 60), 3);
-  Edge(p, Circle({64, 62}, 48), 3, Rgba(255, 200, 190, 0.7));
+  Glossy(p, Circle({64, 62}, 56), Color::Rgba(255, 120, 110), Color::Rgba(200, 40, 60), 3);
+  Edge(p, Circle({64, 62}, 48), 3, WithAlpha(Color::Rgba(255, 200, 190), 0.7f));
   BarAt(p, {64, 62}, 0.72);
   Sparkle(p, {92, 34}, 8);
   return Png(p);
@@ -356,15 +349,15 @@ std::string GoldWay() {
 
 std::string MailContact() {
   Painter p(kIcon, kIcon);
-  EnvelopeAt(p, kMid, Rgba(120, 180, 255), kWhite, false);
-  p.Fill(Circle({104, 30}, 14), Rgba(255, 90, 90));
+  EnvelopeAt(p, kMid, Color::Rgba(120, 180, 255), kWhite, false);
+  p.Fill(Circle({104, 30}, 14), Color::Rgba(255, 90, 90));
   Edge(p, Circle({104, 30}, 14), 3, kWhite);
   return Png(p);
 }
 
 std::string HelpContact() {
   Painter p(kIcon, kIcon);
-  const Color teal = Rgba(60, 190, 200);
+  const Color teal = Color::Rgba(60, 190, 200);
   Glossy(p, Circle({64, 62}, 54), Lighter(teal, 0.2), Darker(teal, 0.25), 3);
   Edge(p, Circle({64, 62}, 45), 5, kWhite);
   // A question mark from a hook, a stem and a dot.
@@ -394,8 +387,12 @@ std::string Tile(const std::string& name) {
 constexpr int kPosterW = 600, kPosterH = 800;
 
 void Confetti(Painter& p, uint64_t seed, int count) {
-  const Color colours[] = {
-      kGold, Rgba(255, 110, 150), Rgba(110, 200, 255), Rgba(140, 230, 120), kWhite, kRibbon};
+  const Color colours[] = {kGold,
+                           Color::Rgba(255, 110, 150),
+                           Color::Rgba(110, 200, 255),
+                           Color::Rgba(140, 230, 120),
+                           kWhite,
+                           kRibbon};
   for (int i = 0; i < count; ++i) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     const float x = static_cast<float>((seed >> 20) % kPosterW);
@@ -440,7 +437,8 @@ void Banner(Painter& p, float y, Color colour) {
   }
   Shape front = Rect(cx - 220, y - 40, cx + 220, y + 40, 10);
   Glossy(p, front, Lighter(colour, 0.2), Darker(colour, 0.1), 5);
-  Edge(p, Rect(cx - 204, y - 26, cx + 204, y + 26, 6), 3, Rgba(255, 255, 255, 0.7));
+  Edge(p, Rect(cx - 204, y - 26, cx + 204, y + 26, 6), 3,
+       WithAlpha(Color::Rgba(255, 255, 255), 0.7f));
   for (int i = -1; i <= 1; ++i) {
     p.Fill(Star({cx + i * 90, y}, 18, 8, 5), kGoldLight);
   }
@@ -449,12 +447,12 @@ void Banner(Painter& p, float y, Color colour) {
 std::string WelcomePoster() {
   Painter p(kPosterW, kPosterH);
   p.Fill(Rect(0, 0, kPosterW, kPosterH, 0),
-         Vertical(0, kPosterH, Rgba(255, 150, 200), Rgba(130, 90, 230)));
-  Rays(p, {300, 500}, 520, 18, Rgba(255, 255, 255, 0.13));
-  p.Fill(Circle({300, 500}, 220), Rgba(255, 240, 180, 0.25));
+         Vertical(0, kPosterH, Color::Rgba(255, 150, 200), Color::Rgba(130, 90, 230)));
+  Rays(p, {300, 500}, 520, 18, WithAlpha(Color::Rgba(255, 255, 255), 0.13f));
+  p.Fill(Circle({300, 500}, 220), WithAlpha(Color::Rgba(255, 240, 180), 0.25f));
   Confetti(p, Fnv("welcome"), 90);
-  Banner(p, 150, Rgba(255, 90, 110));
-  GiftAt(p, {300, 520}, 3.4, Rgba(90, 200, 255), kGold);
+  Banner(p, 150, Color::Rgba(255, 90, 110));
+  GiftAt(p, {300, 520}, 3.4, Color::Rgba(90, 200, 255), kGold);
   CoinAt(p, {110, 690}, 42);
   CoinAt(p, {490, 680}, 36);
   CoinAt(p, {440, 730}, 28);
@@ -467,19 +465,20 @@ std::string WelcomePoster() {
 std::string WheelPoster() {
   Painter p(kPosterW, kPosterH);
   p.Fill(Rect(0, 0, kPosterW, kPosterH, 0),
-         Vertical(0, kPosterH, Rgba(90, 190, 255), Rgba(120, 80, 220)));
-  Rays(p, {300, 420}, 560, 20, Rgba(255, 255, 255, 0.12));
+         Vertical(0, kPosterH, Color::Rgba(90, 190, 255), Color::Rgba(120, 80, 220)));
+  Rays(p, {300, 420}, 560, 20, WithAlpha(Color::Rgba(255, 255, 255), 0.12f));
   Confetti(p, Fnv("wheel"), 60);
   const Vec2 c{300, 420};
   // The stand, then the wheel on it.
-  Glossy(p, Polygon({{300, 470}, {390, 720}, {210, 720}}), Rgba(255, 130, 150), Rgba(200, 50, 90),
-         5);
-  Glossy(p, Rect(170, 700, 430, 746, 18), Rgba(255, 130, 150), Rgba(200, 50, 90), 5);
+  Glossy(p, Polygon({{300, 470}, {390, 720}, {210, 720}}), Color::Rgba(255, 130, 150),
+         Color::Rgba(200, 50, 90), 5);
+  Glossy(p, Rect(170, 700, 430, 746, 18), Color::Rgba(255, 130, 150), Color::Rgba(200, 50, 90), 5);
   p.Fill(Circle({c.x, c.y + 10}, 236), Darker(kGoldDark, 0.4));
   p.Fill(Circle(c, 236), Vertical(c.y - 236, c.y + 236, kGoldLight, kGoldDark));
-  const Color sectors[] = {Rgba(255, 92, 120), Rgba(255, 240, 214), Rgba(120, 96, 240),
-                           Rgba(255, 214, 90), Rgba(90, 200, 140),  Rgba(255, 240, 214),
-                           Rgba(80, 170, 255), Rgba(255, 214, 90)};
+  const Color sectors[] = {Color::Rgba(255, 92, 120), Color::Rgba(255, 240, 214),
+                           Color::Rgba(120, 96, 240), Color::Rgba(255, 214, 90),
+                           Color::Rgba(90, 200, 140), Color::Rgba(255, 240, 214),
+                           Color::Rgba(80, 170, 255), Color::Rgba(255, 214, 90)};
   const int n = 8;
   p.Fill(Circle(c, 200), [&](Vec2 q) {
     float a = std::atan2(q.y - c.y, q.x - c.x) + kPi / 2;
@@ -507,7 +506,7 @@ std::string WheelPoster() {
   Glossy(p, Circle(c, 40), kGoldLight, kGoldDark, 5);
   p.Fill(Star(c, 22, 10, 5), kGoldLight);
   Shape pointer = Polygon({{270, 150}, {330, 150}, {300, 228}});
-  Glossy(p, Round(pointer, 6), Rgba(255, 110, 120), Rgba(210, 30, 60), 5);
+  Glossy(p, Round(pointer, 6), Color::Rgba(255, 110, 120), Color::Rgba(210, 30, 60), 5);
   p.Fill(Circle({300, 160}, 12), kWhite);
   Sparkle(p, {80, 120}, 26);
   Sparkle(p, {520, 110}, 20);
@@ -522,7 +521,7 @@ std::string CodePicture(const std::string& text) {
   Painter p(size, size);
   // Whole-pixel squares: every pixel is wholly in or out, so the code stays pure black and white.
   p.Fill(Rect(0, 0, size, size, 0), kWhite);
-  const Color black = Rgba(20, 20, 20);
+  const Color black = Color::Rgba(20, 20, 20);
   uint64_t bits = Fnv(text);
   auto finder = [&](int mx, int my, int mx_, int my_) {
     return mx >= mx_ && mx < mx_ + 7 && my >= my_ && my < my_ + 7;

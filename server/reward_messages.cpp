@@ -207,11 +207,10 @@ Reply WheelSpin(Ctx& ctx) {
   WriteSector<tb::RotaryReward>(data, ctx, *won);
   data.Field("luckyCount", spins + 1).Field("luckyRoundDiskCount", ctx.config.wheel_spins_per_day);
   data.End();
-  std::string msg =
-      won->reward_type == kRewardNothing || won->reward_num <= 0
-          ? Say(ctx, "下次好运！", "Better luck next time!")
-          : Say(ctx, "你赢得了" + RewardName(ctx, won->reward_type, won->reward_num) + "！",
-                "You won " + RewardName(ctx, won->reward_type, won->reward_num) + "!");
+  const bool nothing = won->reward_type == kRewardNothing || won->reward_num <= 0;
+  const std::string reward = nothing ? "" : RewardName(ctx, won->reward_type, won->reward_num);
+  std::string msg = nothing ? Say(ctx, "下次好运！", "Better luck next time!")
+                            : Say(ctx, "你赢得了" + reward + "！", "You won " + reward + "!");
   return Reply::Ok(data.Text(), msg);
 }
 

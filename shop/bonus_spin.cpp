@@ -306,7 +306,7 @@ void BonusSpin::StartSpin() {
       this, [this] { StartRoutine(LoadRotaryResults()); },
       [this] {
         busy_ = false;
-        Notice(Localization::Get(139, "No video ads, please try again later"));
+        Notice(VideoAds::NoVideoText());
       });
 }
 

@@ -144,7 +144,7 @@ void StoreItems::showADS() {
   // A video closed before its end counts as none: no reward, the no-video notice.
   VideoAds::ShowRewarded(
       this, [this] { StartRoutine(SendWatchStoreVideo()); },
-      [] { Notice(Localization::Get(139, "No video ads, please try again later")); });
+      [] { Notice(VideoAds::NoVideoText()); });
 }
 
 void StoreItems::send2() { StartRoutine(SendBugCoins()); }

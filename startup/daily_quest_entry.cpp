@@ -186,7 +186,7 @@ void DailyQuestEntry::showvido() {
       [this] {
         claiming_ = false;
         if (CommunicationCenter* hub = CommunicationCenter::Existing())
-          hub->ShowError(Localization::Get(139, "No video ads, please try again later"));
+          hub->ShowError(VideoAds::NoVideoText());
       });
 }
 

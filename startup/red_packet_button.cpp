@@ -100,10 +100,6 @@ void RedPacketButton::OnDestroy() {
 }
 
 void RedPacketButton::showRedPacket() {
-  if (!LadderOffered()) {
-    node().SetActive(false);
-    return;
-  }
   // The old count stays as it is while the new one slides over it.
   if (auto* counting = reward_num_->GetComponent<CounterLabel>()) {
     counting->StopAllRoutines();

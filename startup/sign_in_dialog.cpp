@@ -81,13 +81,13 @@ void SignInDialog::Show() {
   dialog_->SetActive(true);
   if (!UserData::sign()) return;
   const int d = UserData::signDay() - 1;
+  const auto& calendar = UserData::SignList();
   for (size_t i = 0; i < days.size(); ++i) {
     const int at = static_cast<int>(i);
     const DayLook look = at < d ? DayLook::kPassed : at == d ? DayLook::kCurrent : DayLook::kAhead;
     looks_[i] = look;
     if (look == DayLook::kCurrent) currentDay = at;
     days[i]->Get("Check").SetActive(look == DayLook::kPassed);
-    const auto& calendar = UserData::SignList();
     ShowReward(*days[i], calendar && i < calendar->size() ? &(*calendar)[i] : nullptr);
     days[i]->Require<Image>().set_color(look == DayLook::kPassed    ? kPassedTint
                                         : look == DayLook::kCurrent ? kCurrentTint

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 
 namespace tb {
 namespace {
@@ -38,6 +39,10 @@ void VideoAds::ShowBanner() {
 
 void VideoAds::HideBanner() {
   if (Slot().hide_banner) Slot().hide_banner();
+}
+
+std::string VideoAds::NoVideoText() {
+  return Localization::Get(139, "No video ads, please try again later");
 }
 
 }  // namespace tb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tb {
 
@@ -33,6 +34,8 @@ class VideoAds {
 
   static void ShowRewarded(Component* owner, Action finished, Action no_ad);
   static void ShowInterstitial();
+  // What a screen tells the player when no video came (text 139).
+  static std::string NoVideoText();
   static void ShowBanner();
   static void HideBanner();
 };

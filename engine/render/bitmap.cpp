@@ -26,16 +26,7 @@ bool WritePng(const Bitmap& bitmap, const std::string& path, std::string* error)
     if (error) *error = "empty picture";
     return false;
   }
-  std::vector<uint8_t> straight = bitmap.rgba;
-  for (size_t i = 0; i + 3 < straight.size(); i += 4) {
-    const unsigned a = straight[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c) {
-      const unsigned v = (straight[i + c] * 255u + a / 2) / a;
-      straight[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
-  }
-  return EncodePng(bitmap.width, bitmap.height, straight, path, error);
+  return EncodePng(bitmap.width, bitmap.height, Unpremultiplied(bitmap), path, error);
 }
 
 }  // namespace tb

@@ -23,6 +23,20 @@ struct Bitmap {
 // Turns straight-alpha pixels into premultiplied ones, in place.
 void Premultiply(Bitmap& bitmap);
 
+// The bitmap's pixels with straight alpha, as picture files keep them.
+inline std::vector<uint8_t> Unpremultiplied(const Bitmap& bitmap) {
+  std::vector<uint8_t> straight = bitmap.rgba;
+  for (size_t i = 0; i + 3 < straight.size(); i += 4) {
+    const unsigned a = straight[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned v = (straight[i + c] * 255u + a / 2) / a;
+      straight[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+  return straight;
+}
+
 struct DecodedImage;
 // A decoded picture (straight alpha, e.g. a downloaded icon) as a premultiplied bitmap.
 Bitmap ToBitmap(const DecodedImage& image);

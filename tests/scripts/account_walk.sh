@@ -15,10 +15,8 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
-config="$(dirname "$0")/../../server/config/default.json"
-sed 's/"newPlayer": { "coin": 500, "balance": 0,/"newPlayer": { "coin": 500, "balance": 2000,/' \
-  "$config" >"$home/server.json"
-grep -q '"balance": 2000' "$home/server.json" || { echo "the new player's gold bars were not set"; exit 1; }
+jq '.newPlayer.balance = 2000' "$dev_server_default_config" >"$home/server.json" ||
+  { echo "the new player's gold bars were not set"; exit 1; }
 start_dev_server "$server" "$home/server" --config "$home/server.json" || exit 1
 
 # Runs the game in DIR with LANG=$2 through SCRIPT.

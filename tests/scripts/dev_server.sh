@@ -27,7 +27,7 @@ start_dev_server() {
         args+=(--admin)
         ;;
       --activities) activities=true ;;
-      --config) config=$2; shift ;;
+      --config) config=${2:?--config needs a file}; shift ;;
       *) args+=("$1") ;;
     esac
     shift
