@@ -2,84 +2,26 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/xdg.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
-
-namespace {
-
-const char* const kUsage =
-    "tilebloom-server — the development game server of Tile Bloom\n\n"
-    "usage: tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin]\n"
-    "  --port 0 picks a free port; the chosen address is printed on the first line.\n"
-    "  --admin  enables the fault-injection interface under /admin (loopback clients only);\n"
-    "           each request carries \"Authorization: Bearer TOKEN\" with the token the server\n"
-    "           writes to DB.admin-token at start.\n"
-    "  --help, --version\n";
-
-struct Options {
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> host;
-  std::optional<int> port;
-  std::string db;
-  std::string config;
-  bool admin = false;
-};
-
-bool ParsePort(const char* text, int& port) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (!*text || *end || value < 0 || value > 65535) return false;
-  port = static_cast<int>(value);
-  return true;
-}
-
-std::optional<Options> Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (arg == "--admin") {
-      o.admin = true;
-    } else if (arg == "--port") {
-      const char* v = value();
-      int port = 0;
-      if (!v || !ParsePort(v, port)) return std::nullopt;
-      o.port = port;
-    } else if (arg == "--host" || arg == "--db" || arg == "--config") {
-      const char* v = value();
-      if (!v || !*v) return std::nullopt;
-      if (arg == "--host") o.host = v;
-      if (arg == "--db") o.db = v;
-      if (arg == "--config") o.config = v;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return o;
-}
-
-}  // namespace
+#include "server/server_options.h"
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = Parse(argc, argv);
+  std::string error;
+  const std::optional<tb::server::ServerOptions> options =
+      tb::server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "tilebloom-server: %s\n\n%s", error.c_str(), tb::server::kServerUsage);
     return 2;
   }
   if (options->help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(tb::server::kServerUsage, stdout);
     return 0;
   }
   if (options->version) {
@@ -91,9 +33,14 @@ int main(int argc, char** argv) {
         options->config.empty() ? tb::server::ServerConfig::DefaultPath() : options->config);
     if (options->host) config.host = *options->host;
     if (options->port) config.port = *options->port;
-    std::string db = options->db.empty() ? tb::XdgDataDir() + "/server.sqlite" : options->db;
-    std::string error;
-    if (!tb::MakeParentDirectories(db, &error)) {
+    // Only the default folder is made; a folder on the command line must be there already.
+    const std::string db = options->db.empty() ? tb::XdgDataDir() + "/server.sqlite" : options->db;
+    if (options->db.empty()) {
+      tb::MakeParentDirectories(db, &error);
+    } else {
+      error = tb::server::DatabaseFolderProblem(db);
+    }
+    if (!error.empty()) {
       std::fprintf(stderr, "tilebloom-server: %s\n", error.c_str());
       return 1;
     }
