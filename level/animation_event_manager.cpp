@@ -89,6 +89,15 @@ void Bind(Node& menu, const char* path, AnimationEventManager* handler,
 }
 
 // The level-start menu's three toggles: the stock on each badge, the choice in its check.
+// The goal line under `holder` ("TargetScore", "Score {0} points") with the level's target: the
+// score of its first star (a loaded level has its three). The level-start card and the goal
+// banner say the same.
+void ShowTargetScore(Node& holder, const LevelController& c) {
+  holder.Get("TargetScore")
+      .Require<LocalizedText>()
+      .set_args({std::to_string(c.level_data().stars.front())});
+}
+
 void InitialiseBoosters(Node& menu) {
   for (int i = 0; i < BoostChoices::kChoices; ++i) {
     Node& boost = menu.Get("Image/Boosters/Boost" + std::to_string(i + 1));
@@ -128,7 +137,10 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
   // "/game/gameStart" refused for want of lives.
   if (CommunicationCenter* hub = CommunicationCenter::Existing(); hub && !hub->add_life_check)
     hub->add_life_check = AddLifeCheck;
-  controller.goal_banner.Set(&refs, [&refs](LevelController&) { refs.Show(MenuRole::kPrePlay); });
+  controller.goal_banner.Set(&refs, [&refs](LevelController& c) {
+    ShowTargetScore(refs.Get(MenuRole::kPrePlay).Get("Banner"), c);
+    refs.Show(MenuRole::kPrePlay);
+  });
   controller.win_sequence.Set(&refs, [](LevelController& c) {
     SendGameOver(1);
     // The menu comes whether or not the server has answered: nobody waits for the report.
@@ -171,9 +183,7 @@ bool AnimationEventManager::OpenLevelStart(int level) {
   if (status != LevelLoader::Status::kLoaded) return false;
   Node& card = refs->Get(MenuRole::kMenuPlay).Get("Image");
   card.Get("Title").Require<LocalizedText>().set_args({std::to_string(level)});
-  card.Get("TargetScore")
-      .Require<LocalizedText>()
-      .set_args({std::to_string(c->level_data().stars.front())});
+  ShowTargetScore(card, *c);
   refs->Show(MenuRole::kMenuPlay);
   SoundBank::Play(SoundRole::kSwish);
   return true;

@@ -134,6 +134,9 @@ TEST_F(GameScene, TheStartButtonOpensALevelThroughTheLevelStartMenu) {
   Tap(At(kMap, "StartGameButton"));
   ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
   EXPECT_EQ(TextAt(At(kMenuPlay, "Title")), "Level 1");
+  const std::string target =
+      "Score " + std::to_string(Controller()->level_data().stars.front()) + " points";
+  EXPECT_EQ(TextAt(At(kMenuPlay, "TargetScore")), target);
   Tap(At(kMenuPlay, "Boosters/Boost2"));
   EXPECT_EQ(BoostChoices::Current().choices(), (std::array<int, 3>{0, 1, 0}));
   const int lives = ResourcesKeeper::Current().lives();
@@ -142,8 +145,9 @@ TEST_F(GameScene, TheStartButtonOpensALevelThroughTheLevelStartMenu) {
   ASSERT_TRUE(Visible("GameCanvas/Level/BoardView"));
   EXPECT_EQ(ResourcesKeeper::Current().lives(), lives - 1);
   EXPECT_EQ(Controller()->level(), 1);
-  // The goal banner comes first; play begins when it has gone.
+  // The goal banner comes first, with the level's target; play begins when it has gone.
   EXPECT_TRUE(Visible("CanvasGlobal/PrePlay"));
+  EXPECT_EQ(TextAt("CanvasGlobal/PrePlay/Banner/TargetScore"), target);
   ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
   // The chosen boost went onto the board and out of the stock.
   EXPECT_EQ(ResourcesKeeper::Current().Count(BoostType::kStripes), 2);
