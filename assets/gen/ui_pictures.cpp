@@ -83,30 +83,52 @@ Made Bar(bool fill) {
   return {p.Finish(), 22, 22, 22, 22};
 }
 
+// The red disc with its white cross, of radius `r` around `c`: the close button, and the "off"
+// badge of a switch.
+void RedCross(Painter& p, Vec2 c, float r) {
+  const float k = r / 46;  // the close button's proportions
+  Shape disc = Circle(c, r);
+  p.Shadow(disc, kShadow, 6 * k, {0, 5 * k});
+  p.Fill(Circle({c.x, c.y + 5 * k}, r), Darker(theme::kRedBottom, 0.3f));
+  GlossyBody(p, disc, theme::kRedTop, theme::kRedBottom, 3 * k, 0);
+  p.Stroke(disc, 4 * k, kWhite);
+  const float a = 17 * k;
+  Shape x = Union(Capsule({c.x - a, c.y - a}, {c.x + a, c.y + a}, 7 * k),
+                  Capsule({c.x + a, c.y - a}, {c.x - a, c.y + a}, 7 * k));
+  p.Fill(Offset(x, {0, 2 * k}), WithAlpha(Darker(theme::kRedBottom, 0.4f), 0.6f));
+  p.Fill(x, kWhite);
+}
+
 Made CloseButton() {
   const int s = 112;
   Painter p(s, s);
-  const Vec2 c{s / 2.f, s / 2.f - 3};
-  Shape disc = Circle(c, 46);
-  p.Shadow(disc, kShadow, 6, {0, 5});
-  p.Fill(Circle({c.x, c.y + 5}, 46), Darker(theme::kRedBottom, 0.3f));
-  GlossyBody(p, disc, theme::kRedTop, theme::kRedBottom, 3, 0);
-  p.Stroke(disc, 4, kWhite);
-  Shape x = Union(Capsule({c.x - 17, c.y - 17}, {c.x + 17, c.y + 17}, 7),
-                  Capsule({c.x + 17, c.y - 17}, {c.x - 17, c.y + 17}, 7));
-  p.Fill(Offset(x, {0, 2}), WithAlpha(Darker(theme::kRedBottom, 0.4f), 0.6f));
-  p.Fill(x, kWhite);
+  RedCross(p, {s / 2.f, s / 2.f - 3}, 46);
   return {p.Finish()};
+}
+
+void RoundBody(Painter& p, Vec2 c, Color top, Color bottom) {
+  p.Shadow(Circle({c.x, c.y + 6}, 62), kShadow, 8, {0, 4});
+  p.Fill(Circle({c.x, c.y + 7}, 62), Darker(bottom, 0.3f));
+  GlossyBody(p, Circle(c, 62), top, bottom, 3, 0);
+  p.Stroke(Circle(c, 62), 4, WithAlpha(kWhite, 0.85f));
 }
 
 Made RoundButton(Color top, Color bottom) {
   const int s = 150;
   Painter p(s, s);
+  RoundBody(p, {s / 2.f, s / 2.f - 4}, top, bottom);
+  return {p.Finish()};
+}
+
+// A round switch that is off: a slate disc, dark enough that its white symbol stays plain on the
+// cream card, with the red cross in its lower right corner. It lies under the symbol, in the
+// place of the button's own disc, which is hidden while the switch is off.
+Made SwitchOff() {
+  const int s = 150;
+  Painter p(s, s);
   const Vec2 c{s / 2.f, s / 2.f - 4};
-  p.Shadow(Circle({c.x, c.y + 6}, 62), kShadow, 8, {0, 4});
-  p.Fill(Circle({c.x, c.y + 7}, 62), Darker(bottom, 0.3f));
-  GlossyBody(p, Circle(c, 62), top, bottom, 3, 0);
-  p.Stroke(Circle(c, 62), 4, WithAlpha(kWhite, 0.85f));
+  RoundBody(p, c, Color::Rgba(150, 150, 168), Color::Rgba(98, 100, 120));
+  RedCross(p, {c.x + 44, c.y + 44}, 26);
   return {p.Finish()};
 }
 
@@ -277,6 +299,7 @@ void AddUiPictures(std::map<std::string, Maker>& t) {
   t["button_round_blue"] = [] { return RoundButton(theme::kBlueTop, theme::kBlueBottom); };
   t["button_round_green"] = [] { return RoundButton(theme::kGreenTop, theme::kGreenBottom); };
   t["button_round_purple"] = [] { return RoundButton(theme::kPurpleTop, theme::kPurpleBottom); };
+  t["switch_off"] = SwitchOff;
   t["levelrewardbutton"] = [] { return PillButton(theme::kGoldLight, theme::kGoldDark); };
   t["panel"] = Panel;
   t["panel_inset"] = PanelInset;

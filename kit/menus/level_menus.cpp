@@ -91,9 +91,11 @@ void Switch(Node* menu, const char* name, const char* glyph, int number, std::st
             Vec2 at) {
   Button* button = ui::AddButton(menu, name, "button_round_blue", "", at, {150, 150});
   Node* b = &button->node();
+  // The off-marker takes the place of the button's own disc (hidden while off), under the
+  // symbol, so a switch that is off still looks like a button.
+  ui::AddImage(b, "Image", "switch_off", {0, 0}, {150, 150})->set_raycast_target(false);
   ui::AddLabel(b, "Glyph", glyph, {0, 6}, {150, 150},
                Lettering(76, theme::kTextLight, {0.05f, 0.2f, 0.5f, 0.5f}));
-  ui::AddImage(b, "Image", "button_close", {46, -46}, {70, 70})->set_raycast_target(false);
   // Off only once the settings say so (the handler prepares the switches when shown).
   b->Get("Image").SetActive(false);
   AddLocalizedLabel(b, "Label", number, std::move(label), {0, -112}, {260, 56}, kCaption);
