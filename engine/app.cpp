@@ -29,6 +29,7 @@
 #include "engine/tween.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
+#include "engine/window_state.h"
 #include "engine/world.h"
 
 namespace tb {
@@ -100,13 +101,13 @@ bool ParseAppOptions(int argc, char** argv, const AppSetup& setup, AppOptions& o
       const auto x = v ? v->find('x') : std::string_view::npos;
       if (x == std::string_view::npos)
         return fail("--windowed takes WIDTHxHEIGHT, for example 540x960");
-      constexpr NumberRange kSide{.min = 64, .max = 16384, .whole = true};
       std::string why;
-      auto w = ParseNumber(v->substr(0, x), kSide, &why);
-      auto h = w ? ParseNumber(v->substr(x + 1), kSide, &why) : std::nullopt;
+      auto w = ParseNumber(v->substr(0, x), kWindowSide, &why);
+      auto h = w ? ParseNumber(v->substr(x + 1), kWindowSide, &why) : std::nullopt;
       if (!w || !h) return fail("--windowed " + std::string(*v) + ": " + why);
       out.window_width = static_cast<int>(*w);
       out.window_height = static_cast<int>(*h);
+      out.window_size_given = true;
     } else if (arg == "--script" || arg == "--screenshot" || arg == "--config") {
       auto v = value();
       if (!v || v->empty()) return fail(std::string(arg) + " takes a file name");
@@ -177,6 +178,14 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     world.set_http(MakeCurlHttpClient(HttpLimitsOf(*config)));
     world.set_platform(MakePlatform(options.headless));
     InstallUiInput(world);
+
+    // A player's window opens as the last one was left; scripted and counted runs keep the
+    // size they name, so that their pictures stay the same from run to run.
+    const bool players_run = !options.headless && options.fixed_dt <= 0 && options.script.empty() &&
+                             options.max_frames <= 0 && options.screenshot.empty();
+    const std::string window_file = XdgStateDir() + "/window";
+    if (players_run)
+      if (auto kept = LoadWindowState(window_file)) ApplyWindowState(*kept, options);
 
     std::unique_ptr<Presenter> presenter;
     if (setup.make_presenter) presenter = setup.make_presenter(options);
@@ -251,6 +260,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       const double wait = pacer.NextFrameAt(done) - SteadySeconds(Steady::now());
       if (wait > 0 && !(presenter && presenter->WaitForInput(wait))) waker->SleepFor(wait);
     }
+    if (players_run && presenter)
+      if (auto state = presenter->window_state()) SaveWindowState(window_file, *state);
     if (!options.screenshot.empty() &&
         !(presenter && presenter->Screenshot(world, options.screenshot))) {
       LogError(presenter ? "No screenshot written to " + options.screenshot + " (see above why)"

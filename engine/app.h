@@ -16,7 +16,8 @@ struct AppOptions {
   bool fullscreen = false;
   int window_width = 540;
   int window_height = 960;
-  std::string script;      // scenario to run (see engine/script.h)
+  bool window_size_given = false;  // --windowed: the kept window state does not apply
+  std::string script;              // scenario to run (see engine/script.h)
   double fixed_dt = 0;     // > 0: every frame is this many seconds long (deterministic runs)
   std::string screenshot;  // write the last frame here as PNG before quitting
   std::string config_file;

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+
+#include "engine/window_state.h"
 
 namespace tb {
 
@@ -37,6 +40,8 @@ class Presenter {
   virtual bool WaitForInput(double /*seconds*/) { return false; }
   // Ends a WaitForInput early. Safe from any thread.
   virtual void Wake() {}
+  // The window as it is now, to open it the same way next time; nullopt without a window.
+  virtual std::optional<WindowState> window_state() const { return std::nullopt; }
 };
 
 }  // namespace tb

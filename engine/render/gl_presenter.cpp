@@ -20,6 +20,7 @@
 #include "engine/render/canvas_mapping.h"
 #include "engine/render/input_mapper.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/render/window_keys.h"
 #include "engine/sdl_start.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_input.h"
@@ -50,7 +51,8 @@ void PinLibrariesLoadedSince(const std::set<std::string>& before) {
 
 }  // namespace
 
-GlPresenter::GlPresenter(const PresenterOptions& options) : options_(options) {}
+GlPresenter::GlPresenter(const PresenterOptions& options)
+    : options_(options), windowed_width_(options.width), windowed_height_(options.height) {}
 
 std::string GlPresenter::Start() {
   RouteSdlLogToLog();
@@ -147,6 +149,9 @@ bool GlPresenter::PumpEvents(World& world) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           UpdateGeometry();
+          if (!options_.headless && !IsFullScreen() &&
+              !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED))
+            SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
           [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -159,9 +164,36 @@ bool GlPresenter::PumpEvents(World& world) {
       }
       continue;
     }
+    // The switch is the window's own business: the game never sees the key.
+    if (!options_.headless && IsFullScreenToggle(e)) {
+      ToggleFullScreen();
+      continue;
+    }
     if (auto event = input_.Map(e)) world.QueueInput(std::move(*event));
   }
   return open;
+}
+
+bool GlPresenter::IsFullScreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GlPresenter::ToggleFullScreen() {
+  const bool to_full = !IsFullScreen();
+  // The desktop's own mode: no mode switch, and the picture keeps its shape by letterboxing.
+  if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogWarn(std::string("window: cannot switch ") + (to_full ? "to" : "out of") +
+            " full screen: " + SDL_GetError());
+    return;
+  }
+  if (!to_full) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  UpdateGeometry();
+  if (renderer_) renderer_->Invalidate();
+}
+
+std::optional<WindowState> GlPresenter::window_state() const {
+  if (options_.headless || !window_) return std::nullopt;
+  return WindowState{windowed_width_, windowed_height_, IsFullScreen()};
 }
 
 FrameChange GlPresenter::Draw(World& world, bool force) {

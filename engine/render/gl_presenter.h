@@ -4,6 +4,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class GlPresenter final : public Presenter {
   double seconds_to_next_change() const override;
   bool WaitForInput(double seconds) override;
   void Wake() override;
+  std::optional<WindowState> window_state() const override;
   // Draws the world again, reads it back and writes the PNG off the frame (the file is claimed
   // at once, so a bad path fails here).
   bool Screenshot(World& world, const std::string& path) override;
@@ -70,6 +72,8 @@ class GlPresenter final : public Presenter {
   // the main thread otherwise queues frame after frame (and their memory).
   void BoundFramesInFlight();
   void PlaceImeWindow(World& world);
+  void ToggleFullScreen();
+  bool IsFullScreen() const;
 
   PresenterOptions options_;
   bool video_started_ = false;
@@ -85,6 +89,8 @@ class GlPresenter final : public Presenter {
   FrameChange last_change_ = FrameChange::kChanged;
   uint32_t wake_event_ = 0;  // SDL event type that ends WaitForInput; 0 when none
   ObjectId ime_field_{};
+  // The size the window has when it is neither full screen nor maximised: what it comes back to.
+  int windowed_width_ = 0, windowed_height_ = 0;
 };
 
 // The same as a Presenter, for the frame loop: nullptr when there is no GL, and the game runs
