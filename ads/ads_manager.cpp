@@ -82,7 +82,10 @@ Routine AdsManager::FacebookShowRoutine(VideoRequest request) {
                                                Store(state, kFailed));
   while (Waiting(state)) co_await NextFrame{};
   const int seen = state->load();
-  LogError("face:state:" + std::to_string(seen));
+  // A video watched or closed is routine and stays in the log file; only a failure is a
+  // condition worth the console.
+  LogLine(seen == kFailed ? LogLevel::kWarn : LogLevel::kDebug,
+          "face:state:" + std::to_string(seen));
   Conclude(seen, request);
 }
 

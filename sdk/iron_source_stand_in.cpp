@@ -24,7 +24,7 @@ IronSourceStandIn::~IronSourceStandIn() {
 std::string IronSourceStandIn::AdvertiserId() { return "00000000-0000-0000-0000-000000000000"; }
 
 void IronSourceStandIn::ValidateIntegration() {
-  LogInfo("ironSource: integration check: desktop stand-in, no adapters needed");
+  LogDebug("ironSource: integration check: desktop stand-in, no adapters needed");
 }
 
 void IronSourceStandIn::SetRewardedVideoEvents(RewardedVideoEvents events) {

@@ -135,7 +135,7 @@ void DailyQuest::OnEnable() { no_data_->SetActive(false); }
 bool DailyQuest::IsOpen() const { return node().active_in_hierarchy(); }
 
 void DailyQuest::Open(int num) {
-  LogInfo(num == 1 ? "daily tasks opened" : "level rewards opened");
+  LogDebug(num == 1 ? "daily tasks opened" : "level rewards opened");
   panel_->set_local_position({0, 0, 0});
   // Above whatever the map added after the reward screens.
   if (Node* layer = node().parent()) layer->SetAsLastSibling();

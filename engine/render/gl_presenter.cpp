@@ -99,10 +99,11 @@ std::string GlPresenter::Start() {
   renderer_ = std::make_unique<UiRenderer>();
   if (!renderer_->ok()) return "the UI shaders do not build: " + renderer_->error();
   UpdateGeometry();
-  LogInfo(std::string("render: ") + (version ? version : "?") + " on " +
-          (renderer ? renderer : "?") + " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
-          std::to_string(mapping_.drawable_width) + "x" + std::to_string(mapping_.drawable_height) +
-          " pixels" + (options_.headless ? ", offscreen" : "") + ")");
+  LogDebug(std::string("render: ") + (version ? version : "?") + " on " +
+           (renderer ? renderer : "?") + " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
+           std::to_string(mapping_.drawable_width) + "x" +
+           std::to_string(mapping_.drawable_height) + " pixels" +
+           (options_.headless ? ", offscreen" : "") + ")");
   if (!options_.headless) {
     SDL_StartTextInput();
     const Uint32 type = SDL_RegisterEvents(1);

@@ -107,6 +107,7 @@ TEST_P(Outcome, OneCallbackPerRequestAndTheRewardOnlyForACompletedVideo) {
   Start();
   FinishLoads(c.fill);
   Calls calls;
+  LogCapture log;
   Ask(calls);
   Frame();
   ASSERT_TRUE(Visible("AdVideo"));
@@ -123,6 +124,9 @@ TEST_P(Outcome, OneCallbackPerRequestAndTheRewardOnlyForACompletedVideo) {
   EXPECT_EQ(calls.finished, c.finished);
   EXPECT_EQ(calls.no_ad, c.no_ad);
   EXPECT_EQ(calls.skipped + calls.failed, 0);
+  // A video watched or closed is routine: the log file has it, the console does not.
+  for (const LogCapture::Line& line : log.lines())
+    EXPECT_EQ(line.level, LogLevel::kDebug) << line.text;
 }
 
 constexpr Fill kFacebook{.facebook = true};

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "data/user_data.h"
 #include "engine/input_event.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
 #include "kit/boosts/boost_choices.h"
@@ -126,6 +128,28 @@ TEST_F(GameScene, AnOpenScreensCloseButtonTakesTheTapOverTheAccountButton) {
     Advance(1);
     EXPECT_FALSE(Visible(c.screen));
     EXPECT_FALSE(Visible(canvas + "Account/Main")) << "the account screen opened instead";
+  }
+}
+
+// The console carries conditions; a player's ordinary taps are routine and stay in the log file.
+TEST_F(GameScene, OrdinaryTapsLeaveTheConsoleQuiet) {
+  const std::pair<const char*, std::string> taps[] = {
+      {"level start", At(kMap, "StartGameButton")}, {"play", At(kMenuPlay, "Play")},
+      {"pause", "GameCanvas/Level/Back"},           {"sound off", "CanvasGlobal/MenuPause/Sound"},
+      {"sound on", "CanvasGlobal/MenuPause/Sound"}, {"resume", "CanvasGlobal/MenuPause/Image/Play"},
+  };
+  LogCapture log;
+  for (const auto& [name, path] : taps) {
+    SCOPED_TRACE(name);
+    if (std::string_view(name) == "pause")
+      ASSERT_TRUE(
+          AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
+    ASSERT_TRUE(Visible(path));
+    Tap(path);
+    Advance(1);
+    for (const LogCapture::Line& line : log.lines())
+      EXPECT_LT(line.level, LogLevel::kInfo) << line.text;
+    log.Clear();
   }
 }
 

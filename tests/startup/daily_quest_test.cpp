@@ -9,6 +9,7 @@
 
 #include "data/local_data.h"
 #include "data/user_data.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -133,6 +134,17 @@ class DailyQuestTest : public HubTest {
   VideoAds::Action finished_;
   VideoAds::Action no_ad_;
 };
+
+// Opening the panel on either tab is routine: the log file has it, the console does not.
+TEST_F(DailyQuestTest, OpeningEitherTabStaysOffTheConsole) {
+  Install();
+  LogCapture log;
+  OpenTasks({Task(1, 2, 0, 0)});
+  OpenLadder(3);
+  ASSERT_TRUE(log.Contains("daily tasks opened"));
+  for (const LogCapture::Line& line : log.lines())
+    EXPECT_LT(line.level, LogLevel::kInfo) << line.text;
+}
 
 TEST_F(DailyQuestTest, EachTaskRowShowsTheOneButtonItsRecordCallsFor) {
   Install();
