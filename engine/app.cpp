@@ -1,10 +1,13 @@
 #include "engine/app.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -152,6 +155,17 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     MakeDirectories(XdgStateDir());
     SetLogFile(XdgStateDir() + "/" + setup.program + ".log");
     SetConsoleMinLogLevel(LogLevel::kInfo);  // the detail stays in the file
+    // Runs append to one file: each begins with a line of its own.
+    LogToFileOnly("==== " + setup.program + " " + TB_VERSION + " starts (pid " +
+                  std::to_string(::getpid()) + ") ====");
+    if (const char* wanted = std::getenv("TILEBLOOM_LOG_LEVEL")) {
+      if (auto level = LogLevelNamed(wanted)) {
+        SetMinLogLevel(*level);
+      } else {
+        LogWarn(std::string("TILEBLOOM_LOG_LEVEL=") + wanted +
+                " is not a level (trace, debug, info, warn or error); the log keeps debug and up");
+      }
+    }
 
     // The font and the program's own preparation run beside the opening of the window.
     struct JoinOnExit {

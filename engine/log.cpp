@@ -39,6 +39,8 @@ LogState& State() {
 
 const char* LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::kTrace:
+      return "trace";
     case LogLevel::kDebug:
       return "debug";
     case LogLevel::kInfo:
@@ -103,7 +105,28 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+void AppendToFile(LogState& state, const std::string& line) {
+  if (state.file < 0) return;
+  RotateIfFull(state);
+  WriteAll(state.file, line);
+  state.file_bytes += line.size();
+}
+
 }  // namespace
+
+std::optional<LogLevel> LogLevelNamed(std::string_view name) {
+  for (LogLevel level :
+       {LogLevel::kTrace, LogLevel::kDebug, LogLevel::kInfo, LogLevel::kWarn, LogLevel::kError})
+    if (name == LevelName(level)) return level;
+  return std::nullopt;
+}
+
+void LogToFileOnly(std::string_view text) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  AppendToFile(state, Timestamp() + " " + LevelName(LogLevel::kInfo) + ": " +
+                          EscapeLogText(Redact(text, state.secrets)) + "\n");
+}
 
 void LogLine(LogLevel level, std::string_view message) {
   LogState& state = State();
@@ -114,13 +137,10 @@ void LogLine(LogLevel level, std::string_view message) {
   if (level < state.min_level || (!state.to_stderr && state.file < 0)) return;
   const std::string line = Timestamp() + " " + LevelName(level) + ": " + text + "\n";
   if (state.to_stderr && level >= state.console_min_level) WriteAll(STDERR_FILENO, line);
-  if (state.file >= 0) {
-    RotateIfFull(state);
-    WriteAll(state.file, line);
-    state.file_bytes += line.size();
-  }
+  AppendToFile(state, line);
 }
 
+void LogTrace(std::string_view message) { LogLine(LogLevel::kTrace, message); }
 void LogDebug(std::string_view message) { LogLine(LogLevel::kDebug, message); }
 void LogInfo(std::string_view message) { LogLine(LogLevel::kInfo, message); }
 void LogWarn(std::string_view message) { LogLine(LogLevel::kWarn, message); }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,13 +11,19 @@
 
 namespace tb {
 
-enum class LogLevel { kDebug, kInfo, kWarn, kError };
+// kTrace is what the libraries under the game say (SDL, ALSA): hundreds of lines a start on some
+// machines, so below the default level and written only when asked for.
+enum class LogLevel { kTrace, kDebug, kInfo, kWarn, kError };
+
+// "trace", "debug", "info", "warn" or "error"; nullopt for anything else.
+std::optional<LogLevel> LogLevelNamed(std::string_view name);
 
 // Lines go to stderr and to the log file under the XDG state directory. Every registered secret
 // (the session token) is replaced by "***" before a line leaves the process, and every control
 // character is escaped (EscapeLogText) on the way to every sink, captures included: callers pass
 // text from outside (addresses, replies, file names) as it is, and no text can start a line of its
 // own or steer the terminal.
+void LogTrace(std::string_view message);
 void LogDebug(std::string_view message);
 void LogInfo(std::string_view message);
 void LogWarn(std::string_view message);
@@ -34,11 +41,16 @@ void SetLogFile(const std::string& path);
 inline constexpr size_t kDefaultLogFileLimit = 4 * 1024 * 1024;
 void SetLogFileLimit(size_t bytes);
 void SetLogToStderr(bool enabled);
-// Lines below `level` reach neither stderr nor the file; a LogCapture still sees every line.
+// Lines below `level` (kDebug unless set) reach neither stderr nor the file; a LogCapture still
+// sees every line.
 void SetMinLogLevel(LogLevel level);
 // Lines below `level` stay off stderr but still reach the file: the game keeps the console to one
 // clear line per condition and the detail in the file.
 void SetConsoleMinLogLevel(LogLevel level);
+
+// Writes `text` to the file alone, whatever the levels: the line that marks where a run starts,
+// so that the runs sharing one file can be told apart.
+void LogToFileOnly(std::string_view text);
 
 // Captures lines (after redaction) for the life of the object; tests read them. Lines may come
 // from any thread; read lines() once the threads that log are quiet.

@@ -20,7 +20,7 @@ void SdlToLog(void* /*unused*/, int /*category*/, SDL_LogPriority priority, cons
   if (priority >= SDL_LOG_PRIORITY_CRITICAL) {
     LogWarn(line);
   } else {
-    LogDebug(line);
+    LogTrace(line);
   }
 }
 
@@ -32,7 +32,7 @@ void AlsaToLog(const char* /*file*/, int /*line*/, const char* function, int /*e
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  LogDebug(std::string("audio: ALSA ") + (function ? function : "?") + ": " + text);
+  LogTrace(std::string("audio: ALSA ") + (function ? function : "?") + ": " + text);
 }
 
 bool Exists(const std::string& path) {

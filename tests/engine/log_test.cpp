@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "tests/harness/temp_dir.h"
 
@@ -119,6 +120,61 @@ TEST_F(LogTest, MinimumLevelFiltersOutputsButNotCaptures) {
   SetLogFile("");  // off: later lines no longer reach the file
   LogError("after");
   EXPECT_EQ(ReadText(path), file_text);
+}
+
+TEST_F(LogTest, LibraryTraceStaysOutUnlessAskedFor) {
+  const std::string path = dir_ / "log.txt";
+  SetLogFile(path);
+  SetLogToStderr(false);
+  LogCapture capture;
+  LogTrace("library chatter");
+  LogDebug("detail");
+  EXPECT_EQ(ReadText(path).find("library chatter"), std::string::npos);
+  EXPECT_NE(ReadText(path).find("debug: detail\n"), std::string::npos);
+  EXPECT_TRUE(capture.Contains("library chatter"));
+  SetMinLogLevel(*LogLevelNamed("trace"));
+  LogTrace("asked for");
+  EXPECT_NE(ReadText(path).find("trace: asked for\n"), std::string::npos);
+}
+
+// The names TILEBLOOM_LOG_LEVEL takes are the ones the lines carry.
+TEST_F(LogTest, LevelsAreKnownByTheNamesTheirLinesCarry) {
+  const std::pair<const char*, LogLevel> levels[] = {{"trace", LogLevel::kTrace},
+                                                     {"debug", LogLevel::kDebug},
+                                                     {"info", LogLevel::kInfo},
+                                                     {"warn", LogLevel::kWarn},
+                                                     {"error", LogLevel::kError}};
+  const std::string path = dir_ / "log.txt";
+  SetLogFile(path);
+  SetLogToStderr(false);
+  SetMinLogLevel(LogLevel::kTrace);
+  for (const auto& [name, level] : levels) {
+    EXPECT_EQ(LogLevelNamed(name), level) << name;
+    LogLine(level, "x");
+    EXPECT_NE(ReadText(path).find(std::string(" ") + name + ": x\n"), std::string::npos) << name;
+  }
+  for (const char* bad : {"", "DEBUG", "warning", "verbose", "info "})
+    EXPECT_FALSE(LogLevelNamed(bad)) << bad;
+}
+
+TEST_F(LogTest, TheRunStartLineGoesToTheFileWhateverTheLevels) {
+  const std::string path = dir_ / "log.txt";
+  SetLogFile(path);
+  SetMinLogLevel(LogLevel::kError);
+  SetConsoleMinLogLevel(LogLevel::kInfo);
+  AddLogSecret("s3cret");
+  std::string stderr_text;
+  {
+    StderrToFile err(dir_ / "stderr.txt");
+    LogToFileOnly("==== game starts s3cret\n====");
+    stderr_text = err.Text();
+  }
+  EXPECT_EQ(stderr_text, "");
+  const std::string file_text = ReadText(path);
+  EXPECT_EQ(CountLines(file_text), 1u);
+  EXPECT_NE(file_text.find("info: ==== game starts ***\\n====\n"), std::string::npos) << file_text;
+  SetLogFile("");
+  EXPECT_NO_FATAL_FAILURE(LogToFileOnly("no file: nothing happens"));
 }
 
 TEST_F(LogTest, ConsoleLevelKeepsDetailInTheFileOnly) {

@@ -95,7 +95,7 @@ TEST(SdlStart, SdlMessagesReachTheLogAsDetail) {
   SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "probe %d", 7);
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].text, "SDL: probe 7");
-  EXPECT_EQ(capture.lines()[0].level, LogLevel::kDebug);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::kTrace);
 }
 
 TEST(SdlStart, AlsaErrorsReachTheLogAsDetail) {
@@ -113,6 +113,8 @@ TEST(SdlStart, AlsaErrorsReachTheLogAsDetail) {
   if (pcm) close(pcm);
   EXPECT_TRUE(capture.Contains("audio: ALSA ")) << capture.Joined();
   EXPECT_TRUE(capture.Contains("tilebloom_no_such_device")) << capture.Joined();
+  for (const LogCapture::Line& line : capture.lines())
+    if (line.text.starts_with("audio: ALSA ")) EXPECT_EQ(line.level, LogLevel::kTrace) << line.text;
   dlclose(alsa);
 }
 
