@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/render/gl_presenter.h"
+#include "engine/world.h"
+
 namespace tb {
 namespace {
 
@@ -37,6 +45,49 @@ TEST(WindowKeys, F11AndAltEnterSwitchFullScreenOnTheirFirstPressOnly) {
     e.key.repeat = c.repeat;
     EXPECT_EQ(IsFullScreenToggle(e), c.toggles) << c.name;
   }
+}
+
+// A real window, so this needs a display (xvfb-run gives one); without it the test skips.
+TEST(WindowKeys, F11AndAltEnterSwitchFullScreenAndBackToTheWindowsSize) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the window's full screen is not tested";
+  ManualClock clock;
+  World world(clock);
+  PresenterOptions options;
+  options.width = 300;
+  options.height = 400;
+  const std::unique_ptr<GlPresenter> presenter = GlPresenter::Open(options);
+  if (!presenter) GTEST_SKIP() << "no GL window on this display";
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  auto kept = [&] {
+    auto state = presenter->window_state();
+    return state ? FormatWindowState(*state) : "none";
+  };
+  // Each press is followed by a second look at the queue, for the resizes the switch brought.
+  auto press = [&](SDL_Keycode key, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    presenter->PumpEvents(world);
+    presenter->PumpEvents(world);
+  };
+  presenter->PumpEvents(world);
+  EXPECT_EQ(kept(), "300x400");
+  press(SDLK_F11, KMOD_NONE);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+  // Full screen is not the size to come back to, nor the one kept for the next start.
+  EXPECT_EQ(kept(), "300x400 fullscreen");
+  EXPECT_FALSE(world.has_input()) << "the game never sees the key";
+  press(SDLK_RETURN, KMOD_LALT);
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 400);
+  EXPECT_EQ(kept(), "300x400");
+  EXPECT_FALSE(world.has_input());
 }
 
 }  // namespace
