@@ -88,7 +88,6 @@ void Bind(Node& menu, const char* path, AnimationEventManager* handler,
         handler, [handler, operation] { (handler->*operation)(); });
 }
 
-// The level-start menu's three toggles: the stock on each badge, the choice in its check.
 // The goal line under `holder` ("TargetScore", "Score {0} points") with the level's target: the
 // score of its first star (a loaded level has its three). The level-start card and the goal
 // banner say the same.
@@ -98,6 +97,7 @@ void ShowTargetScore(Node& holder, const LevelController& c) {
       .set_args({std::to_string(c.level_data().stars.front())});
 }
 
+// The level-start menu's three toggles: the stock on each badge, the choice in its check.
 void InitialiseBoosters(Node& menu) {
   for (int i = 0; i < BoostChoices::kChoices; ++i) {
     Node& boost = menu.Get("Image/Boosters/Boost" + std::to_string(i + 1));
