@@ -278,7 +278,7 @@ TEST_F(AccountScreenTest, EveryListPageShowsTheRowsOfItsReply) {
 // The pause menu opens the language choice and closes itself; the menus' canvas, with its dim,
 // stays over the level. The choice must lie over it and take the taps.
 TEST_F(AccountScreenTest, TheLanguageChoiceLiesOverTheLevelsMenusAndTakesTheTaps) {
-  Node* menus = ui::CanvasRoot("CanvasGlobal", 50);
+  Node* menus = ui::CanvasRoot("CanvasGlobal", DrawLayer::kLevelMenus);
   ui::AddImage(menus, "Dim", "", {0, 0}, {1080, 1920}, Color::Rgba(0, 0, 0, 120));
   world_.Get("GameCanvas/LanguagePanel").SetActive(true);
   Frame();
