@@ -44,6 +44,7 @@ void BM_IdleMapFrame(benchmark::State& state) {
     clock.Advance(kFrame);
     world.Step();
   };
+  step();  // the map is built at the end of this frame, with the offline player's counters
   ResourcesKeeper& keeper = ResourcesKeeper::Current();
   keeper.counts().heartContainer = 5;
   keeper.counts().heartNum = counting_down ? 4 : 5;

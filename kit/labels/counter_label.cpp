@@ -17,10 +17,19 @@ CounterLabel* CounterLabel::Bind(Node& label, const Counter& counter) {
 void CounterLabel::Bind(const Counter& counter) {
   if (counter_) counter_->changed().RemoveListener(listener_);
   counter_ = &counter;
-  listener_ = counter.changed().AddListener(this, [this](int32_t) {
+  Listen();
+  Show();
+}
+
+void CounterLabel::OnCloned() {
+  Component::OnCloned();
+  if (counter_) Listen();
+}
+
+void CounterLabel::Listen() {
+  listener_ = counter_->changed().AddListener(this, [this](int32_t) {
     if (is_active_and_enabled()) Show();
   });
-  Show();
 }
 
 void CounterLabel::Show() {

@@ -28,8 +28,12 @@ class CounterLabel : public Component {
 
  protected:
   void OnEnable() override { Show(); }
+  // A copy follows the original's counter.
+  void OnCloned() override;
 
  private:
+  void Listen();
+
   // The listener ends with the label by itself; a label bound anew leaves its old counter.
   const Counter* counter_ = nullptr;
   int listener_ = 0;

@@ -75,6 +75,8 @@ bool LivesCountdown::Settle() {
     // Full before the time was made up: the next refill starts with a whole period.
     if (remaining_ <= 0) remaining_ = period_;
   }
+  if (was_full_ && !full()) remaining_ = period_;
+  was_full_ = full();
   as_of_ = now;
   running_ = !full() && remaining_ > 0;
   settling_ = false;

@@ -8,6 +8,7 @@
 //  - It runs on real time (a paused board does not stop the server's clock) while lives are
 //    below their limit and time remains; it stands still with full lives, and at zero while it
 //    waits for someone to set it (the local data sync does, from the server's countdown).
+//  - A life taken from full lives starts a whole refill period, as the server starts its own.
 //  - When it reaches zero a life is added and the refill period starts again, for as long as
 //    lives stay below the limit; lives that came while nobody looked are added at the next
 //    Tick(), all at once.
@@ -73,6 +74,7 @@ class LivesCountdown {
   double remaining_ = kDefaultPeriodSeconds;  // as of `as_of_`
   double as_of_ = 0;                          // real time
   bool running_ = false;                      // as of `as_of_`
+  bool was_full_ = true;                      // as of `as_of_`
   bool settling_ = false;
   UiEvent<> changed_;
 };

@@ -55,14 +55,20 @@ TEST_F(Lives, RunsOnWhileNoCounterIsShownAndAddsTheLivesThatCame) {
   EXPECT_FALSE(countdown_.running());
 }
 
-TEST_F(Lives, FullLivesHoldTheTimeAndALifeTakenStartsItAgain) {
-  countdown_.set_remaining_seconds(40);
+// The sync of a full player names no countdown (0); the server starts its refill with the
+// first life taken, and so does the countdown.
+TEST_F(Lives, FullLivesHoldItAndALifeTakenFromFullStartsAWholePeriod) {
+  countdown_.set_period_seconds(600);
   counts_.heartNum = 5;
+  countdown_.set_remaining_seconds(0);
   Advance(100);
-  EXPECT_DOUBLE_EQ(countdown_.remaining_seconds(), 40) << "held while full";
+  EXPECT_FALSE(countdown_.running());
   counts_.heartNum = 4;  // a level started
   Advance(10);
-  EXPECT_NEAR(countdown_.remaining_seconds(), 30, 0.05);
+  EXPECT_NEAR(countdown_.remaining_seconds(), 590, 0.05);
+  counts_.heartNum = 3;  // below full already: the refill goes on
+  Advance(10);
+  EXPECT_NEAR(countdown_.remaining_seconds(), 580, 0.05);
 }
 
 TEST_F(Lives, WithoutTimeItWaitsForTheSync) {

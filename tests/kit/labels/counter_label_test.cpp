@@ -69,5 +69,18 @@ TEST_F(CounterLabelTest, BoundAnewItLeavesTheOldCounter) {
   EXPECT_EQ(ui::LabelText(*label), "21");
 }
 
+TEST_F(CounterLabelTest, ACopyFollowsTheSameCounterAndTheOriginalKeepsFollowingIt) {
+  Counter coins = 3;
+  Node* label = Label(coins);
+  Node* copy = label->parent()->CloneUnder(canvas_)->FindChild("Count");
+  coins = 4;
+  EXPECT_EQ(ui::LabelText(*copy), "4");
+  Counter other = 9;
+  copy->Require<CounterLabel>().Bind(other);
+  coins = 5;
+  EXPECT_EQ(ui::LabelText(*label), "5");
+  EXPECT_EQ(ui::LabelText(*copy), "9");
+}
+
 }  // namespace
 }  // namespace tb::testing
