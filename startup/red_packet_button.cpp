@@ -1,6 +1,5 @@
 #include "startup/red_packet_button.h"
 
-#include <optional>
 #include <string>
 
 #include "data/user_data.h"
