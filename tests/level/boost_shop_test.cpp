@@ -92,6 +92,30 @@ TEST_F(BoostShopTest, CoinsShortOpenTheNoGoldPanelAndSendNothing) {
   EXPECT_FALSE(Visible(kNoGold));
 }
 
+// The coins the player sees decide, whatever the last reply's record said: a level's coins
+// counted since, or a continue paid since, are in that one count only.
+TEST_F(BoostShopTest, TheCoinsThePlayerSeesDecideThePurchase) {
+  struct Case {
+    int record_coins, shown_coins;
+    bool sent;
+  };
+  const Case cases[] = {{.record_coins = 0, .shown_coins = 100, .sent = true},
+                        {.record_coins = 100, .shown_coins = 99, .sent = false}};
+  UserData::propinformation()->at(0).goodsPrice = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown_coins);
+    UserData::userinfo()->coin = c.record_coins;
+    LocalData::counts().coin = c.shown_coins;
+    Offer(BoostType::kExtraMoves);
+    const size_t before = SentTo("/props/buyProp");
+    Tap(kBuyButton);
+    EXPECT_EQ(SentTo("/props/buyProp") - before, c.sent ? 1u : 0u);
+    EXPECT_EQ(Visible(kNoGold), !c.sent);
+    if (c.sent) Reply("/props/buyProp", 1);
+    Advance(0.5);
+  }
+}
+
 TEST_F(BoostShopTest, ARefusedPurchaseTakesNothingAndASecondPressIsIgnored) {
   SetCoins(250);
   Offer(BoostType::kStripes);
