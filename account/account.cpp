@@ -33,10 +33,6 @@ namespace tb {
 namespace {
 
 constexpr Color kDark = Color::Rgba(70, 45, 25);
-// Over the level's menus, under the loading panel and the hub's notice and retry panel.
-constexpr int kSortingOrder = 80;
-// Over the map, under the level-start panel.
-constexpr int kButtonSortingOrder = 10;
 
 Node* BuildLoginPrompt(Node* parent) {
   Node* prompt = ui::Screen(parent, "LoginPromptPanel");
@@ -252,7 +248,7 @@ Page* InstallPage(Node* root) {
 
 Account* InstallAccountScreens(Node* canvas) {
   Node* root = ui::Screen(canvas, "Account");
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kAccount);
   MainPanel::Build(root);
   WithdrawDepositPanel* hub = WithdrawDepositPanel::Build(root, nullptr);
   InstallPage<UserWalletPanel>(root);
@@ -273,7 +269,7 @@ Account* InstallAccountScreens(Node* canvas) {
   if (MenuReferences* menus = MenuReferences::Instance()) menus->Register(MenuRole::kAccount, root);
 
   Node* way_in = ui::AddGroup(canvas, "AccountButton", {420, 690}, {140, 140});
-  way_in->AddComponent<Canvas>()->set_sorting_order(kButtonSortingOrder);
+  way_in->AddComponent<Canvas>()->set_layer(DrawLayer::kOverScreen);
   way_in->AddComponent<AccountButtonShown>();
   Button* button = AddLocalizedButton(
       way_in, "Button", "button_round_purple", 1052, "Account", {0, 0}, {130, 130},

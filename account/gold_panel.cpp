@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "engine/ui/image.h"
@@ -33,10 +34,9 @@ GoldPanel* GoldPanel::Build(Node* parent) {
 }
 
 void GoldPanel::OnShown() {
-  const auto& record = UserData::userinfo();
   box_->Get("Balance/Text")
       .Require<LocalizedText>()
-      .set_args({std::to_string(record ? record->balance : 0)});
+      .set_args({std::to_string(LocalData::counts().balance)});
   // The way's own words, as the other way screens show theirs.
   const auto& ways = UserData::waysToConverts();
   if (!ways) return;

@@ -16,8 +16,6 @@
 namespace tb {
 namespace {
 
-// Over the level menus: their settings and pause menus open it, and stay open beneath it.
-constexpr int kSortingOrder = 90;
 constexpr char kChosen[] = "pitch";
 constexpr char kNotChosen[] = "nopitch";
 // The alpha of both lies above 1 and is read as fully opaque.
@@ -50,7 +48,7 @@ LanguagePanel* LanguagePanel::Build(Node* parent) {
         line, choice.label, choice.name, {0, 0}, {480, 120},
         {.size = 60, .color = kOtherLabel, .bold = true, .alignment = Alignment::kMiddleLeft});
   }
-  panel->parent()->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  panel->parent()->AddComponent<Canvas>()->set_layer(DrawLayer::kLanguage);
   return panel->parent()->AddComponent<LanguagePanel>();
 }
 

@@ -78,6 +78,9 @@ void MainPanel::OnCreate() {
   TpNameText = &box.Get("TpNameText").Require<LocalizedText>();
   InviteCodeText = &box.Get("InviteCodeText").Require<LocalizedText>();
   CoinText = &box.Get("CoinText").Require<LocalizedText>();
+  // The sync started when the screen opens brings the balance after the screen has shown it.
+  LocalData::counts().balance.changed().AddListener(
+      this, [this](int32_t bars) { CoinText->set_args({std::to_string(bars)}); });
   box.Get("FacebookButton").Require<Button>().on_click().AddListener(this, [this] {
     ClickFaceBooklogin();
   });
@@ -95,11 +98,10 @@ void MainPanel::OnDisable() { VideoAds::HideBanner(); }
 
 void MainPanel::RefreshInformation() {
   const auto& record = UserData::userinfo();
-  const LocalData* local = LocalData::Instance();
   TpNameText->set_args({record ? record->tpname : std::string()});
   UidText->set_args({record ? std::to_string(record->uid) : std::string()});
   InviteCodeText->set_args({record ? record->inviteCode : std::string()});
-  CoinText->set_args({std::to_string(local ? local->balance : 0)});
+  CoinText->set_args({std::to_string(LocalData::counts().balance)});
   node().Get("Box/FacebookButton").SetActive(!LoginGate::LoggedIn());
   node().Get("Box/SignedIn").SetActive(LoginGate::LoggedIn());
   const auto picture = [] {

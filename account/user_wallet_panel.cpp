@@ -15,16 +15,14 @@
 namespace tb {
 namespace {
 
-// Above the account screen, below the notice and the retry panel.
-constexpr int kSortingOrder = 60;
 const Color kDarkText = Color::Rgba(90, 60, 30);
 
 }  // namespace
 
 Node* BuildAccountCard(Node* parent, std::string name, int title_number, std::string title_text,
                        Vec2 size) {
-  Node* root =
-      parent ? ui::Screen(parent, std::move(name)) : ui::CanvasRoot(std::move(name), kSortingOrder);
+  Node* root = parent ? ui::Screen(parent, std::move(name))
+                      : ui::CanvasRoot(std::move(name), DrawLayer::kOverMenus);
   root->SetActive(false);
   ui::AddDim(root);
   Node* panel = &ui::AddPanel(root, "Panel", {0, 0}, size)->node();

@@ -145,8 +145,7 @@ void WayPanel::SendChecked(const std::string& receive_accounts) {
     LogWarn("WayPanel: the way offers no voucher; nothing is sent");
     return;
   }
-  const auto& record = UserData::userinfo();
-  if (!record || record->balance < voucher->point) {
+  if (LocalData::counts().balance < voucher->point) {
     Refuse({kNotEnoughBars, kNotEnoughBarsText});
     return;
   }

@@ -13,12 +13,6 @@
 namespace tb {
 namespace {
 
-// Above the level map and its reward screens, below the hub's notice and the retry panel. The
-// sign-in of a day's first map opens with it: the pop-up, shown once per start, is closed first
-// and uncovers the calendar, which stays until it is claimed; under the calendar's shade its
-// close button could not be reached.
-constexpr int kSortingOrder = 145;
-
 const Activities* ActivityAt(int index) {
   const auto& activities = UserData::activities();
   if (!activities || index < 0 || static_cast<size_t>(index) >= activities->size()) return nullptr;
@@ -31,7 +25,7 @@ AdsPanel* AdsPanel::Build(Node* parent) {
   World& world = World::Current();
   Node* root = parent ? parent->AddChild("AdsPanel") : world.CreateNode("AdsPanel");
   root->set_size({1080, 1920});
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kAds);
 
   Node* shade = root->AddChild("Shade");
   shade->set_size({1080, 1920});

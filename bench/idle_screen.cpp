@@ -30,7 +30,7 @@ void StopEverything(tb::World& world, tb::Node& node) {
 void AddOutlinedLabels(tb::World& world) {
   tb::Node* root = world.CreateNode("Outlined");
   root->set_size({1080, 1920});
-  root->AddComponent<tb::Canvas>()->set_sorting_order(20);
+  root->AddComponent<tb::Canvas>()->set_layer(tb::DrawLayer::kMapPanels);
   struct Label {
     const char* text;
     int size;

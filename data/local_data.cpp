@@ -27,15 +27,8 @@ LocalData* LocalData::Install() {
 }
 
 void LocalData::OnCreate() {
-  ResourcesKeeper::Current().Use(this);
   LivesCounter::creation_hook().Set(
       this, [this](LivesCounter& counter) { OnLivesCounterCreated(counter); });
-}
-
-void LocalData::OnDestroy() {
-  // The keeper must not count in a record that is gone; it goes back to its own.
-  ResourcesKeeper& keeper = ResourcesKeeper::Current();
-  if (&keeper.counts() == static_cast<ResourceCounts*>(this)) keeper.Use(nullptr);
 }
 
 void LocalData::OnLivesCounterCreated(LivesCounter& counter) {
@@ -74,28 +67,30 @@ Routine LocalData::Refresh() {
 bool LocalData::updateUserInfo() {
   const auto& r = UserData::userinfo();
   if (!r) return true;
-  gameNode = r->gameNode;
-  heartNum = r->heartNum;
-  heartContainer = r->heartContainer;
+  ResourceCounts& c = counts();
+  c.gameNode = r->gameNode;
+  c.heartNum = r->heartNum;
+  c.heartContainer = r->heartContainer;
   bool settled = true;
-  if (r->tlCountDown > 0 && heartNum < heartContainer) {
-    tlCountDown = r->tlCountDown;
-    if (LivesCounter* counter = LivesCounter::Find()) counter->set_remaining_seconds(tlCountDown);
-  } else if (heartNum < heartContainer) {
+  if (r->tlCountDown > 0 && c.heartNum < c.heartContainer) {
+    c.tlCountDown = r->tlCountDown;
+    // The world's countdown, shown or not: a counter made later shows it as it ran on.
+    ResourcesKeeper::Current().lives_countdown().set_remaining_seconds(c.tlCountDown);
+  } else if (c.heartNum < c.heartContainer) {
     settled = false;
   } else {
     LogDebug("體力已滿");
   }
-  balance = r->balance;
-  coin = r->coin;
-  multicolorCandy = r->multicolorCandy;
-  stripes = r->stripes;
-  marmalade = r->marmalade;
-  extraMoves = r->extraMoves;
-  extraTime = r->extraTime;
-  bomb = r->bomb;
-  freeMove = r->freeMove;
-  explodeArea = r->explodeArea;
+  c.balance = r->balance;
+  c.coin = r->coin;
+  c.multicolorCandy = r->multicolorCandy;
+  c.stripes = r->stripes;
+  c.marmalade = r->marmalade;
+  c.extraMoves = r->extraMoves;
+  c.extraTime = r->extraTime;
+  c.bomb = r->bomb;
+  c.freeMove = r->freeMove;
+  c.explodeArea = r->explodeArea;
   return settled;
 }
 

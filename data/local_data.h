@@ -1,17 +1,19 @@
 #pragma once
 
 // The client's working copy of the player's counters (lives, coins, boosts, level) between
-// server contacts. The kit's resources keeper counts in this record (its store), so the board,
-// the lives counter and the menus read and change the same values; SynchronousData() replaces
-// them with the server's player record, which stays the authority.
+// server contacts. The counters themselves are the kit's resources keeper's (counts(): one copy,
+// each announcing its changes), so the board, the lives counter, the labels and the menus read
+// and change the same values; SynchronousData() replaces them with the server's player record,
+// which stays the authority.
 //
 // One per game: installed by the game layer on a node that survives scene loads, so the counts
 // of one start-up carry through every reload of the game scene. Nothing is stored on the device;
 // every launch starts at zero until the start-up's first sync.
 //
-// The lives counter's first remaining time: the start-up sets the setting "TTtime" to 0; the
-// first lives counter created afterwards takes the record's tlCountDown and sets "TTtime" to 1,
-// so later counters (after a reload of the game scene) keep counting their own time.
+// The lives countdown's first remaining time: the start-up sets the setting "TTtime" to 0; the
+// first lives counter created afterwards takes the record's tlCountDown and sets "TTtime" to 1.
+// The countdown is the world's, so later counters (after a reload of the game scene) show the
+// same countdown, which ran on meanwhile.
 
 #include <functional>
 #include <string>
@@ -36,7 +38,7 @@ struct PlayerRecordLink {
   static PlayerRecordLink& Current();
 };
 
-class LocalData : public Component, public ResourceCounts {
+class LocalData : public Component {
  public:
   static constexpr char kTTtime[] = "TTtime";
 
@@ -45,6 +47,10 @@ class LocalData : public Component, public ResourceCounts {
   std::string tpname;
   // Reset to 0 by the level start.
   int OpportunityNumber = 0;
+
+  // The player's counters (heartNum, coin, gameNode, ...): the keeper's, named as the record
+  // names them.
+  static ResourceCounts& counts() { return ResourcesKeeper::Current().counts(); }
 
   // The one in the loaded scene (kept once found); nullptr when there is none: it is never made
   // here, since only the game layer knows where it belongs.
@@ -68,7 +74,6 @@ class LocalData : public Component, public ResourceCounts {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   Routine Refresh();

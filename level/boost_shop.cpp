@@ -129,8 +129,7 @@ void BoostShop::BuyBoost() {
   if (buying_) return;  // one purchase at a time: two would charge twice
   const std::optional<PropInformation> entry = EntryOf(boost_type_);
   if (!entry) return;
-  const auto& record = UserData::userinfo();
-  if (record && record->coin >= entry->goodsPrice) {
+  if (ResourcesKeeper::Current().coins() >= entry->goodsPrice) {
     buying_ = true;
     StartRoutine(Purchase());
     return;
@@ -163,8 +162,7 @@ void BoostShop::Credit(BoostType kind, int price, int count, const std::function
       hub->ShowError(Localization::Get(156, "You don't have enough gold coins!"));
     return;
   }
-  if (auto& record = UserData::userinfo()) record->coin = std::max(0, record->coin - price);
-  // The counters on screen read the local record: it pays the same price.
+  // The one count of coins: the server's record catches up at the next sync.
   keeper.SpendCoins(price);
   keeper.AddBoost(kind, count);
   const std::function<void()> call = then;

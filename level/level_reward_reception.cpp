@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "data/local_data.h"
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "engine/tween.h"
@@ -20,7 +21,7 @@ void LevelRewardReception::OnStart() {
 }
 
 Routine LevelRewardReception::Receive() {
-  const int64_t balance = UserData::userinfo() ? UserData::userinfo()->balance : 0;
+  const int64_t balance = LocalData::counts().balance;
   if (Node* second = second_balance_label.get()) {
     ui::SetLabelText(*second, std::to_string(balance - UserData::bullion()));
     second->SetActive(true);

@@ -9,13 +9,14 @@
 #include "engine/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
+#include "kit/labels/counter_label.h"
 #include "kit/labels/lives_counter_label.h"
 #include "kit/localization.h"
 #include "kit/menus/level_menus.h"
 #include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
-#include "kit/resources/lives_counter.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
@@ -39,14 +40,18 @@ Node* BuildLifeShop(Node* parent) {
   Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
   MenuCloseButton(card);
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
-  // The countdown of the scene's own lives counter: a second clock here would add lives twice.
+  // The lives and the world's countdown, as the map's counter shows them.
   Node* lives =
       &ui::AddImage(card, "Lives", "panel_inset", {0, 40}, {420, 96}, {0.1f, 0.05f, 0.3f, 0.45f})
            ->node();
   const ui::LabelStyle lettering = {.size = 42, .bold = true};
-  ui::AddLabel(lives, "Lifes", "0", {-140, 0}, {120, 90}, lettering);
-  ui::AddLabel(lives, "Time", "", {50, 0}, {240, 80}, lettering);
-  AddLocalizedLabel(lives, "Full", 1040, "Full", {50, 0}, {240, 80}, lettering);
+  CounterLabel::Bind(ui::AddLabel(lives, "Lifes", "0", {-140, 0}, {120, 90}, lettering)->node(),
+                     ResourcesKeeper::Current().counts().heartNum);
+  Node* time = &ui::AddLabel(lives, "Time", "", {50, 0}, {240, 80}, lettering)->node();
+  auto* countdown = lives->AddComponent<LivesCounterLabel>();
+  countdown->set_time_label(time);
+  countdown->set_full_label(
+      AddLocalizedLabel(lives, "Full", 1040, "Full", {50, 0}, {240, 80}, lettering));
   const ui::LabelStyle caption = MenuTextStyle(MenuText::kCaption);
   const ui::ButtonStyle button = {.font_size = 36, .caption_lift = 24};
   Button* video = AddLocalizedButton(card, "Video", "button_purple", 1055, "Watch a video",
@@ -70,9 +75,6 @@ void LifeShop::OnCreate() {
   Node& self = node();
   price_ = &self.Get("Image/Price");
   videos_num_ = &self.Get("Image/VediosNum");
-  lives_ = &self.Get("Image/Lives/Lifes");
-  time_ = &self.Get("Image/Lives/Time");
-  full_ = &self.Get("Image/Lives/Full");
   self.Get("Image/Video").Require<Button>().on_click().AddListener(this, [this] {
     WatchVideoToAddLife();
   });
@@ -124,25 +126,9 @@ void LifeShop::OnEnable() {
   ui::SetLabelText(*price_,
                    std::to_string(figures.recoverTlCoin) + Localization::Get(152, "Gold Coins"));
   WriteFreeRefills();
-  ShowLives();
 }
 
 void LifeShop::OnDisable() { buying_ = false; }
-
-void LifeShop::OnUpdate() { ShowLives(); }
-
-void LifeShop::ShowLives() {
-  ResourcesKeeper& keeper = ResourcesKeeper::Current();
-  ui::SetLabelText(*lives_, std::to_string(keeper.lives()));
-  const LivesCounter* counter = LivesCounter::Find();
-  const bool full = keeper.lives_full();
-  full_->SetActive(full);
-  time_->SetActive(!full && counter);
-  if (full || !counter || !counter->running()) return;
-  // From an hour on the text is left as it was, as on the map's counter.
-  if (const auto text = LivesCountdownText(counter->remaining_seconds()))
-    ui::SetLabelText(*time_, *text);
-}
 
 void LifeShop::WriteFreeRefills() {
   Localize(*videos_num_, 149, "Free({0}/{1})",

@@ -49,19 +49,14 @@ class LifeShop : public Component {
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnUpdate() override;
 
  private:
-  void ShowLives();
   static Routine OpenShop();
   Routine GetUserInfo(int type);
   void WriteFreeRefills();
 
   Ref<Node> price_;
   Ref<Node> videos_num_;
-  Ref<Node> lives_;
-  Ref<Node> time_;
-  Ref<Node> full_;
   int recover_tl_num_ = 0;
   int recover_tl_count_ = 0;
   bool buying_ = false;

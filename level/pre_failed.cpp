@@ -17,6 +17,7 @@
 #include "kit/localization.h"
 #include "kit/menus/menu_animation.h"
 #include "kit/menus/menu_references.h"
+#include "kit/resources/resources_keeper.h"
 #include "kit/text/localized_text.h"
 #include "level/boost_shop.h"
 #include "level/life_shop.h"
@@ -194,8 +195,7 @@ void PreFailed::Buy(std::string_view pack) {
           Notice(VideoAds::NoVideoText());
         });
   } else if (pack == "Buy") {
-    const int coins = data.userinfo ? data.userinfo->coin : 0;
-    if (coins < data.unlockCoin) {
+    if (ResourcesKeeper::Current().coins() < data.unlockCoin) {
       if (NoGoldPanel* panel = NoGoldPanel::Instance()) panel->Show();
       return;
     }
@@ -220,10 +220,10 @@ Routine PreFailed::SendRevive(int type) {
   if (type == 1) {
     ++data.videoUnlock;
   } else {
-    if (data.userinfo) data.userinfo->coin = std::max(0, data.userinfo->coin - data.unlockCoin);
-    // The counters on screen read the local record: it pays the same price.
-    if (LocalData* local = LocalData::Instance())
-      local->coin = std::max(0, local->coin - data.unlockCoin);
+    // The one count of coins: the server has charged them, so they go even when the count had
+    // fallen short meanwhile; its record catches up at the next sync.
+    Counter& coins = ResourcesKeeper::Current().counts().coin;
+    coins = std::max(0, coins - data.unlockCoin);
   }
   buying_ = false;
   Continue();

@@ -45,8 +45,6 @@ struct CommunicationCenter::Request {
 
 namespace {
 
-constexpr int kHubSortingOrder = 150;
-
 std::function<void()> RetryAction(Ref<CommunicationCenter> hub, Message message,
                                   const RequestArgs& args) {
   return [hub, message, args] {
@@ -81,8 +79,7 @@ void CommunicationCenter::OnStart() {
 
 void CommunicationCenter::BuildPanels() {
   Node& self = node();
-  if (!self.GetComponent<Canvas>())
-    self.AddComponent<Canvas>()->set_sorting_order(kHubSortingOrder);
+  if (!self.GetComponent<Canvas>()) self.AddComponent<Canvas>()->set_layer(DrawLayer::kLink);
 
   LoadingPanel = self.FindChild("LoadingPanel");
   if (!LoadingPanel) {

@@ -10,19 +10,14 @@
 #include "kit/ui/layout.h"
 
 namespace tb {
-namespace {
-
-// Above the loading overlay and the notice.
-constexpr int kSortingOrder = 200;
-
-}  // namespace
+namespace {}  // namespace
 
 RetryPanel* RetryPanel::Instance() { return FindSingleton<RetryPanel>(); }
 
 RetryPanel* RetryPanel::Build(Node* parent) {
   World& world = World::Current();
   Node* root = parent ? parent->AddChild("RetryPanel") : world.CreateNode("RetryPanel");
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kRetry);
   root->set_size({1080, 1920});
 
   // The backdrop catches every tap below the box.

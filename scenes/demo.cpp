@@ -252,7 +252,7 @@ void BuildBoosts(Node* canvas) {
 }
 
 void BuildDialog(World& world, DemoScreen& screen) {
-  Node* root = ui::CanvasRoot("QuitDialog", 10);
+  Node* root = ui::CanvasRoot("QuitDialog", DrawLayer::kOverScreen);
   ui::AddDim(root);
   Node* b = &ui::AddPanel(root, "Box", {0, 40}, {820, 640},
                           {.title = "Leave? 要离开吗?",

@@ -88,15 +88,15 @@ void StartOfflineIfFresh() {
     keeper.AddBoost(kind, 3);
 }
 
-// A counter chip of the top bar: its back, its icon and the counter label named `label`.
-Node* AddChip(Node* bar, const char* name, const char* label, const char* icon, Vec2 icon_size,
-              float x) {
+// A counter chip of the top bar: its back, its icon and the label named `label` showing
+// `counter`.
+Node* AddChip(Node* bar, const char* name, const char* label, const Counter& counter,
+              const char* icon, Vec2 icon_size, float x) {
   Node* chip =
       &ui::AddImage(bar, name, "panel_inset", {x, 0}, {240, 84}, {0.1f, 0.05f, 0.3f, 0.5f})->node();
   ui::AddImage(chip, "Image", icon, {-100, 4}, icon_size);
-  ui::AddLabel(chip, label, "0", {25, 0}, {160, 80}, kChipLabel)
-      ->node()
-      .AddComponent<CounterLabel>();
+  CounterLabel::Bind(ui::AddLabel(chip, label, "0", {25, 0}, {160, 80}, kChipLabel)->node(),
+                     counter);
   return chip;
 }
 
@@ -121,8 +121,9 @@ void BuildMap(World& world) {
   BuildLivesCounter(bar, {-380, 0})->AddComponent<Button>()->on_click().AddListener(map, [] {
     LifeShop::ChickAddLifeButton();
   });
-  AddChip(bar, "Gems", "GemsNum", "glodcoin", {96, 96}, -125);
-  Node* gold = AddChip(bar, "Gold", "Golds", "goldbar", {110, 82}, 130);
+  const ResourceCounts& counts = ResourcesKeeper::Current().counts();
+  AddChip(bar, "Gems", "GemsNum", counts.coin, "glodcoin", {96, 96}, -125);
+  Node* gold = AddChip(bar, "Gold", "Golds", counts.balance, "goldbar", {110, 82}, 130);
   // The reward welcome: the balance before the level's bars, the pieces and where they land.
   Node& gold_bar = gold->Get("Image");
   gold_bar.set_name("GoldBar");
@@ -137,7 +138,7 @@ void BuildMap(World& world) {
   reception->piece_template = piece;
   reception->piece_container = pieces;
   reception->target = &gold_bar;
-  AddChip(bar, "Level", "Level", "star", {90, 90}, 385);
+  AddChip(bar, "Level", "Level", counts.gameNode, "star", {90, 90}, 385);
 
   Button* play = ui::AddButton(root, "StartGameButton", "button_yellow", "", {0, -830}, {520, 160});
   AddLocalizedLabel(

@@ -17,9 +17,6 @@
 namespace tb {
 namespace {
 
-// Above every screen of the game, its notices and message boxes included.
-constexpr int kVideoSortingOrder = 500;
-
 bool ParseNumber(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -175,7 +172,7 @@ void AdStandInCore::ShowVideo(Video video) {
   const bool rewarded = video.kind == "Rewarded video";
   Node* root = world_.CreateNode(rewarded ? "AdVideo" : "AdInterstitial");
   root->set_size({1080, 1920});
-  root->AddComponent<Canvas>()->set_sorting_order(kVideoSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kVideo);
   // An advert stays up while the game changes scenes behind it.
   world_.DontDestroyOnLoad(root);
 

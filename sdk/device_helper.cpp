@@ -130,7 +130,7 @@ Node* DeviceHelper::BuildShareSheet(const std::string& text) {
   if (Node* old = world.Find(kShareSheetName); old && !old->destroy_pending()) old->Destroy();
   Node* root = world.CreateNode(kShareSheetName);
   world.DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->set_sorting_order(kShareSheetSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kPlatformSheet);
   root->set_size({1080, 1920});
   Node* shade = root->AddChild("Panel");
   shade->set_size({1080, 1920});

@@ -30,7 +30,6 @@ class DeviceHelper final : public NativeHelper {
   void ShareAction(const std::string& title, const std::string& text) override;
 
   static constexpr char kShareSheetName[] = "ShareSheet";
-  static constexpr int kShareSheetSortingOrder = 300;
 
   // What the helper was asked, for tests and headless runs.
   int set_context_calls() const { return set_context_calls_; }

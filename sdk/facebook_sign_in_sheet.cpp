@@ -16,8 +16,6 @@
 namespace tb {
 namespace {
 
-// Above every screen of the game, the retry panel included: the library's own screen.
-constexpr int kSortingOrder = 300;
 constexpr Color kInk = Color::Rgba(60, 40, 20);
 
 Text* Label(Node* parent, const std::string& name, Vec2 at, Vec2 size, int font_size,
@@ -54,7 +52,7 @@ FacebookSignInSheet* FacebookSignInSheet::Build(const std::string& name,
   Node* root = world.CreateNode(kName);
   // The library's screen lies outside the game's scenes: a scene load does not take it away.
   world.DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kPlatformSheet);
   root->set_size({1080, 1920});
 
   Node* shade = root->AddChild("Panel");

@@ -11,9 +11,6 @@
 namespace tb {
 namespace {
 
-// Below the advert panels, above the game's screens.
-constexpr int kBannerSortingOrder = 450;
-
 // Why a load came back empty.
 std::string NoFill(const AdStandInCore& core) {
   return core.initialized ? "No fill" : "The SDK is not initialised";
@@ -167,7 +164,7 @@ class MobileAdsStandIn::BannerStandIn final : public MobileAdsSdk::Banner {
     World& world = core_.world();
     Node* root = world.CreateNode("AdBanner");
     root->set_size({1080, 1920});
-    root->AddComponent<Canvas>()->set_sorting_order(kBannerSortingOrder);
+    root->AddComponent<Canvas>()->set_layer(DrawLayer::kBanner);
     world.DontDestroyOnLoad(root);
     // The standard banner's 320x50 at the reference screen's width.
     Node* strip = root->AddChild("Strip");

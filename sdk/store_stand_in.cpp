@@ -24,9 +24,6 @@
 namespace tb {
 namespace {
 
-// Above the request hub's panels and the retry panel: the store's dialog covers the game.
-constexpr int kSheetSortingOrder = 300;
-
 std::string Hex(const unsigned char* bytes, size_t size) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -116,7 +113,7 @@ PurchaseSheet* PurchaseSheet::Build() {
   World& world = World::Current();
   Node* root = world.CreateNode("StorePurchaseSheet");
   world.DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->set_sorting_order(kSheetSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kPlatformSheet);
   root->set_size({1080, 1920});
 
   Node* shade = root->AddChild("Panel");

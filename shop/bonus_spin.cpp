@@ -126,7 +126,7 @@ BoostType BonusSpin::IntToEnum(int num) {
 
 BonusSpin* BonusSpin::Build(Node* parent) {
   Node* root = ui::Screen(parent, "BonusSpin");
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kMapPanels);
   ui::AddDim(root);
   Image* card_image = ui::AddPanel(root, "Image", {0, 0}, {1000, 1560});
   Node* card = &card_image->node();

@@ -25,9 +25,6 @@ class BonusSpin : public Component {
  public:
   static constexpr int kSectors = 10;
   static constexpr float kSectorDegrees = 36;
-  // Over the map and the buttons other screens put on it (their own canvases), under the
-  // shop, the level menus and the notices.
-  static constexpr int kSortingOrder = 20;
   static constexpr double kTurnSeconds = 5;
   // Six whole turns the player's clockwise, counted from sector 0.
   static constexpr int kTurnOffset = -2196;

@@ -36,7 +36,7 @@ Routine ShowWhenFilled(Ref<CommunicationCenter> hub, Ref<Node> shop) {
 
 ShopPanel* ShopPanel::Build(Node* parent) {
   Node* root = ui::Screen(parent, "ShopPanel");
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kShop);
   ui::AddDim(root);
   Image* panel = ui::AddPanel(root, "Panel", {0, -40}, {980, 1560}, {.title = " "});
   Localize(panel->node().Get("Title"), 1061, "Shop");
@@ -153,7 +153,7 @@ void ShopPanel::Close() {
     Hide();
     for (const Ref<Node>& obj : objs)
       if (Node* o = obj.get()) o->SetActive(true);
-    if (Canvas* c = MainCanvas.get()) c->set_sorting_order(0);
+    if (Canvas* c = MainCanvas.get()) c->set_layer(DrawLayer::kScreen);
     if (Node* m = levelMap.get()) m->SetActive(false);
     return;
   }
@@ -162,7 +162,7 @@ void ShopPanel::Close() {
   world().tweens().MoveLocalY(&panel, kHiddenHeight, 0.3).OnComplete([me] {
     ShopPanel* shop = me.get();
     if (!shop) return;
-    if (Canvas* c = shop->MainCanvas.get()) c->set_sorting_order(0);
+    if (Canvas* c = shop->MainCanvas.get()) c->set_layer(DrawLayer::kScreen);
     if (Node* b = shop->settingButton.get()) b->SetActive(true);
     shop->Hide();
   });

@@ -24,10 +24,6 @@ class Node;
 
 class ShopPanel : public Component {
  public:
-  // Above the level menus' canvas, whose panels open it (and whose dark background lies behind
-  // it then), under the hub's notices and the purchase sheet.
-  static constexpr int kSortingOrder = 55;
-
   // "ShopPanel" under `parent`, hidden: "Panel" with "Close" and the list "Panel/List"
   // ("Viewport/Content" holds the rows), and the hidden row template "ShopItem".
   static ShopPanel* Build(Node* parent);

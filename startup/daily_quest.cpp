@@ -281,7 +281,7 @@ void InstallRewardScreens(Node* map_canvas) {
   Node* layer = ui::Screen(map_canvas, "RewardScreens");
   // Over the map and the buttons other screens put on it (their own canvases), under the
   // shop, the level menus and the notices a claim may raise.
-  layer->AddComponent<Canvas>()->set_sorting_order(DailyQuest::kSortingOrder);
+  layer->AddComponent<Canvas>()->set_layer(DrawLayer::kMapPanels);
   DailyQuest* panel = DailyQuest::Build(layer);
   SignInDialog* sign_in = SignInDialog::Build(layer);
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });

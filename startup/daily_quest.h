@@ -16,8 +16,6 @@ class DailyQuest : public Component {
  public:
   enum Task { kDailyQuest = 0, kLevelRewad = 1 };
   static constexpr float kRowStep = 320;
-  // Of the reward screens' layer (the panel and the sign-in dialog), as the wheel's.
-  static constexpr int kSortingOrder = 20;
 
   // The panel "DailyQuest" under `parent`, hidden: "Box", "button1" and "button2" (the tabs,
   // each with "Picture" and "Text"), the list "List" with the rows' container

@@ -24,7 +24,7 @@ Ref<LoaingCanvas>& Slot() { return World::Current().Global<LoaingCanvasSlot>().c
 LoaingCanvas* LoaingCanvas::Build() {
   Node* root = World::Current().CreateNode("LoaingCanvas");
   root->set_size({1080, 1920});
-  root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
+  root->AddComponent<Canvas>()->set_layer(DrawLayer::kLoading);
   UpdatePanel::Build(root);
   return root->AddComponent<LoaingCanvas>();
 }

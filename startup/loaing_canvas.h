@@ -27,8 +27,6 @@ class UpdatePanel;
 
 class LoaingCanvas : public MonoSingleton<LoaingCanvas> {
  public:
-  static constexpr int kSortingOrder = 140;  // over the screens, under the hub's panels
-
   // "LoaingCanvas" as a root, with its update panel.
   static LoaingCanvas* Build();
 

@@ -1,6 +1,5 @@
 #include "startup/red_packet_button.h"
 
-#include <optional>
 #include <string>
 
 #include "data/user_data.h"
@@ -51,12 +50,8 @@ RedPacketButton* RedPacketButton::Build(Node* parent, Vec2 at) {
   badge->node().AddComponent<RectMask>();
   Node* group = ui::AddGroup(&badge->node(), "TextGroup", {0, 0}, kBadgeSize);
   const ui::LabelStyle count = {.size = 40, .color = Color::Rgba(170, 20, 40), .bold = true};
-  ui::AddLabel(group, "RedPacketNum", "0", {0, 0}, kBadgeSize, count)
-      ->node()
-      .AddComponent<CounterLabel>();
-  ui::AddLabel(group, "RedPacketNum2", "0", {0, kSlide}, kBadgeSize, count)
-      ->node()
-      .AddComponent<CounterLabel>();
+  ui::AddLabel(group, "RedPacketNum", "0", {0, 0}, kBadgeSize, count);
+  ui::AddLabel(group, "RedPacketNum2", "0", {0, kSlide}, kBadgeSize, count);
 
   Image* effects = ui::AddImage(node, "Effects", "redpacket", {0, 0}, {110, 136});
   effects->set_raycast_target(false);
@@ -71,13 +66,9 @@ void RedPacketButton::OnCreate() {
   reward_num_ = &text_group_->Get("RedPacketNum");
   reward_num2_ = &text_group_->Get("RedPacketNum2");
   effects_ = &node().Get("Effects");
-  // The count labels read this button's count.
-  CounterSource source = CounterLabels::source();
-  source.red_packets = [] {
-    return g_instance ? std::optional<int64_t>(g_instance->RedPacketNum) : std::nullopt;
-  };
-  source.invite = [] { return UserData::invite(); };
-  CounterLabels::SetSource(std::move(source));
+  // The labels live under this button, so its count outlives them.
+  if (UserData::invite()) CounterLabel::Bind(*reward_num_, RedPacketNum);
+  CounterLabel::Bind(*reward_num2_, RedPacketNum);
 
   if (!LadderOffered()) {
     node().SetActive(false);
@@ -85,8 +76,6 @@ void RedPacketButton::OnCreate() {
   }
   const auto& steps = UserData::UserGameLevelReward();
   if (steps) RedPacketNum = static_cast<int>(steps->size());
-  // The labels showed their first value before there was a count to read.
-  for (Node* label : {reward_num_, reward_num2_}) label->Require<CounterLabel>().Refresh();
   if (UserData::isShowRedPack()) {
     showRedPacket();
     UserData::isShowRedPack() = false;
@@ -101,12 +90,8 @@ void RedPacketButton::OnDestroy() {
 
 void RedPacketButton::showRedPacket() {
   // The old count stays as it is while the new one slides over it.
-  if (auto* counting = reward_num_->GetComponent<CounterLabel>()) {
-    counting->StopAllRoutines();
-    counting->set_enabled(false);
-  }
+  if (auto* counting = reward_num_->GetComponent<CounterLabel>()) counting->set_enabled(false);
   ui::SetLabelText(*reward_num_, std::to_string(RedPacketNum - 1));
-  ui::SetLabelText(*reward_num2_, std::to_string(RedPacketNum));
 
   Node* effect = effects_->CloneUnder(node().parent());
   effect->set_name("Effect");

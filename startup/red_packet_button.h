@@ -2,6 +2,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "kit/resources/counter.h"
 
 namespace tb {
 
@@ -34,7 +35,9 @@ class RedPacketButton : public Component {
   // One reward fewer waiting; at none the button hides.
   void NumCutDown();
 
-  int RedPacketNum = 0;
+  // The rewards waiting; "RedPacketNum2" shows it, and "RedPacketNum" too while invitations are
+  // open.
+  Counter RedPacketNum;
   Button& button() const { return *button_; }
   // The flying packet while it flies.
   Node* effect() const { return effect_; }

@@ -23,7 +23,7 @@ class Node;
 class Text;
 class World;
 
-// Draws a world's UI: canvases by sorting order, each canvas's nodes in hierarchy order (a
+// Draws a world's UI: canvases by layer, each canvas's nodes in hierarchy order (a
 // parent before its children, siblings in order), images and texts batched together, RectMask
 // subtrees clipped by scissor. Needs a current GL context for its whole life.
 class UiRenderer {

@@ -13,9 +13,8 @@ std::vector<Canvas*> CanvasesInDrawOrder(World& world) {
     for (Canvas* canvas : root->GetComponentsInChildren<Canvas>())
       if (canvas->enabled()) canvases.push_back(canvas);
   // Tree order is the tie-break, so the sort must be stable.
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sorting_order() < b->sorting_order();
-  });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->layer() < b->layer(); });
   return canvases;
 }
 

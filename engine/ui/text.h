@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ui/alignment.h"
@@ -18,7 +19,12 @@ class Text : public Graphic {
 
   // UTF-8.
   const std::string& text() const { return text_; }
-  void set_text(std::string text) { text_ = std::move(text); }
+  void set_text(std::string text) {
+    text_ = std::move(text);
+    ++writes_;
+  }
+  // How many times the text was set, changed or not: the benchmarks count a screen's work by it.
+  uint64_t writes() const { return writes_; }
   int font_size() const { return font_size_; }
   void set_font_size(int size) { font_size_ = size; }
   Alignment alignment() const { return alignment_; }
@@ -38,6 +44,7 @@ class Text : public Graphic {
   bool wrap_ = true;
   Overflow overflow_ = Overflow::kOverflow;
   bool bold_ = false;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace tb

@@ -14,7 +14,7 @@ class Selectable;
 class World;
 
 // The node of the topmost hit target under a canvas point, nullptr when none. Layers go by
-// canvas sorting order; within a canvas a node drawn later (later in tree order, children after
+// canvas layer; within a canvas a node drawn later (later in tree order, children after
 // their parent) lies on top. Targets are raycast-target graphics and the rectangles of enabled
 // widgets (buttons, toggles, fields, scroll views), drawn or not; a target that is not a button
 // still catches the tap (a full-screen loading overlay blocks everything below it). A RectMask

@@ -85,6 +85,10 @@ BoostIcon* BoostIcon::Build(Node* parent, BoostType kind, Role role, Vec2 at) {
     icon->check_ = check;
   }
   root->AddComponent<Button>()->on_click().AddListener(icon, [icon] { icon->Tap(); });
+  // The badge follows the stock as it changes, not by looking at it every frame.
+  if (const Counter* stock = ResourcesKeeper::Current().StockOf(kind))
+    stock->changed().AddListener(icon, [icon](int32_t) { icon->ShowCount(); });
+  icon->ShowCount();
   icon->Refresh(true);
   if (role == Role::kPreLevel) icon->Check(BoostChoices::Current().chosen(kind));
   return icon;
@@ -138,14 +142,16 @@ void BoostIcon::OnStart() {
   if (LevelController* controller = LevelController::Existing()) Listen(*controller);
 }
 
-void BoostIcon::OnUpdate() { Refresh(false); }
+void BoostIcon::OnUpdate() {
+  if (role_ == Role::kInPlay) Refresh(false);
+}
+
+void BoostIcon::ShowCount() {
+  const int count = ResourcesKeeper::Current().Count(kind_);
+  if (Text* text = count_.get()) text->set_text(count > 0 ? std::to_string(count) : "+");
+}
 
 void BoostIcon::Refresh(bool force) {
-  const int count = ResourcesKeeper::Current().Count(kind_);
-  if (force || count != shown_count_) {
-    shown_count_ = count;
-    if (Text* text = count_.get()) text->set_text(count > 0 ? std::to_string(count) : "+");
-  }
   if (role_ != Role::kInPlay) return;
   const LevelController* controller = LevelController::Existing();
   const bool armed = controller && controller->armed_boost() == kind_;

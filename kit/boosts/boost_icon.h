@@ -44,6 +44,8 @@ class BoostIcon : public Component {
 
  private:
   void Listen(LevelController& controller);
+  void ShowCount();
+  // The in-play icon's state: greyed while the boost cannot be used, breathing while armed.
   void Refresh(bool force);
   void Check(bool on);
 
@@ -52,7 +54,6 @@ class BoostIcon : public Component {
   Ref<Image> icon_;
   Ref<Text> count_;
   Ref<Node> check_;
-  int shown_count_ = -1;
   int shown_usable_ = -1;
   Ref<LevelController> listening_;
 };

@@ -1,69 +1,42 @@
 #pragma once
 
-// The counter labels of the map and the menus: each label shows, in decimal, the counter its
-// node's name stands for, refreshed when it is shown and every half second after (real time,
-// so paused play does not freeze them):
-//   "Lifes"                     lives now
-//   "Golds", "PlayerGoldtext"   the player's balance
-//   "GemsNum"                   the player's coins
-//   "Level"                     the player's current level
-//   "RedPacketNum"              the level rewards waiting on the red packet button, only while
-//                               invitations are open
-//   "RedPacketNum2"             the same, whenever the red packet button exists
-// A label whose value is not available keeps its text. The values come from a CounterSource:
-// by default the resources keeper's counts (the game's local record once it hands its counts
-// over) with no red packet button; the player data layer installs its own.
-
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
+// A label that shows a counter in decimal. Bound once to its counter (the builder of its screen
+// says which: the keeper's lives, coins, balance or level, a button's badge count), it writes
+// the counter's value at once and again in the call that changes the counter, so it is right in
+// that same frame, and it does nothing on the frames in between. While hidden or disabled it
+// keeps its text (a screen that animates the number itself disables it) and shows the counter
+// again when it is shown or enabled.
 
 #include "engine/component.h"
-#include "engine/routine.h"
 
 namespace tb {
 
-struct CounterSource {
-  std::function<int64_t()> lives;
-  std::function<int64_t()> balance;
-  std::function<int64_t()> coin;
-  std::function<int64_t()> level;
-  // The red packet button's count; none while there is no such button.
-  std::function<std::optional<int64_t>()> red_packets;
-  std::function<bool()> invite;
+class Counter;
+class Node;
 
-  // The resources keeper's counts, no red packet button.
-  static CounterSource Kit();
-};
-
-class CounterLabels {
- public:
-  static constexpr double kRefreshSeconds = 0.5;
-
-  // The source of the running world (Kit() until replaced). Missing functions read as "not
-  // available".
-  static void SetSource(CounterSource source);
-  static const CounterSource& source();
-
-  static bool IsCounterName(std::string_view label_name);
-  // The text the label named `label_name` shows now; none when it has nothing to show.
-  static std::optional<std::string> ValueFor(std::string_view label_name);
-};
-
-// Put on a counter label's node (a plain or shadowed label of kit/ui/layout.h).
 class CounterLabel : public Component {
  public:
-  // Writes the value now; false when the label has nothing to show.
-  bool Refresh();
+  // Puts a counter label on `label` (a plain or shadowed label of kit/ui/layout.h) bound to
+  // `counter`, which must outlive the label: a counter of the running world, or one held by a
+  // component on the label's node or above it.
+  static CounterLabel* Bind(Node& label, const Counter& counter);
+
+  // Shows `counter` from now on instead of the counter bound before.
+  void Bind(const Counter& counter);
+  // Writes the bound counter's value now (nothing while unbound).
+  void Show();
 
  protected:
-  void OnCreate() override;
-  void OnEnable() override;
+  void OnEnable() override { Show(); }
+  // A copy follows the original's counter.
+  void OnCloned() override;
 
  private:
-  Routine Refreshing();
+  void Listen();
+
+  // The listener ends with the label by itself; a label bound anew leaves its old counter.
+  const Counter* counter_ = nullptr;
+  int listener_ = 0;
 };
 
 }  // namespace tb

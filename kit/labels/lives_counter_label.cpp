@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 #include "kit/labels/counter_label.h"
 #include "kit/resources/lives_counter.h"
 #include "kit/resources/resources_keeper.h"
@@ -27,23 +28,42 @@ std::optional<std::string> LivesCountdownText(double remaining_seconds) {
   return std::to_string(seconds < 0 ? 0 : seconds) + "s";
 }
 
-LivesCounterLabel::LivesCounterLabel() { UseFixedUpdate(); }
+void LivesCounterLabel::OnCreate() {
+  LivesCounter::countdown().changed().AddListener(this, [this] {
+    if (!is_active_and_enabled()) return;
+    Show();
+    WakeAtNextTurn();
+  });
+}
+
+void LivesCounterLabel::OnEnable() {
+  // Announces, which shows the labels and sets the wake-up.
+  LivesCounter::countdown().Tick();
+}
+
+void LivesCounterLabel::WakeAtNextTurn() {
+  wake_.Stop();
+  const double wait = LivesCounter::countdown().SecondsUntilShownChange();
+  if (wait == LivesCountdown::kNever) return;
+  // Bound to the label: hidden, it stops waking the loop.
+  wake_ = world().CallLater(
+      this, wait, [] { LivesCounter::countdown().Tick(); }, TimeKind::kReal);
+}
 
 void LivesCounterLabel::Show() {
-  const LivesCounter* counter = node().GetComponent<LivesCounter>();
-  if (!counter) return;
+  LivesCountdown& countdown = LivesCounter::countdown();
   Node* time = time_label_.get();
   Node* full = full_label_.get();
-  if (counter->full()) {
+  if (countdown.full()) {
     if (time) EnableTexts(*time, false);
     if (full) full->SetActive(true);
     return;
   }
-  if (!counter->running()) return;
+  if (!countdown.running()) return;
   if (full) full->SetActive(false);
   if (!time) return;
   EnableTexts(*time, true);
-  if (const auto text = LivesCountdownText(counter->remaining_seconds()))
+  if (const auto text = LivesCountdownText(countdown.remaining_seconds()))
     ui::SetLabelText(*time, *text);
 }
 
@@ -56,7 +76,7 @@ Node* BuildLivesCounter(Node* parent, Vec2 at) {
   // The life count sits on the heart.
   ui::AddLabel(root, "Lifes", "0", {-100, 4}, {90, 90},
                {.size = 44, .bold = true, .shadow = {0.5f, 0.05f, 0.15f, 0.6f}});
-  root->Get("Lifes").AddComponent<CounterLabel>();
+  CounterLabel::Bind(root->Get("Lifes"), ResourcesKeeper::Current().counts().heartNum);
   const ui::LabelStyle style = {.size = 40, .bold = true};
   ui::AddLabel(root, "Time", "", {40, 0}, {200, 80}, style);
   Node* full = AddLocalizedLabel(root, "Full", 1040, "Full", {40, 0}, {200, 80}, style);

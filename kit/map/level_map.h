@@ -4,7 +4,7 @@
 // scroll view.
 //
 //  - Reached levels are those up to the latest reached level, ReachedLevel(): the resources
-//    keeper's gameNode (the local record's, once it hands its counters over), at least 1.
+//    keeper's gameNode, at least 1.
 //    Passed levels show gold, the latest reached one pulses, later ones are grey with a lock.
 //  - Only the nodes in view exist: a small pool of node widgets is laid out again when the
 //    scroll offset changes, so a still map costs no frame work beyond drawing, and 699 levels

@@ -20,12 +20,6 @@
 namespace tb {
 namespace {
 
-// Sorting orders: the board's canvas lies below the menus, the game-over canvas above them, and
-// the loading panel above all but the retry panel.
-constexpr int kMenusOrder = 50;
-constexpr int kGameOverOrder = 60;
-constexpr int kLoadingOrder = 150;
-
 constexpr Color kTitleShadow = {0.55f, 0.2f, 0.05f, 0.6f};
 constexpr Color kDeepShadow = {0.25f, 0.1f, 0.45f, 0.7f};
 constexpr Color kGrayHeart = {0.78f, 0.76f, 0.84f, 1};
@@ -346,7 +340,7 @@ Node* BuildSettingsButton(Node* parent) {
 }
 
 Node* BuildLoadingPanel() {
-  Node* root = ui::CanvasRoot("LevelLoading", kLoadingOrder);
+  Node* root = ui::CanvasRoot("LevelLoading", DrawLayer::kLink);
   ui::AddImage(root, "Background", "background", {0, 0}, {1080, 1920});
   ui::AddImage(root, "Glow", "glow", {0, 120}, {520, 520}, ui::WithAlpha(theme::kGoldLight, 0.5f));
   Image* ring = ui::AddImage(root, "Ring", "circle", {0, 120}, {220, 220}, theme::kGold);
@@ -384,7 +378,7 @@ Color MenuGlowColor() { return ui::WithAlpha(theme::kGoldLight, 0.8f); }
 
 MenuReferences& BuildLevelMenus() {
   World& world = World::Current();
-  Node* global = ui::CanvasRoot("CanvasGlobal", kMenusOrder);
+  Node* global = ui::CanvasRoot("CanvasGlobal", DrawLayer::kLevelMenus);
   BuildSettingsButton(global);
   Node* tutorials = ui::AddGroup(global, "Tutorials", {0, 0}, {1080, 1920});
   tutorials->SetActive(false);
@@ -402,7 +396,7 @@ MenuReferences& BuildLevelMenus() {
   Node* pre_game_over = BuildMenuPreGameOver(global);
 
   Node* canvas = world.Find("Canvas");
-  if (!canvas) canvas = ui::CanvasRoot("Canvas", kGameOverOrder);
+  if (!canvas) canvas = ui::CanvasRoot("Canvas", DrawLayer::kOverMenus);
   Node* game_over = BuildMenuGameOver(canvas);
   Node* loading = BuildLoadingPanel();
 

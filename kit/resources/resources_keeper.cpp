@@ -8,8 +8,8 @@
 namespace tb {
 namespace {
 
-void AddSaturating(int32_t& counter, int64_t amount) {
-  const int64_t sum = static_cast<int64_t>(counter) + amount;
+void AddSaturating(Counter& counter, int64_t amount) {
+  const int64_t sum = static_cast<int64_t>(counter.value()) + amount;
   counter = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
 }
 
@@ -17,7 +17,13 @@ void AddSaturating(int32_t& counter, int64_t amount) {
 
 ResourcesKeeper& ResourcesKeeper::Current() { return World::Current().Global<ResourcesKeeper>(); }
 
-int32_t* ResourcesKeeper::StockOf(BoostType kind) {
+ResourcesKeeper::ResourcesKeeper() {
+  // The countdown is the keeper's own, so these listeners live exactly as long as what they reach.
+  for (Counter* lives : {&counts_.heartNum, &counts_.heartContainer})
+    lives->changed().AddUnboundListener([this](int32_t) { lives_countdown_.OnLivesChanged(); });
+}
+
+Counter* ResourcesKeeper::StockOf(BoostType kind) {
   ResourceCounts& c = counts();
   switch (kind) {
     case BoostType::kExtraMoves:
@@ -48,12 +54,12 @@ int32_t* ResourcesKeeper::StockOf(BoostType kind) {
 }
 
 int ResourcesKeeper::Count(BoostType kind) {
-  const int32_t* stock = StockOf(kind);
-  return stock ? *stock : 0;
+  const Counter* stock = StockOf(kind);
+  return stock ? stock->value() : 0;
 }
 
 bool ResourcesKeeper::AddBoost(BoostType kind, int count) {
-  int32_t* stock = StockOf(kind);
+  Counter* stock = StockOf(kind);
   if (!stock || count < 0) return false;
   AddSaturating(*stock, count);
   return true;
@@ -61,7 +67,7 @@ bool ResourcesKeeper::AddBoost(BoostType kind, int count) {
 
 bool ResourcesKeeper::UseBoost(BoostType kind) {
   if (kind == BoostType::kGold || kind == BoostType::kGoldBar) return false;
-  int32_t* stock = StockOf(kind);
+  Counter* stock = StockOf(kind);
   if (!stock || *stock <= 0) return false;
   --*stock;
   boost_used.Invoke(kind);

@@ -2,10 +2,11 @@
 
 // Lives, coins and boosts as the board and its screens count them.
 //
-// The counters live in a ResourceCounts: the keeper's own until the game's local record hands
-// over its own with Use() (the local record holds the same fields by the same names and lets
-// the server's sync overwrite them; the keeper only reads and changes them in between). The
-// keeper is one per running world (Current()), so it survives reloads of the game scene.
+// The keeper is the one home of the player's counters (one per running world, Current(), so it
+// survives reloads of the game scene). Each counter announces its own changes (Counter), and
+// the lives countdown lives beside them: labels and screens bind to these, never to a copy. The
+// game's local record (LocalData) fills them from the server's player record at each sync; the
+// board and the menus change them in between.
 //
 //  - AddBoost(kind, n) adds n to the kind's stock: each boost its own counter, Gold to the coins,
 //    GoldBar to the balance; Packages and None have no stock and add nothing.
@@ -18,37 +19,42 @@
 
 #include "engine/ui/ui_event.h"
 #include "kit/resources/boost_type.h"
+#include "kit/resources/counter.h"
+#include "kit/resources/lives_countdown.h"
 
 namespace tb {
 
 // The counters, named as the local record names them.
 struct ResourceCounts {
-  int32_t heartNum = 0;
-  int32_t heartContainer = 0;
-  int32_t balance = 0;
-  int32_t coin = 0;
-  int32_t tlCountDown = 0;
-  int32_t extraMoves = 0;
-  int32_t extraTime = 0;
-  int32_t bomb = 0;
-  int32_t freeMove = 0;
-  int32_t explodeArea = 0;
-  int32_t multicolorCandy = 0;
-  int32_t stripes = 0;
-  int32_t marmalade = 0;
-  int32_t gameNode = 0;
+  Counter heartNum;
+  Counter heartContainer;
+  Counter balance;
+  Counter coin;
+  Counter tlCountDown;
+  Counter extraMoves;
+  Counter extraTime;
+  Counter bomb;
+  Counter freeMove;
+  Counter explodeArea;
+  Counter multicolorCandy;
+  Counter stripes;
+  Counter marmalade;
+  Counter gameNode;
 };
 
 class ResourcesKeeper {
  public:
   static ResourcesKeeper& Current();
 
-  // Counts from now on live in `counts` (which must outlive its use); nullptr: the keeper's own.
-  void Use(ResourceCounts* counts) { external_ = counts; }
-  ResourceCounts& counts() { return external_ ? *external_ : own_; }
+  ResourcesKeeper();
+  ResourcesKeeper(const ResourcesKeeper&) = delete;
+  ResourcesKeeper& operator=(const ResourcesKeeper&) = delete;
+
+  ResourceCounts& counts() { return counts_; }
+  LivesCountdown& lives_countdown() { return lives_countdown_; }
 
   // The stock counter of a kind (Gold: coins, GoldBar: balance); nullptr for kinds without one.
-  int32_t* StockOf(BoostType kind);
+  Counter* StockOf(BoostType kind);
   int Count(BoostType kind);
   // False (nothing added) for kinds without a stock or a negative count.
   bool AddBoost(BoostType kind, int count);
@@ -71,8 +77,8 @@ class ResourcesKeeper {
   UiEvent<BoostType> boost_used;
 
  private:
-  ResourceCounts own_;
-  ResourceCounts* external_ = nullptr;
+  ResourceCounts counts_;
+  LivesCountdown lives_countdown_{counts_.heartNum, counts_.heartContainer};
 };
 
 }  // namespace tb

@@ -43,9 +43,9 @@ Node* Screen(Node* parent, std::string name) {
   return AddGroup(parent, std::move(name), {0, 0}, kScreenSize);
 }
 
-Node* CanvasRoot(std::string name, int sorting_order) {
+Node* CanvasRoot(std::string name, DrawLayer layer) {
   Node* root = Place(World::Current().CreateNode(std::move(name)), {0, 0}, kScreenSize);
-  root->AddComponent<Canvas>()->set_sorting_order(sorting_order);
+  root->AddComponent<Canvas>()->set_layer(layer);
   return root;
 }
 

@@ -20,6 +20,7 @@
 
 #include "engine/math.h"
 #include "engine/ui/alignment.h"
+#include "engine/ui/draw_layer.h"
 
 namespace tb {
 
@@ -47,8 +48,8 @@ Node* Place(Node* node, Vec2 at, Vec2 size);
 Node* AddGroup(Node* parent, std::string name, Vec2 at, Vec2 size);
 // A full-screen root for a menu or panel: 1080x1920 at the parent's centre.
 Node* Screen(Node* parent, std::string name);
-// A whole canvas root of the scene, drawn in `sorting_order`.
-Node* CanvasRoot(std::string name, int sorting_order = 0);
+// A whole canvas root of the scene, drawn in `layer`.
+Node* CanvasRoot(std::string name, DrawLayer layer = DrawLayer::kScreen);
 
 // A picture; an empty sprite draws a plain rectangle in `color`.
 Image* AddImage(Node* parent, std::string name, std::string sprite, Vec2 at, Vec2 size,

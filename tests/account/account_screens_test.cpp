@@ -56,6 +56,7 @@ class AccountScreenTest : public HubTest {
     UserData::userinfo()->inviteCode = "AB12";
     UserData::userinfo()->tpname = "Ann";
     UserData::userinfo()->balance = 1000;
+    LocalData::counts().balance = 1000;  // as the last sync left it
     UserData::invite() = true;
     Node* canvas = world_.CreateNode("GameCanvas");
     canvas->set_size({1080, 1920});
@@ -109,7 +110,7 @@ class AccountScreenTest : public HubTest {
 // --- the first page ---
 
 TEST_F(AccountScreenTest, TheFirstPageShowsThePlayerAndCopiesTheWholeInvitationLine) {
-  LocalData::Instance()->balance = 42;
+  LocalData::Instance()->counts().balance = 42;
   Open();
   EXPECT_EQ(TextAt(std::string(kMain) + "/TpNameText"), "nickname:Ann");
   EXPECT_EQ(TextAt(std::string(kMain) + "/UidText"), "ID:77");
@@ -278,7 +279,7 @@ TEST_F(AccountScreenTest, EveryListPageShowsTheRowsOfItsReply) {
 // The pause menu opens the language choice and closes itself; the menus' canvas, with its dim,
 // stays over the level. The choice must lie over it and take the taps.
 TEST_F(AccountScreenTest, TheLanguageChoiceLiesOverTheLevelsMenusAndTakesTheTaps) {
-  Node* menus = ui::CanvasRoot("CanvasGlobal", 50);
+  Node* menus = ui::CanvasRoot("CanvasGlobal", DrawLayer::kLevelMenus);
   ui::AddImage(menus, "Dim", "", {0, 0}, {1080, 1920}, Color::Rgba(0, 0, 0, 120));
   world_.Get("GameCanvas/LanguagePanel").SetActive(true);
   Frame();
@@ -536,11 +537,10 @@ TEST_F(AccountScreenTest, ASecondPressWhileTheExchangeWaitsIsIgnored) {
   EXPECT_NE(PendingExchange()["uuid"].GetString(), first);
 }
 
-TEST_F(AccountScreenTest, AVoucherDearerThanTheGoldBarsOfTheRecordIsNotSent) {
+TEST_F(AccountScreenTest, AVoucherDearerThanThePlayersGoldBarsIsNotSent) {
   LogIn();
-  UserData::userinfo()->balance = 899;
   OpenHub();
-  UserData::userinfo()->balance = 899;
+  LocalData::counts().balance = 899;
   Tap(Way(2));
   Tap(Box("PayPalPanel") + "/Vouchers/Voucher2");
   Type(Box("PayPalPanel") + "/userinput", "ann@example.com");

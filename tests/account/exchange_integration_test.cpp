@@ -117,7 +117,7 @@ TEST_P(ExchangeAgainstServer, EachWayHoldsTheVouchersBarsAndTheHistoryShowsItUnd
   EXPECT_EQ(hub_->ErrorText(), "Your exchange request was sent and is under review.");
   ASSERT_TRUE(Until([] { return LocalData::Instance()->refreshes_running() == 0; }));
   EXPECT_EQ(UserData::userinfo()->balance, kStartBars - c.point) << "the record read again";
-  EXPECT_EQ(LocalData::Instance()->balance, kStartBars - c.point);
+  EXPECT_EQ(LocalData::Instance()->counts().balance, kStartBars - c.point);
   if (c.way == Ways::EMS) {
     EXPECT_EQ(hub.EMS->usernumber->text(), "");
   }

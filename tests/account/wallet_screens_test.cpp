@@ -326,7 +326,7 @@ TEST_F(WalletScreensTest, LanguageSwitchRewritesShownTextsAndTheNextRequestsHead
   UserWalletPanel* wallet = UserWalletPanel::Build(nullptr);
   wallet->Open();
   // The settings menu's canvas, above the wallet.
-  LanguagePanel* language = LanguagePanel::Build(ui::CanvasRoot("Menus", 70));
+  LanguagePanel* language = LanguagePanel::Build(ui::CanvasRoot("Menus", DrawLayer::kOverMenus));
   settings().DeleteKey("Language");
   language->Open();
   Frame();

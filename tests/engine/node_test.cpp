@@ -518,8 +518,10 @@ const std::vector<Part>& EveryEnginePart() {
        [](Node* n, int k) { The<GridLayoutGroup>(n).set_constraint_count(k + 2); },
        [](Node* n) { return std::to_string(The<GridLayoutGroup>(n).constraint_count()); }},
       {"Canvas", [](Node* n) { n->AddComponent<Canvas>(); },
-       [](Node* n, int k) { The<Canvas>(n).set_sorting_order(k); },
-       [](Node* n) { return std::to_string(The<Canvas>(n).sorting_order()); }},
+       [](Node* n, int k) {
+         The<Canvas>(n).set_layer(k == 1 ? DrawLayer::kShop : DrawLayer::kRetry);
+       },
+       [](Node* n) { return std::to_string(static_cast<int>(The<Canvas>(n).layer())); }},
       {"RectMask", [](Node* n) { n->AddComponent<RectMask>(); },
        [](Node* n, int k) { The<RectMask>(n).set_enabled(k == 1); },
        [](Node* n) { return std::to_string(The<RectMask>(n).enabled()); }},

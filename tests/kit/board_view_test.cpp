@@ -252,7 +252,7 @@ TEST_F(BoardViewTest, APanelOverTheBoardTakesItsTaps) {
   Start(Level());
   Node* panel = world_.CreateNode("Panel");
   panel->set_size({1080, 1920});
-  panel->AddComponent<Canvas>()->set_sorting_order(5);
+  panel->AddComponent<Canvas>()->set_layer(DrawLayer::kLevelMenus);
   panel->AddComponent<Image>();
   TapCell({3, 3});
   EXPECT_FALSE(view_->selected().has_value());

@@ -81,6 +81,28 @@ TEST_F(BoostIconTest, EachUseInPlayTakesOneFromTheStockAndCountsOneSpend) {
   }
 }
 
+// No frame runs between a change of the stock and the check: the badge follows the change itself.
+TEST_F(BoostIconTest, EachBadgeShowsItsStockInTheCallThatChangesIt) {
+  for (int k = 0; k < kBoostTypeCount; ++k) {
+    const auto kind = static_cast<BoostType>(k);
+    Counter* stock = keeper().StockOf(kind);
+    if (!stock || kind == BoostType::kGold || kind == BoostType::kGoldBar) continue;
+    SCOPED_TRACE(BoostIcon::KindName(kind));
+    for (const BoostIcon::Role role : {BoostIcon::Role::kPreLevel, BoostIcon::Role::kInPlay}) {
+      *stock = 0;
+      BoostIcon* icon = BoostIcon::Build(canvas_, kind, role, {0, 0});
+      const Text& badge = icon->node().Get("Count/Value").Require<Text>();
+      EXPECT_EQ(badge.text(), "+");
+      keeper().AddBoost(kind, 3);
+      EXPECT_EQ(badge.text(), "3");
+      *stock = 0;
+      EXPECT_EQ(badge.text(), "+");
+      icon->node().Destroy();
+      Frame();
+    }
+  }
+}
+
 TEST_F(BoostIconTest, AnEmptyStockOffersTheShopAndABoughtBoostIsUsedAndCounted) {
   ASSERT_TRUE(c_->SelectLevelData(Level(LimitType::kMoves)));
   c_->StartGame();

@@ -18,7 +18,7 @@ class Keeper : public WorldTest {
 // Every kind, with the counter it stocks into (nullptr: none) and whether it is used in play.
 struct KindCase {
   BoostType kind;
-  int32_t ResourceCounts::*field;
+  Counter ResourceCounts::*field;
   bool usable;
 };
 
@@ -99,20 +99,6 @@ TEST_F(Keeper, Lives) {
   EXPECT_TRUE(keeper_.TakeLife());
   EXPECT_FALSE(keeper_.TakeLife()) << "none left";
   EXPECT_EQ(keeper_.lives(), 0);
-}
-
-TEST_F(Keeper, CountsMayLiveInTheLocalRecord) {
-  struct LocalRecord : ResourceCounts {
-  } record;
-  record.coin = 250;
-  keeper_.AddBoost(BoostType::kStripes, 1);  // into the keeper's own counts
-  keeper_.Use(&record);
-  EXPECT_EQ(keeper_.coins(), 250);
-  EXPECT_EQ(keeper_.Count(BoostType::kStripes), 0);
-  keeper_.AddBoost(BoostType::kGoldBar, 7);
-  EXPECT_EQ(record.balance, 7) << "written where the record keeps it";
-  keeper_.Use(nullptr);
-  EXPECT_EQ(keeper_.Count(BoostType::kStripes), 1);
 }
 
 TEST_F(Keeper, OnePerWorld) {

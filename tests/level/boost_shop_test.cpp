@@ -31,7 +31,7 @@ TEST_F(BoostShopTest, EveryGoodsIdBuysItsBoost) {
   struct Row {
     BoostType kind;
     int goods;
-    int32_t ResourceCounts::*stock;  // none: a pack adds nothing locally
+    Counter ResourceCounts::*stock;  // none: a pack adds nothing locally
   };
   const Row rows[] = {
       {BoostType::kExtraMoves, 1, &ResourceCounts::extraMoves},
@@ -50,7 +50,7 @@ TEST_F(BoostShopTest, EveryGoodsIdBuysItsBoost) {
     EXPECT_EQ(BoostShop::TypeToInt(row.kind), row.goods);
     SetCoins(1000);
     ResourceCounts& counts = ResourcesKeeper::Current().counts();
-    const int before = row.stock ? counts.*row.stock : 0;
+    const int before = row.stock ? (counts.*row.stock).value() : 0;
     int called = 0;
     Offer(row.kind, [&] { ++called; });
     ASSERT_TRUE(Visible(kShop));
@@ -92,6 +92,30 @@ TEST_F(BoostShopTest, CoinsShortOpenTheNoGoldPanelAndSendNothing) {
   EXPECT_FALSE(Visible(kNoGold));
 }
 
+// The coins the player sees decide, whatever the last reply's record said: a level's coins
+// counted since, or a continue paid since, are in that one count only.
+TEST_F(BoostShopTest, TheCoinsThePlayerSeesDecideThePurchase) {
+  struct Case {
+    int record_coins, shown_coins;
+    bool sent;
+  };
+  const Case cases[] = {{.record_coins = 0, .shown_coins = 100, .sent = true},
+                        {.record_coins = 100, .shown_coins = 99, .sent = false}};
+  UserData::propinformation()->at(0).goodsPrice = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown_coins);
+    UserData::userinfo()->coin = c.record_coins;
+    LocalData::counts().coin = c.shown_coins;
+    Offer(BoostType::kExtraMoves);
+    const size_t before = SentTo("/props/buyProp");
+    Tap(kBuyButton);
+    EXPECT_EQ(SentTo("/props/buyProp") - before, c.sent ? 1u : 0u);
+    EXPECT_EQ(Visible(kNoGold), !c.sent);
+    if (c.sent) Reply("/props/buyProp", 1);
+    Advance(0.5);
+  }
+}
+
 TEST_F(BoostShopTest, ARefusedPurchaseTakesNothingAndASecondPressIsIgnored) {
   SetCoins(250);
   Offer(BoostType::kStripes);
@@ -106,16 +130,16 @@ TEST_F(BoostShopTest, ARefusedPurchaseTakesNothingAndASecondPressIsIgnored) {
   EXPECT_TRUE(Visible(kShop));
 }
 
-TEST_F(BoostShopTest, ALocalRecordShortOfCoinsAddsNothing) {
+TEST_F(BoostShopTest, CoinsSpentWhileThePurchaseIsOutAddNothing) {
   SetCoins(250);
   Offer(BoostType::kBomb);
   Tap(kBuyButton);
-  LocalData::Instance()->coin = 1;  // the counters disagree with the player record
+  LocalData::counts().coin = 1;  // spent elsewhere before the reply came
   Reply("/props/buyProp", 1);
   Advance(0.5);
   EXPECT_EQ(NoticeText(), "You don't have enough gold coins!");
   EXPECT_EQ(ResourcesKeeper::Current().counts().bomb, 0);
-  EXPECT_EQ(Coins(), 250);
+  EXPECT_EQ(Coins(), 1);
 }
 
 }  // namespace

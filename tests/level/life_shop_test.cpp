@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/labels/lives_counter_label.h"
-#include "kit/resources/lives_counter.h"
+#include "engine/ui/text.h"
+#include "kit/resources/resources_keeper.h"
 #include "net/communication_center.h"
 #include "tests/level/offers_fixture.h"
 
@@ -19,8 +19,8 @@ class LifeShopTest : public OffersTest {
   static constexpr char kBuyButton[] = "CanvasGlobal/LiveShop/Image/Buy";
 
   LifeShopTest() {
-    LocalData::Instance()->heartNum = 3;
-    LocalData::Instance()->heartContainer = 5;
+    LocalData::Instance()->counts().heartNum = 3;
+    LocalData::Instance()->counts().heartContainer = 5;
   }
   // The add-life check as a gameStart refused for no lives runs it, answered with `figures`.
   void OpenShop(const std::string& figures) {
@@ -99,21 +99,19 @@ TEST_F(LifeShopTest, ARefillWithLivesFullClosesTheShop) {
   EXPECT_FALSE(Visible(kShop));
 }
 
-TEST_F(LifeShopTest, ShowsTheCountdownOfTheScenesLivesCounter) {
-  Node* map_counter = BuildLivesCounter(world_.CreateNode("Map"), {0, 0});
+TEST_F(LifeShopTest, ShowsTheLivesAndTheWorldsCountdown) {
   OpenShop(R"({"recoverTlCoin":30,"recoverTlNum":0,"recoverTlCount":2})");
-  map_counter->Require<LivesCounter>().set_remaining_seconds(65);
-  Frame();
+  ResourcesKeeper::Current().lives_countdown().set_remaining_seconds(65);
   const std::string time = "CanvasGlobal/LiveShop/Image/Lives/Time";
   EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Lives/Lifes"), "3");
   EXPECT_EQ(TextAt(time), "1:5");
   Advance(6);
   EXPECT_EQ(TextAt(time), "59s");
   EXPECT_FALSE(Visible("CanvasGlobal/LiveShop/Image/Lives/Full"));
-  LocalData::Instance()->heartNum = 5;
-  Frame();
-  EXPECT_FALSE(Visible(time));
+  LocalData::counts().heartNum = 5;
+  EXPECT_FALSE(world_.Get(time).Require<Text>().is_active_and_enabled());
   EXPECT_TRUE(Visible("CanvasGlobal/LiveShop/Image/Lives/Full"));
+  EXPECT_EQ(TextAt("CanvasGlobal/LiveShop/Image/Lives/Lifes"), "5");
 }
 
 }  // namespace

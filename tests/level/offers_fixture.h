@@ -79,10 +79,12 @@ class OffersTest : public HubTest {
     }
     Advance(3.6);
   }
-  int Coins() const { return UserData::userinfo()->coin; }
+  // The player's one count of coins, the one the screens show.
+  int Coins() const { return LocalData::counts().coin; }
+  // As a sync leaves them: the server's record and the count agree.
   void SetCoins(int coins) {
     UserData::userinfo()->coin = coins;
-    LocalData::Instance()->coin = coins;
+    LocalData::counts().coin = coins;
   }
 
   LevelController* controller_ = nullptr;

@@ -98,9 +98,10 @@ TEST_F(OffersAgainstServer, ALostLevelContinuedWithCoins) {
   Advance(0.5);
   EXPECT_EQ(controller_->game_state(), GameState::kPlaying);
   EXPECT_EQ(controller_->moves_left(), controller_->extra_moves_per_continue());
-  EXPECT_EQ(UserData::userinfo()->coin, 500 - price);
+  EXPECT_EQ(LocalData::counts().coin, 500 - price);
   Refresh();
   EXPECT_EQ(UserData::userinfo()->coin, 500 - price) << "the server charged the same";
+  EXPECT_EQ(LocalData::counts().coin, 500 - price);
 }
 
 TEST_F(OffersAgainstServer, ALifeBought) {
@@ -110,7 +111,8 @@ TEST_F(OffersAgainstServer, ALifeBought) {
   hub_->add_life_check();
   ASSERT_TRUE(UntilOnWallClock([&] { return Shown(MenuRole::kLiveShop); }, 20));
   ASSERT_TRUE(Tap("CanvasGlobal/LiveShop/Image/Buy"));
-  ASSERT_TRUE(UntilOnWallClock([&] { return LocalData::Instance()->heartNum == lives + 1; }, 20))
+  ASSERT_TRUE(
+      UntilOnWallClock([&] { return LocalData::Instance()->counts().heartNum == lives + 1; }, 20))
       << "the refreshed record brings the life";
   EXPECT_LT(UserData::userinfo()->coin, 500);
 }
@@ -126,9 +128,10 @@ TEST_F(OffersAgainstServer, ABoostBought) {
   ASSERT_TRUE(UntilOnWallClock([&] { return !Shown(MenuRole::kBoostShop); }, 20));
   EXPECT_TRUE(used);
   EXPECT_EQ(ResourcesKeeper::Current().counts().extraMoves, entry.gooodsNum);
-  EXPECT_EQ(UserData::userinfo()->coin, 500 - entry.goodsPrice);
+  EXPECT_EQ(LocalData::counts().coin, 500 - entry.goodsPrice);
   Refresh();
-  EXPECT_EQ(UserData::userinfo()->coin, 500 - entry.goodsPrice);
+  EXPECT_EQ(UserData::userinfo()->coin, 500 - entry.goodsPrice) << "the server charged the same";
+  EXPECT_EQ(LocalData::counts().coin, 500 - entry.goodsPrice);
   EXPECT_EQ(UserData::userinfo()->extraMoves, entry.gooodsNum) << "the server's stock agrees";
 }
 

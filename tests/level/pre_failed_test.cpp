@@ -46,7 +46,6 @@ TEST_F(PreFailedTest, TwoOffersPerAttemptThenTheFailedMenuWithAnInterstitial) {
     EXPECT_EQ(controller_->moves_left(), 1) << "the continue's extra move";
   }
   EXPECT_EQ(Coins(), 20);
-  EXPECT_EQ(LocalData::Instance()->coin, 20) << "the counters pay the same price";
   RunOutOfMoves();
   EXPECT_FALSE(Visible(kOffer)) << "a third offer in one attempt";
   EXPECT_TRUE(refs_->IsShown(MenuRole::kMenuFailed));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -274,6 +275,47 @@ TEST_F(GameScene, TheBackKeyClosesTheLevelStartMenu) {
   ASSERT_TRUE(Visible(At(kMenuPlay, "Play")));
   Back();
   EXPECT_FALSE(Visible("CanvasGlobal/MenuPlay"));
+}
+
+// Each number of the map's top bar shows its one owner's value in the call that sets it: no
+// frame runs between the change and the check, so no label can be polling.
+TEST_F(GameScene, EveryNumberOfTheTopBarShowsItsValueWhenItIsSet) {
+  ResourcesKeeper& keeper = ResourcesKeeper::Current();
+  ResourceCounts& counts = keeper.counts();
+  counts.heartContainer = 5;
+  struct Case {
+    const char* label;
+    std::function<void()> set;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"MapTop/Lives/Lifes", [&] { counts.heartNum = 2; }, "2"},
+      {"MapTop/Gems/GemsNum", [&] { counts.coin = 1250; }, "1250"},
+      {"MapTop/Gold/Golds", [&] { keeper.AddBoost(BoostType::kGoldBar, 36); }, "36"},
+      {"MapTop/Level/Level", [&] { counts.gameNode = 12; }, "12"},
+      {"MapTop/Lives/Time", [&] { keeper.lives_countdown().set_remaining_seconds(65); }, "1:5"},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    EXPECT_EQ(TextAt(At(kMap, c.label)), c.shows) << c.label;
+  }
+}
+
+// The idle map with the lives countdown running: the loop may sleep until the countdown's next
+// second (the pulsing level node loops for ever and is left to the frame pacer), and the second
+// then comes on time.
+TEST_F(GameScene, TheLivesCountdownWakesTheIdleMapOnlyWhenItsNumberTurns) {
+  ResourcesKeeper& keeper = ResourcesKeeper::Current();
+  keeper.counts().heartNum = 4;
+  keeper.lives_countdown().set_remaining_seconds(65);
+  Advance(5);  // past the start button's first hints
+  const std::string time = At(kMap, "MapTop/Lives/Time");
+  EXPECT_EQ(TextAt(time), "1:0");
+  const double due = world_.SecondsUntilDue();
+  EXPECT_GT(due, 0.25) << "something asks for every frame";
+  EXPECT_LE(due, 0.5 + 1e-3) << "the countdown's next turn";
+  Advance(0.52);
+  EXPECT_EQ(TextAt(time), "59s");
 }
 
 }  // namespace

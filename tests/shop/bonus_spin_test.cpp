@@ -226,7 +226,7 @@ TEST_F(BonusSpinTest, TheSpinButtonShowsBothCounters) {
 TEST_F(BonusSpinTest, AWinCreditsItsKindOnce) {
   struct Case {
     int kind;
-    int32_t ResourceCounts::*counter;  // null: nothing credited
+    Counter ResourceCounts::*counter;  // null: nothing credited
   };
   const Case cases[] = {{1, &ResourceCounts::coin},
                         {2, &ResourceCounts::balance},
@@ -243,7 +243,7 @@ TEST_F(BonusSpinTest, AWinCreditsItsKindOnce) {
     const ResourceCounts before = counts();
     SpinTo(static_cast<int>(i) + 1, 1, "Sector " + std::to_string(i));
     EXPECT_EQ(TextAt(std::string(kWindow) + "/RewardText"), "Sector " + std::to_string(i));
-    for (int32_t ResourceCounts::*f :
+    for (Counter ResourceCounts::*f :
          {&ResourceCounts::coin, &ResourceCounts::balance, &ResourceCounts::bomb,
           &ResourceCounts::explodeArea, &ResourceCounts::extraMoves}) {
       const int32_t gain = f == cases[i].counter ? 10 * static_cast<int32_t>(i + 1) : 0;

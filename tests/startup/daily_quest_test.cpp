@@ -452,17 +452,17 @@ TEST_F(DailyQuestTest, TheRedPacketCountsTheLadderDownAndHidesAtNone) {
   // A refused claim leaves the count alone.
   Tap(Row(0) + "/JumpButton");
   Reply("/game/gameReward", 0, "Already received.");
-  Advance(CounterLabels::kRefreshSeconds + 0.1);
+  Frame();
   EXPECT_EQ(TextAt(kRedPacketNum), "4");
   for (int claimed = 1; claimed <= 4; ++claimed) {
     SCOPED_TRACE("claim " + std::to_string(claimed));
     Tap(Row(0) + "/JumpButton");
     if (claimed > 1) FinishVideo();
     Reply("/game/gameReward", 1, "You received 5 coins!", kPlayerRecord);
-    Advance(CounterLabels::kRefreshSeconds + 0.1);
+    Frame();
     EXPECT_EQ(Visible(kRedPacket), claimed < 4);
     // The granted record reaches the counters.
-    EXPECT_EQ(local->coin, 30);
+    EXPECT_EQ(local->counts().coin, 30);
     if (claimed < 4) {
       EXPECT_EQ(TextAt(kRedPacketNum), std::to_string(4 - claimed));
     }
@@ -498,7 +498,7 @@ TEST_F(DailyQuestTest, TheRedPacketGreetsOnceAfterALevelWithTheNewCount) {
   Advance(RedPacketButton::kSlideSeconds);
   EXPECT_FLOAT_EQ(group.local_position().y, -RedPacketButton::kSlide);
   // The old count no longer follows the button; the new one does.
-  Advance(CounterLabels::kRefreshSeconds + 0.1);
+  Frame();
   EXPECT_EQ(TextAt(kRedPacketNum), "2");
   EXPECT_EQ(TextAt(kRedPacketNum2), "3");
 

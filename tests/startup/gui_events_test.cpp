@@ -38,7 +38,7 @@ TEST_F(GUIEventsTest, EachMessageWaitsForThePreviousAndTheGameOpensOneSecondAfte
     }
   }
   EXPECT_FLOAT_EQ(LoadingFill(), 1);
-  EXPECT_EQ(LocalData::Instance()->tlCountDown, 80) << "the local record took the sync";
+  EXPECT_EQ(LocalData::Instance()->counts().tlCountDown, 80) << "the local record took the sync";
   Advance(0.95);
   EXPECT_FALSE(InGame());
   Advance(0.1);

@@ -97,9 +97,9 @@ TEST_F(StartUpAgainstServer, PlayReachesTheGameWithThePlayersRecordAndCatalogues
   EXPECT_TRUE(UserData::GoogleGoods().has_value());
   EXPECT_TRUE(UserData::activities().has_value());
   const LocalData& local = *LocalData::Instance();
-  EXPECT_EQ(local.heartContainer, UserData::userinfo()->heartContainer);
-  EXPECT_GT(local.heartContainer, 0);
-  EXPECT_EQ(local.gameNode, UserData::userinfo()->gameNode);
+  EXPECT_EQ(local.counts().heartContainer, UserData::userinfo()->heartContainer);
+  EXPECT_GT(local.counts().heartContainer, 0);
+  EXPECT_EQ(local.counts().gameNode, UserData::userinfo()->gameNode);
   EXPECT_EQ(world_.settings().GetInt(LocalData::kTTtime, -1), 0);
   EXPECT_FALSE(RetryShown());
 

@@ -119,7 +119,7 @@ TEST_F(GlRender, RectMaskClipsItsSubtreeAndNestedCanvases) {
   view->node().AddComponent<RectMask>();
   Rect(&view->node(), "Wide", {0, 0}, {900, 100}, kRed);
   Image* inner = Rect(&view->node(), "Layer", {0, 100}, {900, 60}, kGreen);
-  inner->node().AddComponent<Canvas>()->set_sorting_order(5);
+  inner->node().AddComponent<Canvas>()->set_layer(DrawLayer::kLevelMenus);
   Rect(canvas_, "Outside", {0, -400}, {900, 100}, kBlue);
   Draw();
   EXPECT_TRUE(IsColour({100, 0}, 255, 0, 0, 255));
@@ -144,7 +144,7 @@ TEST_F(GlRender, TurnedMaskClipsToItsOwnShape) {
   EXPECT_TRUE(IsColour({0, -700}, 0, 0, 255, 255)) << "drawing after the mask is not clipped";
 }
 
-TEST_F(GlRender, DrawsInHierarchyOrderAndCanvasesBySortingOrder) {
+TEST_F(GlRender, DrawsInHierarchyOrderAndCanvasesByLayer) {
   Image* parent = Rect(canvas_, "Parent", {0, 0}, {400, 400}, kRed);
   Rect(&parent->node(), "Child", {100, 0}, {200, 200}, kGreen);
   Rect(canvas_, "Later", {-100, 0}, {100, 100}, kBlue);
@@ -152,11 +152,11 @@ TEST_F(GlRender, DrawsInHierarchyOrderAndCanvasesBySortingOrder) {
   hidden->node().SetActive(false);
   Image* disabled = Rect(canvas_, "Disabled", {0, -300}, {100, 100}, kBlue);
   disabled->set_enabled(false);
-  // A canvas made earlier in the tree but with a higher sorting order lies on top of a later one.
+  // A canvas made earlier in the tree but in a higher layer lies on top of a later one.
   Node* top = world_.CreateNode("Top");
   Node* bottom = world_.CreateNode("Bottom");
-  top->AddComponent<Canvas>()->set_sorting_order(2);
-  bottom->AddComponent<Canvas>()->set_sorting_order(1);
+  top->AddComponent<Canvas>()->set_layer(DrawLayer::kShop);
+  bottom->AddComponent<Canvas>()->set_layer(DrawLayer::kLevelMenus);
   Rect(top, "T", {0, 700}, {200, 200}, kGreen);
   Rect(bottom, "B", {0, 700}, {200, 200}, kBlue);
   Draw();
@@ -165,7 +165,7 @@ TEST_F(GlRender, DrawsInHierarchyOrderAndCanvasesBySortingOrder) {
   EXPECT_TRUE(IsColour({-100, 0}, 0, 0, 255, 255)) << "later sibling over earlier";
   EXPECT_TRUE(Empty({0, 300})) << "inactive node";
   EXPECT_TRUE(Empty({0, -300})) << "disabled image";
-  EXPECT_TRUE(IsColour({0, 700}, 0, 255, 0, 255)) << "higher sorting order on top";
+  EXPECT_TRUE(IsColour({0, 700}, 0, 255, 0, 255)) << "higher layer on top";
 }
 
 TEST_F(GlRender, SpritesAreSampledTintedAndSliced) {

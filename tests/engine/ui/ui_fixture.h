@@ -17,10 +17,10 @@ class UiTest : public WorldTest {
  protected:
   UiTest() { InstallUiInput(world_); }
 
-  Node* AddCanvas(const std::string& name, int sorting_order) {
+  Node* AddCanvas(const std::string& name, DrawLayer layer) {
     Node* node = world_.CreateNode(name);
     node->set_size({1080, 1920});
-    node->AddComponent<Canvas>()->set_sorting_order(sorting_order);
+    node->AddComponent<Canvas>()->set_layer(layer);
     return node;
   }
   // A node with a picture of `size` centred at `position` under `parent`.
@@ -60,7 +60,7 @@ class UiTest : public WorldTest {
     Frame();
   }
 
-  Node* canvas_ = AddCanvas("Canvas", 0);
+  Node* canvas_ = AddCanvas("Canvas", DrawLayer::kScreen);
   std::vector<std::string> clicks_;
 };
 

@@ -123,22 +123,23 @@ TEST_F(UiInputTest, DisabledButtonComponentPassesTheTapToTheButtonAroundIt) {
   EXPECT_EQ(clicks_, Clicks{"Outer"});
 }
 
-TEST_F(UiInputTest, CanvasesStackBySortingOrderThenByTreeOrder) {
+TEST_F(UiInputTest, CanvasesStackByLayerThenByTreeOrder) {
+  using L = DrawLayer;
   struct Case {
     const char* name;
-    int first_order, second_order;
+    DrawLayer first_layer, second_layer;
     Clicks expected;
   } cases[] = {
-      {"second higher", 0, 5, {"Second"}},
-      {"first higher", 10, 5, {"First"}},
-      {"equal: later in tree on top", 3, 3, {"Second"}},
-      {"negative orders", -1, -2, {"First"}},
+      {"second higher", L::kScreen, L::kShop, {"Second"}},
+      {"first higher", L::kRetry, L::kShop, {"First"}},
+      {"equal: later in tree on top", L::kLevelMenus, L::kLevelMenus, {"Second"}},
+      {"the lowest layers", L::kOverScreen, L::kScreen, {"First"}},
   };
   canvas_->SetActive(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Node* first = AddCanvas("FirstCanvas", c.first_order);
-    Node* second = AddCanvas("SecondCanvas", c.second_order);
+    Node* first = AddCanvas("FirstCanvas", c.first_layer);
+    Node* second = AddCanvas("SecondCanvas", c.second_layer);
     AddButton(first, "First", {0, 0});
     AddButton(second, "Second", {0, 0});
     clicks_.clear();
@@ -154,21 +155,22 @@ TEST_F(UiInputTest, NestedCanvasIsALayerOfItsOwn) {
   Node* popup_layer = canvas_->AddChild("Popups");
   popup_layer->set_size({1080, 1920});
   auto* popup_canvas = popup_layer->AddComponent<Canvas>();
-  popup_canvas->set_sorting_order(5);
+  popup_canvas->set_layer(DrawLayer::kShop);
+  canvas_->Require<Canvas>().set_layer(DrawLayer::kLevelMenus);
   AddButton(popup_layer, "Popup", {0, 0}, {200, 300});
   AddButton(canvas_, "Later", {0, 0});  // later in the tree, but in the lower layer
 
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{"Popup"});
 
-  popup_canvas->set_sorting_order(-1);
+  popup_canvas->set_layer(DrawLayer::kScreen);
   clicks_.clear();
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{"Later"});
 
   // Disabled, it is part of the layer around it again, where "Later" lies on top of it.
   popup_canvas->set_enabled(false);
-  popup_canvas->set_sorting_order(5);
+  popup_canvas->set_layer(DrawLayer::kShop);
   clicks_.clear();
   Tap({0, 0});
   EXPECT_EQ(clicks_, Clicks{"Later"});

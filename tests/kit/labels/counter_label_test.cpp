@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/node.h"
-#include "kit/resources/resources_keeper.h"
+#include "engine/ui/text.h"
+#include "kit/resources/counter.h"
 #include "kit/ui/layout.h"
 #include "tests/harness/game_fixture.h"
 
@@ -12,92 +13,73 @@ namespace {
 
 class CounterLabelTest : public GameTest {
  protected:
-  void SetUp() override {
-    canvas_ = ui::CanvasRoot("Canvas");
-    CounterLabels::SetSource({
-        .lives = [this] { return lives_; },
-        .balance = [] { return int64_t{36}; },
-        .coin = [] { return int64_t{1250}; },
-        .level = [] { return int64_t{12}; },
-        .red_packets = [this] { return red_packets_; },
-        .invite = [this] { return invite_; },
-    });
-  }
-
-  Node* Label(const std::string& name, bool shadowed = false) {
-    Node* parent =
+  Node* Label(const Counter& counter, bool shadowed = false) {
+    Node* row =
         ui::AddGroup(canvas_, "Row" + std::to_string(canvas_->child_count()), {0, 0}, {200, 80});
-    ui::AddLabel(parent, name, "-", {0, 0}, {200, 80},
-                 {.shadow = shadowed ? Color{0, 0, 0, 0.5f} : Color{0, 0, 0, 0}});
-    Node* label = parent->FindChild(name);
-    label->AddComponent<CounterLabel>();
+    Node* label = &ui::AddLabel(row, "Count", "-", {0, 0}, {200, 80},
+                                {.shadow = shadowed ? Color{0, 0, 0, 0.5f} : Color{0, 0, 0, 0}})
+                       ->node();
+    CounterLabel::Bind(*label, counter);
     return label;
   }
 
-  Node* canvas_ = nullptr;
-  int64_t lives_ = 3;
-  std::optional<int64_t> red_packets_ = 4;
-  bool invite_ = true;
+  Node* canvas_ = ui::CanvasRoot("Canvas");
 };
 
-TEST_F(CounterLabelTest, EachNameShowsItsCounter) {
-  struct Case {
-    const char* name;
-    const char* shows;
-  };
-  const Case cases[] = {
-      {"Lifes", "3"},  {"Golds", "36"},       {"PlayerGoldtext", "36"}, {"GemsNum", "1250"},
-      {"Level", "12"}, {"RedPacketNum", "4"}, {"RedPacketNum2", "4"},   {"Gold", "-"},
-  };
-  for (const Case& c : cases) {
-    Node* label = Label(c.name, /*shadowed=*/c.name[0] == 'G');
-    Frame();
-    EXPECT_EQ(ui::LabelText(*label), c.shows) << c.name;
+// No frame runs between a change and the checks: the label is written by the change itself.
+TEST_F(CounterLabelTest, ShowsItsCounterAtOnceAndInTheCallThatChangesIt) {
+  Counter coins = 1250;
+  for (bool shadowed : {false, true}) {
+    SCOPED_TRACE(shadowed ? "shadowed" : "plain");
+    Node* label = Label(coins, shadowed);
+    EXPECT_EQ(ui::LabelText(*label), "1250");
+    coins -= 250;
+    EXPECT_EQ(ui::LabelText(*label), "1000");
+    coins = 1250;
   }
 }
 
-TEST_F(CounterLabelTest, RedPacketsNeedInvitationsOnTheFirstLabelAndTheButtonOnBoth) {
-  Node* first = Label("RedPacketNum");
-  Node* second = Label("RedPacketNum2");
-  invite_ = false;
-  red_packets_ = 7;
-  Advance(CounterLabels::kRefreshSeconds + kFrame);
-  EXPECT_EQ(ui::LabelText(*first), "4") << "kept from before invitations closed";
-  EXPECT_EQ(ui::LabelText(*second), "7");
-  red_packets_.reset();
-  invite_ = true;
-  Advance(CounterLabels::kRefreshSeconds + kFrame);
-  EXPECT_EQ(ui::LabelText(*first), "4") << "no button: nothing to show";
-  EXPECT_EQ(ui::LabelText(*second), "7");
-}
-
-TEST_F(CounterLabelTest, RefreshesEveryHalfSecondEvenWhilePaused) {
-  Node* label = Label("Lifes");
-  Frame();
-  lives_ = 2;
-  world_.set_time_scale(0);
-  Advance(0.45);
-  EXPECT_EQ(ui::LabelText(*label), "3");
-  Advance(0.06);
-  EXPECT_EQ(ui::LabelText(*label), "2");
+TEST_F(CounterLabelTest, HiddenOrDisabledItKeepsItsTextAndShowsTheCounterWhenBack) {
+  Counter lives = 3;
+  Node* label = Label(lives);
   label->parent()->SetActive(false);
-  lives_ = 1;
+  lives = 2;
+  EXPECT_EQ(ui::LabelText(*label), "3");
   label->parent()->SetActive(true);
-  EXPECT_EQ(ui::LabelText(*label), "1") << "a label shown again is right at once";
+  EXPECT_EQ(ui::LabelText(*label), "2") << "shown again, it is right at once";
+
+  auto& shown = label->Require<CounterLabel>();
+  shown.set_enabled(false);
+  ui::SetLabelText(*label, "7");  // a screen animating the number itself
+  lives = 1;
+  EXPECT_EQ(ui::LabelText(*label), "7");
+  shown.set_enabled(true);
+  EXPECT_EQ(ui::LabelText(*label), "1");
 }
 
-TEST_F(CounterLabelTest, KitSourceReadsTheResourcesKeeper) {
-  CounterLabels::SetSource(CounterSource::Kit());
-  ResourceCounts& counts = ResourcesKeeper::Current().counts();
-  counts.heartNum = 5;
-  counts.balance = 77;
-  counts.coin = 900;
-  counts.gameNode = 31;
-  EXPECT_EQ(CounterLabels::ValueFor("Lifes"), "5");
-  EXPECT_EQ(CounterLabels::ValueFor("Golds"), "77");
-  EXPECT_EQ(CounterLabels::ValueFor("GemsNum"), "900");
-  EXPECT_EQ(CounterLabels::ValueFor("Level"), "31");
-  EXPECT_EQ(CounterLabels::ValueFor("RedPacketNum2"), std::nullopt);
+TEST_F(CounterLabelTest, BoundAnewItLeavesTheOldCounter) {
+  Counter first = 1;
+  Counter second = 20;
+  Node* label = Label(first);
+  label->Require<CounterLabel>().Bind(second);
+  EXPECT_EQ(ui::LabelText(*label), "20");
+  first = 5;
+  EXPECT_EQ(ui::LabelText(*label), "20");
+  second = 21;
+  EXPECT_EQ(ui::LabelText(*label), "21");
+}
+
+TEST_F(CounterLabelTest, ACopyFollowsTheSameCounterAndTheOriginalKeepsFollowingIt) {
+  Counter coins = 3;
+  Node* label = Label(coins);
+  Node* copy = label->parent()->CloneUnder(canvas_)->FindChild("Count");
+  coins = 4;
+  EXPECT_EQ(ui::LabelText(*copy), "4");
+  Counter other = 9;
+  copy->Require<CounterLabel>().Bind(other);
+  coins = 5;
+  EXPECT_EQ(ui::LabelText(*label), "5");
+  EXPECT_EQ(ui::LabelText(*copy), "9");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class LivesLabel : public GameTest {
     root_ = BuildLivesCounter(ui::CanvasRoot("Map"), {0, 0});
     counter_ = &root_->Require<LivesCounter>();
   }
-  // Long enough for a fixed step, when the display follows the clock.
+  // A couple of frames: the display follows the countdown without waiting for any of them.
   void Step() { Advance(0.03); }
   std::string Time() { return ui::LabelText(root_->Get("Time")); }
   bool TimeShown() { return root_->Get("Time").Require<Text>().is_active_and_enabled(); }
