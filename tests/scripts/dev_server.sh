@@ -43,7 +43,8 @@ start_dev_server() {
   "$server" --port 0 --db "$dir/server.sqlite" "${args[@]}" >"$dir/server.out" 2>"$dir/server.log" &
   server_pid=$!
   local first="" _
-  for _ in $(seq 100); do
+  # A bound on failure only (the loop ends when the port is said): generous for a busy machine.
+  for _ in $(seq 300); do
     first=$(head -n 1 "$dir/server.out")
     [ -n "$first" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
@@ -68,7 +69,7 @@ start_dev_server() {
   fi
   if $admin; then
     local _try
-    for _try in $(seq 50); do
+    for _try in $(seq 300); do
       [ -s "$dir/server.sqlite.admin-token" ] && break
       sleep 0.1
     done
