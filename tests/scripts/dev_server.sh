@@ -64,7 +64,7 @@ start_dev_server() {
     local url
     for url in $(jq -r '.activities[].imageUrl' "$config"); do
       [[ $url == /* ]] && url="$server_url$url"
-      curl -sf -o /dev/null "$url" || { echo "the server did not give the picture $url" >&2; return 1; }
+      curl -sf --max-time 60 -o /dev/null "$url" || { echo "the server did not give the picture $url" >&2; return 1; }
     done
   fi
   if $admin; then
