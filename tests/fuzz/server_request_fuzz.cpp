@@ -25,9 +25,10 @@ namespace {
 // A name starting with "/" is one database shared by every connection of the process.
 constexpr char kDatabase[] = "file:/tb-server-fuzz.sqlite?vfs=memdb";
 
-// The server's checkpoint thread takes the database's locks for a moment after a commit, on its
-// own time: a copy that meets them waits its turn (for a few seconds at most) rather than fail.
-// The error is the copy step's own: neither connection's last error says why a step failed.
+// The service's other connections (its writer thread's, its checkpoint thread's) may hold the
+// database's lock for a moment on their own time: a copy that meets it waits its turn (a few
+// seconds at most) rather than fail. The error is the copy step's own: neither connection's last
+// error says why a step failed.
 void Copy(sqlite3* from, sqlite3* to) {
   sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
   if (!backup) {
