@@ -19,7 +19,8 @@ function(tb_library name)
 endfunction()
 
 # tb_test_suite(<name> DIR <folder> [DEPS <targets>...])
-# One GoogleTest program per test folder; every test case becomes a CTest test with a time-out.
+# One GoogleTest program per test folder; every test case becomes a CTest test with a time-out
+# that leaves a wide margin over the slowest case on two busy cores (71 s).
 function(tb_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*_test.cpp")
@@ -30,6 +31,6 @@ function(tb_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

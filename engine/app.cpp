@@ -233,6 +233,10 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     // N frames there last N sixtieths of a second, as they always did.
     const bool paced =
         options.fixed_dt <= 0 && !script && options.max_frames <= 0 && options.screenshot.empty();
+    // A headless scripted or counted run has nobody watching: its pictures are its screenshots,
+    // each drawing the world afresh (Presenter::Screenshot). Drawing every frame besides, in
+    // software, would cost most of the run's time and tell nothing.
+    const bool draw_each_frame = !(options.headless && !paced);
     FramePacer pacer;
     using Steady = std::chrono::steady_clock;
     const auto frame_budget = std::chrono::microseconds(16667);
@@ -244,7 +248,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       const bool input = world.has_input();
       if (options.fixed_dt > 0) fixed_clock.Advance(options.fixed_dt);
       world.Step();
-      if (presenter) presenter->Render(world);
+      if (presenter && draw_each_frame) presenter->Render(world);
       if (script) script->Tick(world, presenter.get());
       if (world.quit_requested()) break;
       if (options.max_frames > 0 && frame >= options.max_frames) break;

@@ -261,6 +261,9 @@ void Node::RefreshActive() {
 
 void Node::NotifyDisabledForDestroy(const Node* walk_root) {
   destroy_pending_ = true;
+  // Set before the disable hooks: a routine or delayed call one of them starts is refused, not
+  // run for a step and then stopped unseen.
+  in_destroy_walk_ = true;
   // First every disable hook: one may still take this node out of the doomed subtree (a pool
   // taking back its row), and then it lives on, not a component of it destroyed.
   const size_t count = components_.size();
@@ -273,6 +276,7 @@ void Node::NotifyDisabledForDestroy(const Node* walk_root) {
   }
   if (!InDestroyWalkOf(walk_root)) {
     destroy_pending_ = false;
+    in_destroy_walk_ = false;
     return;
   }
   destroying_ = true;  // from here on it cannot be moved, nor anything put under it

@@ -160,6 +160,9 @@ class Node final : public Object {
   bool destroy_pending() const { return destroy_pending_; }
   // Its destroy walk has begun: its components' OnDestroy run or have run.
   bool destroying() const { return destroying_; }
+  // The destroy walk has reached it: its disable hooks run (one may still take it out of the
+  // doomed subtree, and then this is false again), or its destroy hooks do. Nothing starts then.
+  bool in_destroy_walk() const { return in_destroy_walk_; }
 
  private:
   friend class World;
@@ -213,6 +216,7 @@ class Node final : public Object {
   bool active_in_hierarchy_ = false;  // set when inserted into the tree
   bool destroy_pending_ = false;
   bool destroying_ = false;
+  bool in_destroy_walk_ = false;
 };
 
 }  // namespace tb

@@ -19,8 +19,9 @@ bool OwnerAllowsRunning(ObjectId owner) {
   if (owner == ObjectId{}) return true;
   Object* object = detail::LookupObject(owner);
   if (auto* component = dynamic_cast<Component*>(object))
-    return !component->destroyed() && component->node().active_in_hierarchy();
-  if (auto* node = dynamic_cast<Node*>(object)) return !node->destroying();
+    return !component->destroyed() && !component->node().in_destroy_walk() &&
+           component->node().active_in_hierarchy();
+  if (auto* node = dynamic_cast<Node*>(object)) return !node->in_destroy_walk();
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
 #include "engine/presenter.h"
@@ -93,6 +95,11 @@ const std::map<std::string, Verb>& Verbs() {
   return verbs;
 }
 
+const Clock& MachineClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
 std::map<std::string, ScriptVerb>& GameVerbs() {
   static std::map<std::string, ScriptVerb> verbs;
   return verbs;
@@ -130,6 +137,7 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& name, const s
                                                 std::string* error) {
   ScriptRunner runner;
   runner.name_ = name;
+  runner.wall_clock_ = &MachineClock();
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -202,21 +210,25 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
   const auto& a = command.args;
   const std::string& verb = a[0];
   const double now = world.time().real_time;
+  const double wall_now = wall_clock_->Now();
   if (!waiting_) {
     waiting_ = true;
     wait_started_ = now;
+    wall_started_ = wall_now;
     wait_frames_ = 0;
   } else {
     ++wait_frames_;
   }
+  // What a time-out counts: it runs out only when both clocks have passed it.
+  const double waited = std::min(now - wait_started_, wall_now - wall_started_);
   auto node = [&](const std::string& path) { return world.Find(path); };
   auto timed_out = [&](size_t timeout_index) {
     const double limit = a.size() > timeout_index ? *command.number : kDefaultTimeout;
-    return now - wait_started_ >= limit;
+    return waited >= limit;
   };
 
   if (const auto game_verb = GameVerbs().find(verb); game_verb != GameVerbs().end()) {
-    switch (game_verb->second.run(world, a, now - wait_started_, failure)) {
+    switch (game_verb->second.run(world, a, waited, failure)) {
       case ScriptVerb::Outcome::kDone:
         return Outcome::kDone;
       case ScriptVerb::Outcome::kYield:

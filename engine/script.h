@@ -7,6 +7,7 @@
 
 namespace tb {
 
+class Clock;
 class Presenter;
 class World;
 
@@ -26,6 +27,11 @@ class World;
 //                                 keeps off its siblings' texts (engine/text_fit.h); lists each
 //   screenshot FILE               write the current frame as PNG
 //   quit [CODE]                   exit code 0 to 255
+// A time-out is a bound on failure, never what paces a healthy run: it runs out only once both
+// the run's own time and the wall clock have passed it. A fixed-step run races far ahead of the
+// wall clock, and what it waits for (server replies, downloaded pictures, work on other threads)
+// travels in real time; a busy machine's frames lag behind it, and the run's own animations
+// travel in game time. Either way the wait gives what it names.
 // A failed check or a time-out ends the run with exit code 1 and names the line. The end of
 // the script quits with 0. A script that cannot be read, or a line that is malformed (a number
 // that is not one, or out of its range), is refused whole, naming the line and the value.
@@ -33,7 +39,8 @@ class World;
 // script is read.
 
 // A verb the game adds. Its arguments are checked when the script is read; while it answers
-// kWait it is run again after each frame, with the real time waited so far.
+// kWait it is run again after each frame, with the time waited so far (the lesser of the run's
+// own time and the wall clock's, as for the built-in time-outs).
 struct ScriptVerb {
   enum class Outcome { kDone, kYield, kWait, kFail };
   size_t min_args = 0;
@@ -54,6 +61,9 @@ class ScriptRunner {
   static std::optional<ScriptRunner> Parse(const std::string& name, const std::string& text,
                                            std::string* error);
 
+  // The wall clock that bounds time-outs (the machine's unless told; tests pass a manual one).
+  void set_wall_clock(const Clock& clock) { wall_clock_ = &clock; }
+
   // Runs commands after a frame until one has to wait.
   void Tick(World& world, Presenter* presenter);
   bool finished() const { return next_ >= commands_.size(); }
@@ -71,11 +81,13 @@ class ScriptRunner {
   void Fail(World& world, const Command& command, const std::string& why);
 
   std::string name_;
+  const Clock* wall_clock_ = nullptr;
   std::vector<Command> commands_;
   size_t next_ = 0;
   // State of the waiting command.
   bool waiting_ = false;
   double wait_started_ = 0;
+  double wall_started_ = 0;
   long wait_frames_ = 0;
 };
 

@@ -164,6 +164,50 @@ TEST_F(NodeTest, DestroyAndCreateDuringTheUpdateWalk) {
   EXPECT_EQ(log_, (Log{"newcomer:start", "newcomer:update"}));
 }
 
+// Destroys the next node of a chain from one of its hooks.
+class DestroysNext : public Component {
+ public:
+  DestroysNext(Node* next, bool from_disable) : next_(next), from_disable_(from_disable) {}
+
+ protected:
+  void OnDisable() override {
+    if (from_disable_) DestroyNext();
+  }
+  void OnDestroy() override {
+    if (!from_disable_) DestroyNext();
+  }
+
+ private:
+  void DestroyNext() {
+    if (Node* next = next_.get()) next->Destroy();
+  }
+  Ref<Node> next_;
+  bool from_disable_;
+};
+
+// A destroy asked for by a destroy hook happens in the same frame, however long the chain: the
+// frame ends with none of them left.
+TEST_F(NodeTest, DestroysRequestedByDestroyHooksHappenInTheSameFrame) {
+  for (bool from_disable : {false, true}) {
+    SCOPED_TRACE(from_disable ? "from OnDisable" : "from OnDestroy");
+    Node* last = world_.CreateNode("last");
+    last->AddComponent<Journal>(log_);
+    Node* third = world_.CreateNode("third");
+    third->AddComponent<DestroysNext>(last, from_disable);
+    // A child's hook destroys a root: the walk of its parent asks for it.
+    Node* second = world_.CreateNode("second");
+    second->AddChild("inner")->AddComponent<DestroysNext>(third, from_disable);
+    Node* first = world_.CreateNode("first");
+    first->AddComponent<DestroysNext>(second, from_disable);
+    const std::vector<Ref<Node>> chain = {first, second, third, last};
+    log_.clear();
+    first->Destroy();
+    Frame();
+    for (const Ref<Node>& node : chain) EXPECT_FALSE(node) << "left for a later frame";
+    EXPECT_EQ(log_, (Log{"last:start", "last:update", "last:disable", "last:destroy"}));
+  }
+}
+
 TEST_F(NodeTest, RefsReadAsGoneOnlyAfterTheEndOfTheFrame) {
   Node* node = world_.CreateNode("n");
   Node* child = node->AddChild("child");

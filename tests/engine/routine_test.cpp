@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "tests/harness/world_fixture.h"
 
@@ -90,6 +91,46 @@ TEST_F(RoutineTest, EndsWhenItsNodeIsDestroyed) {
   Frame();
   EXPECT_FALSE(h.running());
   EXPECT_EQ(alive, 0);
+}
+
+// However the owner ends them, every routine and delayed call it owns ends, not only the first
+// it started; another owner's go on.
+TEST_F(RoutineTest, EveryRoutineOfAnOwnerEnds) {
+  struct Case {
+    const char* name;
+    void (*end)(Node& parent, Node& child, Host& owner);
+  };
+  const Case cases[] = {
+      {"StopAllRoutines", [](Node&, Node&, Host& owner) { owner.StopAllRoutines(); }},
+      {"its node hidden", [](Node&, Node& child, Host&) { child.SetActive(false); }},
+      {"its parent hidden", [](Node& parent, Node&, Host&) { parent.SetActive(false); }},
+      {"its node destroyed", [](Node&, Node& child, Host&) { child.Destroy(); }},
+      {"its parent destroyed", [](Node& parent, Node&, Host&) { parent.Destroy(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* parent = world_.CreateNode("parent");
+    const Ref<Node> parent_ref = parent;
+    Node* child = parent->AddChild("child");
+    auto* owner = child->AddComponent<Host>();
+    int alive = 0, ticks = 0, calls = 0;
+    owner->StartRoutine(Forever(alive, ticks));
+    owner->Invoke([&calls] { ++calls; }, 1);
+    owner->StartRoutine(Forever(alive, ticks));
+    owner->StartRoutine(Forever(alive, ticks));
+    int other_alive = 0, other_ticks = 0;
+    RoutineHandle other = host_->StartRoutine(Forever(other_alive, other_ticks));
+    ASSERT_EQ(alive, 3);
+    c.end(*parent, *child, *owner);
+    Frame();
+    EXPECT_EQ(alive, 0) << "a routine of the owner lives on";
+    Advance(2);
+    EXPECT_EQ(calls, 0) << "the delayed call ran";
+    EXPECT_TRUE(other.running());
+    host_->StopAllRoutines();
+    if (Node* left = parent_ref.get()) left->Destroy();
+    Frame();
+  }
 }
 
 Routine HideSelfThenWait(Node* node, int& alive, bool& after_hide) {
@@ -264,13 +305,14 @@ TEST_F(RoutineTest, AnInactiveNodeStartsNoRoutine) {
 }
 
 // Starts a routine or a delayed call on itself from one of its hooks while its node is destroyed;
-// both touch the component, so one that outlived it would run on freed memory.
+// both touch the component, so one that outlived it would run on freed memory. The routine
+// touches before its first suspension: one that was started at all shows in `touches`.
 class StartsWhileDestroyed : public Component {
  public:
   enum class Hook { kDisable, kDestroy };
   enum class What { kRoutine, kDelayedCall };
-  StartsWhileDestroyed(Hook hook, What what, RoutineHandle& started)
-      : hook_(hook), what_(what), started_(started) {}
+  StartsWhileDestroyed(Hook hook, What what, RoutineHandle& started, int& touches)
+      : hook_(hook), what_(what), started_(started), touches_(touches) {}
 
  protected:
   void OnDisable() override {
@@ -283,8 +325,8 @@ class StartsWhileDestroyed : public Component {
  private:
   Routine Touch() {
     for (;;) {
-      co_await NextFrame{};
       ++touches_;
+      co_await NextFrame{};
     }
   }
   void Start() {
@@ -293,10 +335,10 @@ class StartsWhileDestroyed : public Component {
   Hook hook_;
   What what_;
   RoutineHandle& started_;
-  int touches_ = 0;
+  int& touches_;
 };
 
-TEST_F(RoutineTest, NothingStartedWhileItsNodeIsDestroyedOutlivesTheComponent) {
+TEST_F(RoutineTest, NothingStartedWhileItsNodeIsDestroyedRunsAndTheRefusalIsLogged) {
   using Hook = StartsWhileDestroyed::Hook;
   using What = StartsWhileDestroyed::What;
   struct Case {
@@ -312,15 +354,19 @@ TEST_F(RoutineTest, NothingStartedWhileItsNodeIsDestroyedOutlivesTheComponent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    LogCapture log;
     RoutineHandle started;
+    int touches = 0;
     Node* node = world_.CreateNode("doomed");
-    node->AddComponent<StartsWhileDestroyed>(c.hook, c.what, started);
+    node->AddComponent<StartsWhileDestroyed>(c.hook, c.what, started, touches);
     node->Destroy();
     Frame();
     EXPECT_FALSE(started.running());
     EXPECT_EQ(world_.routines().size(), 0u);
     Frame();
     Frame();
+    EXPECT_EQ(touches, 0) << "it ran";
+    EXPECT_TRUE(log.Contains("Routine not started")) << log.Joined();
   }
 }
 

@@ -41,6 +41,7 @@ class ScriptTest : public testing::GameTest {
     auto script = ScriptRunner::Parse("demo.script", text, &error);
     EXPECT_TRUE(script) << error;
     if (!script) return -1;
+    script->set_wall_clock(clock_);
     for (int frame = 0; frame < 10000 && !world_.quit_requested(); ++frame) {
       Frame();
       script->Tick(world_, nullptr);
@@ -92,6 +93,7 @@ TEST_F(ScriptTest, AFailedCheckExitsNonZeroAndNamesTheLine) {
     std::string error;
     auto script = ScriptRunner::Parse("demo.script", c.script, &error);
     ASSERT_TRUE(script) << error;
+    script->set_wall_clock(clock);
     for (int i = 0; i < 600 && !world.quit_requested(); ++i) {
       clock.Advance(1.0 / 60);
       world.Step();
@@ -99,6 +101,61 @@ TEST_F(ScriptTest, AFailedCheckExitsNonZeroAndNamesTheLine) {
     }
     EXPECT_EQ(world.exit_code(), 1);
     EXPECT_TRUE(log.Contains(c.expected_in_log)) << log.Joined();
+  }
+}
+
+// A time-out runs out only once both the run's own time and the wall clock have passed it: a
+// fixed-step run racing ahead of the wall clock still gives a server reply the time it names, and
+// a machine too busy to keep up with game time still gives an animation its time.
+TEST_F(ScriptTest, ATimeOutRunsOutOnlyWhenBothClocksHavePassedIt) {
+  ScriptVerb game_wait;
+  game_wait.run = [](World&, const std::vector<std::string>&, double waited, std::string& failure) {
+    if (waited < 2) return ScriptVerb::Outcome::kWait;
+    failure = "the game verb timed out";
+    return ScriptVerb::Outcome::kFail;
+  };
+  ScriptRunner::RegisterVerb("game_wait", std::move(game_wait));
+  struct Case {
+    const char* script;
+    double game_step;           // per frame
+    double wall_step;           // per frame
+    int frames_before_timeout;  // 0: does not time out within the frames tried
+  };
+  const Case cases[] = {
+      // Game time runs ten times ahead of the wall: the wall's 2 s decide.
+      {"wait_visible Canvas/Nowhere 2\n", 0.1, 0.01, 200},
+      {"wait_hidden Canvas/Label 2\n", 0.1, 0.01, 200},
+      {"wait_text Canvas/Label \"never\" 2\n", 0.1, 0.01, 200},
+      {"game_wait\n", 0.1, 0.01, 200},
+      // The wall runs ten times ahead of game time: the game's 2 s decide.
+      {"wait_visible Canvas/Nowhere 2\n", 0.01, 0.1, 200},
+      {"game_wait\n", 0.01, 0.1, 200},
+      // The default time-out of 10 s, on the wall clock.
+      {"wait_visible Canvas/Nowhere\n", 1, 0.01, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    LogCapture log;
+    ManualClock game_clock;
+    ManualClock wall_clock;
+    World world(game_clock);
+    int taps = 0;
+    BuildScreen(world, taps);
+    std::string error;
+    auto script = ScriptRunner::Parse("demo.script", c.script, &error);
+    ASSERT_TRUE(script) << error;
+    script->set_wall_clock(wall_clock);
+    int frames = 0;
+    // The first frame starts the wait; each later one adds a step to both clocks.
+    for (; frames < 5000 && !world.quit_requested(); ++frames) {
+      game_clock.Advance(c.game_step);
+      wall_clock.Advance(c.wall_step);
+      world.Step();
+      script->Tick(world, nullptr);
+    }
+    EXPECT_EQ(world.exit_code(), 1);
+    // Within a frame of the slower clock's bound (floating steps may land either side of it).
+    EXPECT_NEAR(frames, c.frames_before_timeout + 1, 1.5) << log.Joined();
   }
 }
 

@@ -165,6 +165,118 @@ TEST_F(SettingsFile, WriteSurvivesKillNineRightAfterItReturns) {
   EXPECT_EQ(store->GetString("TTtime"), "20261223");
 }
 
+// The machine's file system with every file sync counted: a VFS over the default one, made the
+// default while it lives.
+class SyncCountingVfs {
+ public:
+  SyncCountingVfs() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "sync-counting";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &Open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~SyncCountingVfs() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(base_, 1);
+  }
+  SyncCountingVfs(const SyncCountingVfs&) = delete;
+  SyncCountingVfs& operator=(const SyncCountingVfs&) = delete;
+
+  int syncs() const { return syncs_; }
+
+ private:
+  // The base file lives right behind this header, in the room SQLite gives (szOsFile).
+  struct File {
+    sqlite3_file header;
+    SyncCountingVfs* owner;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+  static sqlite3_file* Real(sqlite3_file* f) { return Of(f)->Real(); }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* out_flags) {
+    auto* self = static_cast<SyncCountingVfs*>(vfs->pAppData);
+    File* wrapped = Of(file);
+    wrapped->header.pMethods = nullptr;
+    wrapped->owner = self;
+    const int rc = self->base_->xOpen(self->base_, name, wrapped->Real(), flags, out_flags);
+    if (rc == SQLITE_OK && wrapped->Real()->pMethods) wrapped->header.pMethods = &kMethods;
+    return rc;
+  }
+  static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+  static int Sync(sqlite3_file* f, int flags) {
+    ++Of(f)->owner->syncs_;
+    return Real(f)->pMethods->xSync(Real(f), flags);
+  }
+
+  static constexpr sqlite3_io_methods kMethods = {
+      .iVersion = 3,
+      .xClose = &Close,
+      .xRead = [](sqlite3_file* f, void* p, int n,
+                  sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); },
+      .xWrite = [](sqlite3_file* f, const void* p, int n,
+                   sqlite3_int64 at) { return Real(f)->pMethods->xWrite(Real(f), p, n, at); },
+      .xTruncate = [](sqlite3_file* f,
+                      sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+      .xSync = &Sync,
+      .xFileSize = [](sqlite3_file* f,
+                      sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+      .xLock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+      .xUnlock = [](sqlite3_file* f,
+                    int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+      .xCheckReservedLock =
+          [](sqlite3_file* f, int* out) {
+            return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+          },
+      .xFileControl = [](sqlite3_file* f, int op,
+                         void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+      .xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+      .xDeviceCharacteristics =
+          [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+      .xShmMap =
+          [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+          },
+      .xShmLock = [](sqlite3_file* f, int offset, int n,
+                     int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
+      .xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+      .xShmUnmap = [](sqlite3_file* f,
+                      int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); },
+      .xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n,
+                   void** out) { return Real(f)->pMethods->xFetch(Real(f), at, n, out); },
+      .xUnfetch = [](sqlite3_file* f, sqlite3_int64 at,
+                     void* p) { return Real(f)->pMethods->xUnfetch(Real(f), at, p); },
+  };
+
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+  int syncs_ = 0;
+};
+
+// Surviving a killed process is not enough: each write reaches the disk, a sync, before the call
+// returns, so a loss of power right after it loses nothing either.
+TEST_F(SettingsFile, EveryWriteIsSyncedToDiskBeforeItReturns) {
+  SyncCountingVfs vfs;
+  auto store = OpenSettingsFile(path_);
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"SetInt", [&] { store->SetInt("Sound", 1); }},
+      {"SetFloat", [&] { store->SetFloat("Volume", 0.5f); }},
+      {"SetString", [&] { store->SetString("TTtime", "20261223"); }},
+      {"DeleteKey", [&] { store->DeleteKey("Sound"); }},
+      {"DeleteAll", [&] { store->DeleteAll(); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    const int before = vfs.syncs();
+    write();
+    EXPECT_GT(vfs.syncs(), before) << "the write returned before any sync";
+  }
+}
+
 TEST_F(SettingsFile, GarbageFileIsKeptAsideAndReplacedByAnEmptyStore) {
   fs::create_directories(dir_ / "data/tilebloom");
   std::string garbage;

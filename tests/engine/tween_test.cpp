@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,37 @@ TEST_F(TweenTest, EasingsAtTheirMidpoint) {
   EXPECT_NEAR(Evaluate(Ease::kInOutQuad, 0.25f), 0.125f, 1e-6);
   EXPECT_NEAR(Evaluate(Ease::kInOutSine, 0.25f), 0.1464466f, 1e-6);
   EXPECT_NEAR(Evaluate(Ease::kOutBounce, 0.2f), 0.3025f, 1e-6);
+}
+
+// Every curve over its whole course, both halves of the in-out ones and every arc of the bounce,
+// from the curves' textbook formulas; outside 0..1 each holds its end.
+TEST(Easing, EachCurveByATableOfValues) {
+  constexpr float kAt[] = {0.f, 0.2f, 0.4f, 0.6f, 0.8f, 0.95f, 1.f};
+  struct Case {
+    Ease ease;
+    float values[std::size(kAt)];
+  };
+  const Case cases[] = {
+      {Ease::kLinear, {0.f, 0.2f, 0.4f, 0.6f, 0.8f, 0.95f, 1.f}},
+      {Ease::kInQuad, {0.f, 0.04f, 0.16f, 0.36f, 0.64f, 0.9025f, 1.f}},
+      {Ease::kOutQuad, {0.f, 0.36f, 0.64f, 0.84f, 0.96f, 0.9975f, 1.f}},
+      {Ease::kInOutQuad, {0.f, 0.08f, 0.32f, 0.68f, 0.92f, 0.995f, 1.f}},
+      {Ease::kInCubic, {0.f, 0.008f, 0.064f, 0.216f, 0.512f, 0.857375f, 1.f}},
+      {Ease::kOutCubic, {0.f, 0.488f, 0.784f, 0.936f, 0.992f, 0.999875f, 1.f}},
+      {Ease::kInOutCubic, {0.f, 0.032f, 0.256f, 0.744f, 0.968f, 0.9995f, 1.f}},
+      {Ease::kInSine, {0.f, 0.04894348f, 0.190983f, 0.4122147f, 0.690983f, 0.9215409f, 1.f}},
+      {Ease::kOutSine, {0.f, 0.309017f, 0.5877853f, 0.809017f, 0.9510565f, 0.9969173f, 1.f}},
+      {Ease::kInOutSine, {0.f, 0.0954915f, 0.3454915f, 0.6545085f, 0.9045085f, 0.9938442f, 1.f}},
+      {Ease::kOutBack, {0.f, 0.7058022f, 1.029028f, 1.099352f, 1.046451f, 1.003916f, 1.f}},
+      {Ease::kOutBounce, {0.f, 0.3025f, 0.91f, 0.7725f, 0.94f, 0.9845312f, 1.f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ease));
+    for (size_t i = 0; i < std::size(kAt); ++i)
+      EXPECT_NEAR(Evaluate(c.ease, kAt[i]), c.values[i], 1e-5) << "at " << kAt[i];
+    EXPECT_NEAR(Evaluate(c.ease, -0.5f), 0.f, 1e-5);
+    EXPECT_NEAR(Evaluate(c.ease, 1.5f), 1.f, 1e-5);
+  }
 }
 
 TEST_F(TweenTest, RotationTakesTheWholeWay) {

@@ -25,13 +25,29 @@ namespace {
 // A name starting with "/" is one database shared by every connection of the process.
 constexpr char kDatabase[] = "file:/tb-server-fuzz.sqlite?vfs=memdb";
 
+// The service's other connections (its writer thread's, its checkpoint thread's) may hold the
+// database's lock for a moment on their own time: a copy that meets it waits its turn (a few
+// seconds at most) rather than fail. The error is the copy step's own: neither connection's last
+// error says why a step failed.
 void Copy(sqlite3* from, sqlite3* to) {
   sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-  if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE) {
-    std::fprintf(stderr, "server_request_fuzz: cannot copy the database: %s\n", sqlite3_errmsg(to));
+  if (!backup) {
+    std::fprintf(stderr, "server_request_fuzz: cannot start copying the database: %s\n",
+                 sqlite3_errmsg(to));
     std::abort();
   }
-  sqlite3_backup_finish(backup);
+  int rc = SQLITE_OK;
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    rc = sqlite3_backup_step(backup, -1);
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+    sqlite3_sleep(1);
+  }
+  const int finished = sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+    std::fprintf(stderr, "server_request_fuzz: cannot copy the database: %s\n",
+                 sqlite3_errstr(rc != SQLITE_DONE ? rc : finished));
+    std::abort();
+  }
 }
 
 sqlite3* OpenOwn(const char* name) {

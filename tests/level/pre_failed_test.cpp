@@ -105,6 +105,18 @@ TEST_F(PreFailedTest, VideoContinueCountsTheVideoAndGrantsTheMoves) {
   EXPECT_EQ(controller_->moves_left(), 1);
 }
 
+// Exactly the price in hand buys the continue and leaves no coin; the no-gold panel stays shut.
+TEST_F(PreFailedTest, ExactlyThePriceInHandBuysTheContinue) {
+  SetCoins(50);
+  StartLevel(Level(LimitType::kMoves, 1));
+  RunOutOfMoves();
+  BuyWithCoins();
+  EXPECT_FALSE(Visible(kNoGold));
+  EXPECT_EQ(SentTo("/game/gameDefeat"), 1u);
+  EXPECT_EQ(controller_->game_state(), GameState::kPlaying);
+  EXPECT_EQ(Coins(), 0);
+}
+
 // Every way an offer is refused before anything is bought: the offer stays, nothing is sent
 // and nothing changes.
 TEST_F(PreFailedTest, RefusalsKeepTheOffer) {

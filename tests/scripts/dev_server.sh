@@ -7,8 +7,9 @@
 #                                           are FILE's (the default ones without it), with no
 #                                           activities unless --activities: their pop-up shows
 #                                           on the first map only when its pictures beat the map
-#                                           there, and a script that taps the map must not
-#                                           depend on that race
+#                                           there (with --activities they are drawn before the
+#                                           game starts, so they do), and a script that taps the
+#                                           map without it must not depend on that race
 #   stop_dev_server                         stops it (safe to call twice, or when none started)
 #   dev_server_fault JSON                   sets a fault through the admin interface
 server_pid=""
@@ -42,7 +43,8 @@ start_dev_server() {
   "$server" --port 0 --db "$dir/server.sqlite" "${args[@]}" >"$dir/server.out" 2>"$dir/server.log" &
   server_pid=$!
   local first="" _
-  for _ in $(seq 100); do
+  # A bound on failure only (the loop ends when the port is said): generous for a busy machine.
+  for _ in $(seq 300); do
     first=$(head -n 1 "$dir/server.out")
     [ -n "$first" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
@@ -55,9 +57,19 @@ start_dev_server() {
     return 1
   fi
   server_url="http://127.0.0.1:$port"
+  if $activities; then
+    # The pop-up shows on the first map only when its pictures beat the map there. The server
+    # draws a picture on its first request, which on a busy machine takes longer than the
+    # game's way to the map; drawn once here, each is then served from memory at once.
+    local url
+    for url in $(jq -r '.activities[].imageUrl' "$config"); do
+      [[ $url == /* ]] && url="$server_url$url"
+      curl -sf --max-time 60 -o /dev/null "$url" || { echo "the server did not give the picture $url" >&2; return 1; }
+    done
+  fi
   if $admin; then
     local _try
-    for _try in $(seq 50); do
+    for _try in $(seq 300); do
       [ -s "$dir/server.sqlite.admin-token" ] && break
       sleep 0.1
     done

@@ -184,5 +184,23 @@ TEST_F(LevelTest, ContinuesAreLimitedPerAttemptAndVideosPerDay) {
   EXPECT_EQ(Continue(s, 1).code, 1) << "a new day brings the videos back";
 }
 
+// A continue costs its price: exactly the price in hand buys it and leaves nothing.
+TEST_F(LevelTest, ExactlyThePriceInHandBuysAContinue) {
+  const int price = config_.continue_coin_price;
+  struct Case {
+    int coins;
+    int code;
+    int coins_after;
+  };
+  for (const Case& c : {Case{price, 1, 0}, Case{price - 1, 0, price - 1}}) {
+    SCOPED_TRACE(c.coins);
+    Session s = Start("device-" + std::to_string(c.coins));
+    SetPlayer(s, "{\"coin\":" + std::to_string(c.coins) + "}");
+    ASSERT_EQ(StartLevel(s, 1).code, 1);
+    EXPECT_EQ(Continue(s, 2).code, c.code);
+    EXPECT_EQ(UserInfo(s).UserInt("coin"), c.coins_after);
+  }
+}
+
 }  // namespace
 }  // namespace tb::server::testing

@@ -177,5 +177,39 @@ TEST_F(WalletTest, ALoginWithALinkedAccountSwitchesToItsPlayer) {
   EXPECT_EQ(Start("tablet").uid, other.UserInt("uid", "loginUser"));
 }
 
+// The limits of an exchange at their exact boundary: exactly the voucher's bars, and an account
+// of exactly the longest allowed length, are accepted; one bar short, or one byte more, are not.
+TEST_F(WalletTest, AnExchangeTakesExactlyEnoughBarsAndTheLongestAllowedAccount) {
+  const Voucher* voucher = nullptr;
+  for (const PayoutWay& way : config_.ways)
+    if (way.card_id == 102)
+      for (const Voucher& v : way.vouchers)
+        if (v.id == "p1") voucher = &v;
+  ASSERT_NE(voucher, nullptr);
+  const std::string longest(config_.max_account_bytes, 'a');
+  struct Case {
+    const char* name;
+    int bars;
+    std::string account;
+    int code;
+    int bars_after;
+  };
+  const Case cases[] = {
+      {"exactly the bars", voucher->point, "ann@example.com", 1, 0},
+      {"a bar short", voucher->point - 1, "ann@example.com", 0, voucher->point - 1},
+      {"the longest account", voucher->point, longest, 1, 0},
+      {"a byte longer", voucher->point, longest + "a", 0, voucher->point},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    Session s = LoggedIn("bound-" + std::to_string(n), "fb-bound-" + std::to_string(n));
+    SetPlayer(s, "{\"balance\":" + std::to_string(c.bars) + "}");
+    EXPECT_EQ(Exchange(s, 102, "p1", c.account).code, c.code);
+    EXPECT_EQ(UserInfo(s).UserInt("balance"), c.bars_after);
+  }
+}
+
 }  // namespace
 }  // namespace tb::server::testing
