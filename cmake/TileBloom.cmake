@@ -18,6 +18,14 @@ function(tb_library name)
   endif()
 endfunction()
 
+# The headers nearly every test file parses. They are compiled once, by the test harness, and
+# every test program built on the harness reuses that copy (tb_test_suite): parsing them again in
+# each test file cost a good part of the test build. A program without the harness is built
+# with other flags, which the compiler would refuse the copy for.
+set(TB_TEST_PRECOMPILED_HEADERS
+    <gtest/gtest.h> <rapidjson/document.h> <functional> <map> <memory> <optional> <string>
+    <string_view> <vector>)
+
 # tb_test_suite(<name> DIR <folder> [DEPS <targets>...])
 # One GoogleTest program per test folder; every test case becomes a CTest test with a time-out.
 function(tb_test_suite name)
@@ -28,6 +36,9 @@ function(tb_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(tb_test_harness IN_LIST ARG_DEPS)
+    target_precompile_headers(${name} REUSE_FROM tb_test_harness)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES TIMEOUT 120 ENVIRONMENT "TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
