@@ -37,8 +37,13 @@ endfunction()
 # is built with other flags, which the compiler would refuse the copy for.
 set(TB_TEST_PRECOMPILED_HEADERS ${TB_PRECOMPILED_HEADERS} <gtest/gtest.h>)
 
+# The exit status by which a test program says that every case it ran skipped (tests/main).
+set(TB_TEST_ALL_SKIPPED 77)
+
 # tb_test_suite(<name> DIR <folder> [DEPS <targets>...])
-# One GoogleTest program per test folder; every test case becomes a CTest test with a time-out.
+# One GoogleTest program per test folder. Each of its test suites becomes a CTest test with a
+# time-out, written after each link by cmake/gtest_suites.cmake; before the first build CTest
+# lists the program as <name>_NOT_BUILT.
 function(tb_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*_test.cpp")
@@ -46,12 +51,23 @@ function(tb_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock tb_test_main)
   if(tb_test_harness IN_LIST ARG_DEPS)
     target_precompile_headers(${name} REUSE_FROM tb_test_harness)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUT=${suites}
+            -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR} -DTIMEOUT=120
+            -DSKIP_RETURN_CODE=${TB_TEST_ALL_SKIPPED} -DENVIRONMENT=TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
+    VERBATIM)
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include}"
+    "if(EXISTS [==[${suites}]==])\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
