@@ -157,16 +157,21 @@ std::optional<std::string> Monkey::CountScreens(World& world) {
   last_stack_ = std::move(stack);
   std::vector<OpenScreen> still_open;
   for (Node* screen : screens) {
-    OpenScreen entry{.node = screen, .path = screen->Path()};
+    OpenScreen entry{.node = screen,
+                     .path = screen->Path(),
+                     .opened_by = history_.empty() ? "the start" : history_.back()};
     for (const OpenScreen& was : open_)
-      if (was.node.get() == screen) entry.actions = was.actions;
+      if (was.node.get() == screen) entry = was;
     still_open.push_back(std::move(entry));
   }
   open_ = std::move(still_open);
-  for (OpenScreen& screen : open_)
-    if (++screen.actions > options_.stuck_actions)
-      return "the screen " + screen.path + " could not be left in " +
-             std::to_string(options_.stuck_actions) + " actions (taps, the back key, swaps)";
+  for (OpenScreen& screen : open_) ++screen.actions;
+  // The topmost stuck one is named: the ones below it stay open only because it does.
+  for (auto screen = open_.rbegin(); screen != open_.rend(); ++screen)
+    if (screen->actions > options_.stuck_actions)
+      return "the screen " + screen->path + " could not be left in " +
+             std::to_string(options_.stuck_actions) +
+             " actions (taps, the back key, swaps); it showed after " + screen->opened_by;
   return std::nullopt;
 }
 

@@ -14,7 +14,8 @@
 //    (a modal panel's dim layer, a full-screen background) stands for: its parent, or, for one
 //    straight under a canvas root, the panel shown after it there (the menus share one dim
 //    layer). The map and a level in play have none. A screen that has stayed open through
-//    `stuck_actions` actions in a row cannot be left: that is a finding.
+//    `stuck_actions` actions in a row cannot be left: that is a finding, which names the
+//    action after which it showed.
 //  - Numbers: while quiet, the game's `check` compares what the screen shows with the record
 //    it should show; a disagreement that lasts `check_grace_seconds` (labels and coin flights
 //    may lag a little) is a finding.
@@ -119,6 +120,8 @@ class Monkey {
     Ref<Node> node;
     std::string path;
     int actions = 0;
+    // The action after which it was first seen: the one to replay up to.
+    std::string opened_by;
   };
 
   void Act(World& world);

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <charconv>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -234,7 +235,9 @@ void RegisterMonkeyScriptVerb() {
       case Monkey::Status::kFailed:
         break;
     }
-    LogError(run.monkey->report());
+    // One line each: the log escapes line breaks inside a line.
+    std::istringstream report(run.monkey->report());
+    for (std::string line; std::getline(report, line);) LogError(line);
     failure = "the monkey has a finding (above)";
     return ScriptVerb::Outcome::kFail;
   };
