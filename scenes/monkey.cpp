@@ -3,6 +3,8 @@
 #include <rapidjson/document.h>
 
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -100,17 +102,25 @@ std::optional<std::string> Fault(World& world, MonkeyRandom& random, const DevSe
   static constexpr Kind kCode9 = {"code 9",
                                   R"("kind":"code","code":9,"msg":"Logged in elsewhere")"};
   const std::vector<MessageDef>& messages = Messages();
-  const MessageDef& message = messages[random.Below(messages.size())];
   const bool last_tenth =
       world.time().real_time - faults.start >= faults.seconds * 0.9 && !faults.code9_asked;
-  const Kind& kind = last_tenth && random.Chance(0.5) ? kCode9 : kKinds[random.Below(4)];
-  std::string error;
-  const std::string body = "{\"path\":\"" + std::string(message.path) + "\"," + kind.json + "}";
-  if (!admin.Post("/admin/fault", body, &error)) {
+  auto set = [&](const MessageDef& message, const Kind& kind) {
+    std::string error;
+    const std::string body = "{\"path\":\"" + std::string(message.path) + "\"," + kind.json + "}";
+    if (admin.Post("/admin/fault", body, &error)) return true;
     LogWarn("monkey: no fault set: " + error);
-    return std::nullopt;
+    return false;
+  };
+  if (last_tenth) {
+    // Whichever message goes next ends the session: the code-9 panel must follow.
+    for (const MessageDef& message : messages)
+      if (!set(message, kCode9)) return std::nullopt;
+    faults.code9_asked = true;
+    return "# fault: code 9 for the next request of every message";
   }
-  if (&kind == &kCode9) faults.code9_asked = true;
+  const MessageDef& message = messages[random.Below(messages.size())];
+  const Kind& kind = kKinds[random.Below(std::size(kKinds))];
+  if (!set(message, kind)) return std::nullopt;
   return "# fault: " + std::string(kind.name) + " for the next " + std::string(message.path);
 }
 
@@ -144,6 +154,7 @@ void CompareUnder(const Node& node, const PlayerFigures& record, std::string& ou
   const std::string& name = node.name();
   const int64_t* expected = name == "GemsNum"                             ? &record.coin
                             : name == "Golds" || name == "PlayerGoldtext" ? &record.balance
+                            : name == "Lifes"                             ? &record.lives
                                                                           : nullptr;
   if (expected) {
     const std::optional<std::string> shown = TextOf(node);
@@ -155,20 +166,41 @@ void CompareUnder(const Node& node, const PlayerFigures& record, std::string& ou
   for (size_t i = 0; i < node.child_count(); ++i) CompareUnder(*node.child(i), record, out);
 }
 
-std::string CheckCounters(World& world, const DevServerAdmin& admin) {
+// The server's clock follows the run's: lives refill by the server's clock and count down by the
+// game's, and a fixed-frame run's clock goes faster or slower than the wall's.
+struct ServerClock {
+  double run_start = 0;
+  std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
+  std::optional<int64_t> offset;
+};
+
+std::string CheckCounters(World& world, const DevServerAdmin& admin, ServerClock& clock) {
+  std::string error;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.wall_start).count();
+  const auto offset =
+      static_cast<int64_t>(std::lround(world.time().real_time - clock.run_start - wall));
+  if (offset != clock.offset) {
+    if (!admin.Post("/admin/clock", "{\"offsetSeconds\":" + std::to_string(offset) + "}", &error))
+      return "the server's clock could not be set: " + error;
+    clock.offset = offset;
+  }
   const std::optional<userInfo>& player = UserData::userinfo();
   if (!player || player->uid <= 0) return "";
-  std::string error;
   const std::optional<std::string> body =
       admin.Get("/admin/player?uid=" + std::to_string(player->uid), &error);
   if (!body) return "the server's record could not be read: " + error;
   rapidjson::Document doc;
   doc.Parse(body->c_str(), body->size());
-  if (!doc.IsObject() || !doc.HasMember("coin") || !doc["coin"].IsInt64() ||
-      !doc.HasMember("balance") || !doc["balance"].IsInt64())
-    return "the server's record is not readable: " + *body;
-  return CountersAgainst(world,
-                         {.coin = doc["coin"].GetInt64(), .balance = doc["balance"].GetInt64()});
+  PlayerFigures record;
+  const std::pair<const char*, int64_t*> figures[] = {
+      {"coin", &record.coin}, {"balance", &record.balance}, {"heartNum", &record.lives}};
+  for (const auto& [name, target] : figures) {
+    if (!doc.IsObject() || !doc.HasMember(name) || !doc[name].IsInt64())
+      return "the server's record is not readable: " + *body;
+    *target = doc[name].GetInt64();
+  }
+  return CountersAgainst(world, record);
 }
 
 struct MonkeyRun {
@@ -193,9 +225,10 @@ MonkeyGame MakeMonkeyGame(World& world, std::shared_ptr<const DevServerAdmin> ad
   if (!admin) return game;
   auto faults =
       std::make_shared<Faults>(Faults{.start = world.time().real_time, .seconds = seconds});
-  game.check = [admin](World& w) { return CheckCounters(w, *admin); };
+  auto clock = std::make_shared<ServerClock>(ServerClock{.run_start = world.time().real_time});
+  game.check = [admin, clock](World& w) { return CheckCounters(w, *admin, *clock); };
   game.verdict = [faults](World& w) { return Code9Verdict(w, *faults); };
-  game.actions.push_back({.weight = 1, .act = [admin, faults](World& w, MonkeyRandom& random) {
+  game.actions.push_back({.weight = 2, .act = [admin, faults](World& w, MonkeyRandom& random) {
                             return Fault(w, random, *admin, *faults);
                           }});
   return game;

@@ -25,6 +25,7 @@ TEST_F(MonkeyCounters, EveryShownCounterLabelMustShowTheRecord) {
   Node* top = world_.CreateNode("MapTop");
   Label(top, "GemsNum", "120");
   Label(top, "Golds", "7");
+  Label(top, "Lifes", "4");
   Node* menu = world_.CreateNode("Menu");
   Label(menu, "PlayerGoldtext", "7");
   Label(menu, "Title", "Shop");  // not a counter
@@ -37,14 +38,17 @@ TEST_F(MonkeyCounters, EveryShownCounterLabelMustShowTheRecord) {
     PlayerFigures record;
     std::string expected;
   } cases[] = {
-      {"all agree", {.coin = 120, .balance = 7}, ""},
+      {"all agree", {.coin = 120, .balance = 7, .lives = 4}, ""},
       {"coins credited and not shown",
-       {.coin = 170, .balance = 7},
+       {.coin = 170, .balance = 7, .lives = 4},
        "MapTop/GemsNum shows \"120\", the server's record says 170"},
       {"gold bars, on every label that shows them",
-       {.coin = 120, .balance = 9},
+       {.coin = 120, .balance = 9, .lives = 4},
        "MapTop/Golds shows \"7\", the server's record says 9; Menu/PlayerGoldtext shows \"7\", "
        "the server's record says 9"},
+      {"a life refilled and not shown",
+       {.coin = 120, .balance = 7, .lives = 5},
+       "MapTop/Lifes shows \"4\", the server's record says 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
