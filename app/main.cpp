@@ -15,6 +15,7 @@
 #include "scenes/demo.h"
 #include "scenes/game.h"
 #include "scenes/game_layer.h"
+#include "scenes/monkey.h"
 #include "scenes/start.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   // Scripts are read before the game starts, so its verbs are known by then.
   tb::RegisterBoardScriptVerbs();
   tb::RegisterGameScriptVerbs();
+  tb::RegisterMonkeyScriptVerb();
   args.push_back(nullptr);
   return tb::RunApp(static_cast<int>(args.size()) - 1, args.data(), setup);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -289,9 +290,9 @@ void GameServer::Routes() {
     http_->Post(
         R"(/admin/(fault|reset|clock|player))",
         [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
-    http_->Get("/admin/state", [this](const httplib::Request& req, httplib::Response& res) {
-      HandleAdmin(req, res);
-    });
+    http_->Get(
+        R"(/admin/(state|player))",
+        [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
   }
 }
 
@@ -465,6 +466,28 @@ void GameServer::HandleAdmin(const httplib::Request& req, httplib::Response& res
           .End();
     }
     out.EndArray().End();
+    return SendJson(res, out.Text());
+  }
+  if (req.method == "GET" && req.path == "/admin/player") {
+    // The figures a player is shown, lives refilled to now, for checks from outside the game.
+    const std::string uid_text = req.get_param_value("uid");
+    int64_t uid = 0;
+    const auto [end, error] =
+        std::from_chars(uid_text.data(), uid_text.data() + uid_text.size(), uid);
+    std::optional<Player> p;
+    if (error == std::errc() && end == uid_text.data() + uid_text.size() && uid > 0)
+      p = Player::Load(db_.Reader(), uid);
+    if (!p) return AdminError(res, "no player with that \"uid\"", 404);
+    p->Refill(config_, clock_.Now());
+    JsonOut out;
+    out.Begin()
+        .Field("ok", 1)
+        .Field("uid", p->uid)
+        .Field("coin", p->coin)
+        .Field("balance", p->balance)
+        .Field("heartNum", p->heart_num)
+        .Field("gameNode", p->game_node)
+        .End();
     return SendJson(res, out.Text());
   }
   rapidjson::Document body;

@@ -105,7 +105,7 @@ TEST_F(AdminTest, EveryAdminRequestNeedsTheTokenAndALoopbackOriginAndHost) {
   SetPlayer(s, R"({"coin":77})");
   struct Call {
     const char* method;
-    const char* path;
+    std::string path;
     std::string body;
   };
   const std::vector<Call> calls = {
@@ -114,6 +114,7 @@ TEST_F(AdminTest, EveryAdminRequestNeedsTheTokenAndALoopbackOriginAndHost) {
       {"POST", "/admin/clock", R"({"advanceSeconds":86400})"},
       {"POST", "/admin/reset", "{}"},
       {"GET", "/admin/state", ""},
+      {"GET", "/admin/player?uid=" + Uid(s), ""},
   };
   const std::string token = running_->server().admin_token();
   const std::string own_host = "127.0.0.1:" + std::to_string(port_);
@@ -159,6 +160,32 @@ TEST_F(AdminTest, EveryAdminRequestNeedsTheTokenAndALoopbackOriginAndHost) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200) << res->body;
   EXPECT_EQ(UserInfo(s).UserInt("coin"), 999999);
+}
+
+// What a check from outside the game compares the game's counters with: the figures the game
+// itself is answered.
+TEST_F(AdminTest, ThePlayerReadGivesTheFiguresOfThePlayerRecord) {
+  Session s = Start();
+  SetPlayer(s, R"({"coin":77,"balance":12,"heartNum":3})");
+  httplib::Client client("127.0.0.1", port_);
+  const httplib::Headers auth = {{"Authorization", "Bearer " + running_->server().admin_token()}};
+  auto res = client.Get("/admin/player?uid=" + Uid(s), auth);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  rapidjson::Document doc;
+  doc.Parse(res->body.c_str());
+  ASSERT_TRUE(doc.IsObject()) << res->body;
+  const Answer info = UserInfo(s);
+  for (const char* figure : {"coin", "balance", "heartNum", "gameNode"}) {
+    ASSERT_TRUE(doc.HasMember(figure) && doc[figure].IsInt64()) << figure;
+    EXPECT_EQ(doc[figure].GetInt64(), info.UserInt(figure)) << figure;
+  }
+  EXPECT_EQ(doc["coin"].GetInt64(), 77);
+  for (const std::string uid : {"424242", "", "12x", "-1"}) {
+    auto missing = client.Get("/admin/player?uid=" + uid, auth);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404) << uid;
+  }
 }
 
 TEST(AdminOff, WithoutTheOptionThereIsNoAdminInterface) {
