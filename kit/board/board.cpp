@@ -104,12 +104,12 @@ void Board::SetJelly(Point p, int layers) {
 }
 
 void Board::SetIce(Point p, int layers) {
-  if (IsPlayable(p) && !At(p).empty())
+  if (IsPlayable(p) && state_[Index(p)].blocker == Blocker::kNone)
     state_[Index(p)].ice = static_cast<uint8_t>(std::clamp(layers, 0, 2));
 }
 
 void Board::SetLocked(Point p, bool locked) {
-  if (IsPlayable(p) && !At(p).empty()) state_[Index(p)].locked = locked;
+  if (IsPlayable(p) && state_[Index(p)].blocker == Blocker::kNone) state_[Index(p)].locked = locked;
 }
 
 void Board::SetBlocker(Point p, Blocker blocker) {
@@ -127,7 +127,8 @@ void Board::PlaceItems(int at_once, int total) {
   item_target_ = std::clamp(at_once, 0, total);
   items_to_come_ = total;
   int placed = 0;
-  for (int y = 0; y < height_ && placed < item_target_; ++y)
+  // The upper half only: an item starts with a way to go; those that find no cell come later.
+  for (int y = 0; y < (height_ + 1) / 2 && placed < item_target_; ++y)
     for (int x = 0; x < width_ && placed < item_target_; ++x) {
       if (!IsPlainFree({x, y})) continue;
       // Spread over the columns: one item a column where the width allows.

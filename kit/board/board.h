@@ -79,8 +79,9 @@ class Board {
   // Puts `count` time bombs with `timer` moves on distinct plain pieces, and keeps that many
   // on the board from now on. Fewer when the board has fewer plain pieces.
   void PlaceBombs(int count, int timer);
-  // Blockers, for level set-up and pictures. Layers are clamped to 0..2; a crate or weed empties
-  // the cell's piece; ice and locks need a piece (set it first).
+  // Blockers, for level set-up (before FillRandom, which deals pieces under ice and locks too)
+  // and pictures. Layers are clamped to 0..2; a crate or weed empties the cell's piece and
+  // takes its ice and lock.
   void SetJelly(Point p, int layers);
   void SetIce(Point p, int layers);
   void SetLocked(Point p, bool locked);

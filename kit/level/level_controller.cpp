@@ -45,6 +45,7 @@ LevelLoader::Status LevelController::SelectLevel(int level) {
   if (!result.ok()) return result.status;
   level_ = std::move(result.data);
   start_board_ = std::move(result.board);
+  goals_ = level_->BoardGoals();
   deals_ = 0;
   return LevelLoader::Status::kLoaded;
 }
@@ -61,6 +62,7 @@ bool LevelController::SelectLevelData(const LevelData& data) {
   }
   level_ = data;
   start_board_ = std::move(board);
+  goals_ = level_->BoardGoals();
   deals_ = 0;
   return true;
 }
@@ -173,6 +175,7 @@ void LevelController::Enter(GameState to) {
 void LevelController::PrepareLevel() {
   board_ = start_board_;
   score_ = 0;
+  progress_ = {};
   moves_left_ = limit_type() == LimitType::kMoves ? level_->limit : 0;
   seconds_left_ = limit_type() == LimitType::kTime ? level_->limit : 0;
   settling_ = false;
@@ -212,6 +215,7 @@ board::MoveResult LevelController::TrySwap(board::Move move) {
 
 void LevelController::ApplyBoardResult(const board::MoveResult& result) {
   score_ += result.score;
+  progress_.Add(result);
   SyncBombs();
   board_changed.Invoke(result);
   if (result.legal) Settle(result);
@@ -243,7 +247,7 @@ void LevelController::CheckEnd() {
   if (state_ != GameState::kPlaying || settling_ || !board_ || !level_) return;
   if (!board_->ExpiredBombs().empty()) {
     Fail(FailReason::kBombExploded);
-  } else if (score_ >= level_->stars.front()) {
+  } else if (board::GoalsMet(goals_, progress_, *board_)) {
     SetGameState(GameState::kPreWinAnimations);
   } else if (limit_type() == LimitType::kMoves && moves_left_ <= 0) {
     Fail(FailReason::kOutOfMoves);
@@ -302,6 +306,11 @@ int LevelController::StarsFor(int score, const std::vector<int32_t>& thresholds)
   for (const int32_t threshold : thresholds)
     if (score >= threshold) ++stars;
   return std::min(stars, 3);
+}
+
+int LevelController::goal_left(size_t i) const {
+  if (i >= goals_.size() || !board_) return 0;
+  return board::GoalLeft(goals_[i], progress_, *board_);
 }
 
 int LevelController::stars() const { return level_ ? StarsFor(score_, level_->stars) : 0; }

@@ -11,7 +11,9 @@
 //  - Playing: TrySwap() plays a move (refused in any other state and while the board settles:
 //    the animation_time hook says how long the view needs to show a move). Moves levels count
 //    one move per legal swap; time levels count game time down while Playing only.
-//  - The level's goal is the first star's score. Reaching it enters PreWinAnimations: each
+//  - The level's goals are the first star's score and the level's own (kit/board/board_goals.h:
+//    colours to collect, jelly to clear, items to bring down). Meeting them all enters
+//    PreWinAnimations: each
 //    remaining move becomes a striped piece fired in turn (bonus_step_seconds apart), then the
 //    specials left on the board fire, all adding score; stars are taken from the final score;
 //    then the win_sequence hook runs (it ends by setting Win), or Win is set at once.
@@ -35,6 +37,7 @@
 #include "engine/mono_singleton.h"
 #include "engine/ui/ui_event.h"
 #include "kit/board/board.h"
+#include "kit/board/board_goals.h"
 #include "kit/kit_hook.h"
 #include "kit/level/game_state.h"
 #include "kit/level/level_data.h"
@@ -97,7 +100,11 @@ class LevelController : public MonoSingleton<LevelController> {
   // Game time since play began or the last legal move, counted while Playing (for the hint).
   double idle_seconds() const { return idle_seconds_; }
 
-  // --- score, stars, limit ---
+  // --- goals, score, stars, limit ---
+  // The level's goals, the first star's score first.
+  const std::vector<board::Goal>& goals() const { return goals_; }
+  // What is left of goals()[i]; 0 once it is met (and for an index out of range).
+  int goal_left(size_t i) const;
   int score() const { return score_; }
   int stars() const;
   static int StarsFor(int score, const std::vector<int32_t>& thresholds);
@@ -189,6 +196,8 @@ class LevelController : public MonoSingleton<LevelController> {
   GameState state_ = GameState::kMap;
   uint64_t epoch_ = 0;
   int score_ = 0;
+  std::vector<board::Goal> goals_;
+  board::GoalProgress progress_;
   int moves_left_ = 0;
   double seconds_left_ = 0;
   bool settling_ = false;

@@ -97,6 +97,42 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text.replace(at, from.size(), to);
 }
 
+// The good file with more members at its end.
+std::string WithMore(std::string text, const std::string& members) {
+  return text.insert(text.rfind('}'), ", " + members);
+}
+
+TEST(LevelFile, GoalsAndBlockersComeOnTheStartingBoard) {
+  const std::string text = WithMore(kGood, R"("goals": [{"kind": "jelly"}, {"kind": "items",
+      "count": 3}], "blockers": [{"kind": "jelly", "layers": 2, "cells": [[1, 1], [2, 2]]},
+      {"kind": "ice", "layers": 1, "cells": [[1, 1]]}, {"kind": "crate", "cells": [[7, 7]]},
+      {"kind": "lock", "cells": [[3, 3]]}, {"kind": "weed", "cells": [[6, 7]]}])");
+  const LevelLoader::Result result = LevelLoader::Parse(text, 5, "t.json");
+  ASSERT_TRUE(result.ok()) << result.error;
+  const board::Board& board = *result.board;
+  EXPECT_EQ(board.StateAt({1, 1}).jelly, 2);
+  EXPECT_EQ(board.StateAt({1, 1}).ice, 1);
+  EXPECT_FALSE(board.At({1, 1}).empty()) << "a piece under the ice";
+  EXPECT_EQ(board.jelly_left(), 4);
+  EXPECT_EQ(board.StateAt({7, 7}).blocker, board::Blocker::kCrate);
+  EXPECT_TRUE(board.At({7, 7}).empty());
+  EXPECT_EQ(board.StateAt({6, 7}).blocker, board::Blocker::kWeed);
+  EXPECT_TRUE(board.StateAt({3, 3}).locked);
+  EXPECT_EQ(board.items_left(), 3);
+  EXPECT_FALSE(board.HasMatch());
+  EXPECT_TRUE(board.HasMove());
+  const auto goals = result.data->BoardGoals();
+  ASSERT_EQ(goals.size(), 3u);
+  EXPECT_EQ(goals[0].kind, board::GoalKind::kScore);
+  EXPECT_EQ(goals[0].count, 1000) << "the first star's score";
+  EXPECT_EQ(goals[1].kind, board::GoalKind::kJelly);
+  EXPECT_EQ(goals[2].count, 3);
+  // What the generator writes reads back the same.
+  const LevelLoader::Result again = LevelLoader::Parse(result.data->ToJson(), 5, "t.json");
+  ASSERT_TRUE(again.ok()) << again.error;
+  EXPECT_EQ(again.data->ToJson(), result.data->ToJson());
+}
+
 TEST(LevelFile, DamagedFilesAreRefusedNamingTheFile) {
   ASSERT_TRUE(LevelLoader::Parse(kGood, 5, "t.json").ok())
       << LevelLoader::Parse(kGood, 5, "t").error;
@@ -136,6 +172,33 @@ TEST(LevelFile, DamagedFilesAreRefusedNamingTheFile) {
       {Replace(good, "\"bombs\": 1", "\"bombs\": 11"), "\"bombs\""},
       {Replace(good, "\"bombTimer\": 12", "\"bombTimer\": 0"), "\"bombTimer\""},
       {Replace(good, "\"level\": 5", "\"level\": 6"), "the file is level 6"},
+      {WithMore(good, R"("goals": [{"kind": "sparkle"}])"),
+       "member \"goals[0].kind\": \"sparkle\" is not a goal (collect, jelly, items)"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 2}, {"kind": "Jelly"}])"),
+       "member \"goals[1].kind\": \"Jelly\" is not a goal"},
+      {WithMore(good, R"("goals": [{"kind": 3}])"), "\"goals[0].kind\": expected a text"},
+      {WithMore(good, R"("blockers": [{"kind": "glass", "cells": [[1, 1]]}])"),
+       "member \"blockers[0].kind\": \"glass\" is not a blocker (jelly, ice, crate, lock, weed)"},
+      {WithMore(good, R"("blockers": [{"kind": "ice", "layers": 3, "cells": [[1, 1]]}])"),
+       "\"blockers[0].layers\": 3 is outside 1..2"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[0, 0]]}])"),
+       "\"blockers[0].cells[0]\": a hole holds no blocker"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[1, 1], [9, 1]]}])"),
+       "\"blockers[0].cells[1]\": [9, 1] is off the board"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[1, 1]]},
+                                       {"kind": "lock", "cells": [[1, 1]]}])"),
+       "\"blockers[1].cells[0]\": the cell already holds another blocker"},
+      {WithMore(good, R"("goals": [{"kind": "jelly"}])"), "a jelly goal needs jelly"},
+      {WithMore(good, R"("goals": [{"kind": "collect", "colour": 5, "count": 9}])"),
+       "\"goals[0].colour\": 5 is outside 0..4"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 0}])"),
+       "\"goals[0].count\": 0 is outside 1..20"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 1}, {"kind": "items", "count": 2}])"),
+       "\"goals[1]\": the same goal twice"},
+      {WithMore(good, R"("goals": [{"kind": "collect", "colour": 1, "count": 9},
+                                    {"kind": "collect", "colour": 2, "count": 9},
+                                    {"kind": "items", "count": 2}])"),
+       "3 goals, at most 2"},
   };
   LogCapture log;
   for (const Case& c : cases) {
