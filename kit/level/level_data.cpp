@@ -25,16 +25,16 @@ bool HasLayers(const std::string& kind) { return kind == "jelly" || kind == "ice
 const json::Table<LevelGoal>& LevelGoal::Fields() {
   using R = LevelGoal;
   using json::F;
-  static const json::Table<R> table = {
-      F("kind", &R::kind), F("colour", &R::colour), F("count", &R::count)};
+  static const json::Table<R> table = {F("kind", &R::kind), F("colour", &R::colour),
+                                       F("count", &R::count)};
   return table;
 }
 
 const json::Table<LevelBlocker>& LevelBlocker::Fields() {
   using R = LevelBlocker;
   using json::F;
-  static const json::Table<R> table = {
-      F("kind", &R::kind), F("layers", &R::layers), F("cells", &R::cells)};
+  static const json::Table<R> table = {F("kind", &R::kind), F("layers", &R::layers),
+                                       F("cells", &R::cells)};
   return table;
 }
 
@@ -44,7 +44,8 @@ std::vector<board::Goal> LevelData::BoardGoals() const {
   for (const LevelGoal& goal : goals) {
     if (goal.kind == "collect") out.push_back({board::GoalKind::kCollect, goal.colour, goal.count});
     if (goal.kind == "jelly") out.push_back({board::GoalKind::kJelly, board::kNoColour, 0});
-    if (goal.kind == "items") out.push_back({board::GoalKind::kItems, board::kNoColour, goal.count});
+    if (goal.kind == "items")
+      out.push_back({board::GoalKind::kItems, board::kNoColour, goal.count});
   }
   return out;
 }
@@ -59,10 +60,10 @@ const json::Table<LevelData>& LevelData::Fields() {
   using R = LevelData;
   using json::F;
   static const json::Table<R> table = {
-      F("level", &R::level),   F("seed", &R::seed),           F("width", &R::width),
-      F("height", &R::height), F("colours", &R::colours),     F("limitType", &R::limitType),
-      F("limit", &R::limit),   F("stars", &R::stars),         F("holes", &R::holes),
-      F("bombs", &R::bombs),   F("bombTimer", &R::bombTimer),     F("goals", &R::goals),
+      F("level", &R::level),       F("seed", &R::seed),           F("width", &R::width),
+      F("height", &R::height),     F("colours", &R::colours),     F("limitType", &R::limitType),
+      F("limit", &R::limit),       F("stars", &R::stars),         F("holes", &R::holes),
+      F("bombs", &R::bombs),       F("bombTimer", &R::bombTimer), F("goals", &R::goals),
       F("blockers", &R::blockers),
   };
   return table;
@@ -177,8 +178,7 @@ std::string LevelData::ToJson() const {
     for (size_t k = 0; k < holes[i].size(); ++k) out << (k ? ", " : "") << holes[i][k];
     out << "]";
   }
-  out << "],\n  \"bombs\": " << bombs << ",\n  \"bombTimer\": " << bombTimer
-      << ",\n  \"goals\": [";
+  out << "],\n  \"bombs\": " << bombs << ",\n  \"bombTimer\": " << bombTimer << ",\n  \"goals\": [";
   for (size_t i = 0; i < goals.size(); ++i) {
     const LevelGoal& goal = goals[i];
     out << (i ? ", " : "") << "{\"kind\": \"" << goal.kind << "\"";

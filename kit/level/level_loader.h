@@ -46,7 +46,8 @@ class LevelLoader {
   // The same from a file's text; `source` names the file in errors.
   static Result Parse(std::string_view text, int level, std::string_view source);
   // The starting board of valid level data: holes cut, blockers set, pieces dealt without a
-  // match and with a move, bombs and the first items placed. None when the shape admits no such board.
+  // match and with a move, bombs and the first items placed. None when the shape admits no such
+  // board.
   static std::optional<board::Board> DealBoard(const LevelData& data);
 
   // Text no. 160 in the player's language, for a level beyond the last one.
