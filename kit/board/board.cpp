@@ -233,7 +233,39 @@ bool Board::HasMatch() const {
   return false;
 }
 
-std::optional<Move> Board::Hint() const {
+int Board::FocusValue(Point p, Move move, const HintFocus& focus) const {
+  const int colour = ColourAfterSwap(p, move);
+  if (colour < 0) return 0;
+  int value = 0;
+  for (const Point dir : {Point{1, 0}, Point{0, 1}}) {
+    Point first = p;
+    while (ColourAfterSwap({first.x - dir.x, first.y - dir.y}, move) == colour)
+      first = {first.x - dir.x, first.y - dir.y};
+    Point last = p;
+    while (ColourAfterSwap({last.x + dir.x, last.y + dir.y}, move) == colour)
+      last = {last.x + dir.x, last.y + dir.y};
+    if ((last.x - first.x) + (last.y - first.y) < 2) continue;
+    for (Point q = first;; q = {q.x + dir.x, q.y + dir.y}) {
+      const CellState& state = state_[Index(q)];
+      if (focus.jelly) value += 6 * state.jelly;
+      if (colour == focus.collect_colour) value += 4;
+      if (focus.blockers) {
+        value += state.locked ? 3 : 0;
+        for (const Point side : kSides) {
+          const CellState& next = StateAt({q.x + side.x, q.y + side.y});
+          value += next.ice > 0 || next.blocker != Blocker::kNone ? 3 : 0;
+        }
+      }
+      if (focus.items)
+        for (int y = q.y - 1; y >= 0; --y)
+          if (At({q.x, y}).is_item) value += 10;
+      if (q == last) break;
+    }
+  }
+  return value;
+}
+
+std::optional<Move> Board::Hint(const HintFocus& focus) const {
   std::optional<Move> best;
   int best_value = 0;
   for (int y = 0; y < height_; ++y)
@@ -241,8 +273,12 @@ std::optional<Move> Board::Hint() const {
       for (const Point to : {Point{x + 1, y}, Point{x, y + 1}}) {
         const Move move{{x, y}, to};
         if (!IsLegal(move)) continue;
-        int value = std::max(LineThrough(move.a, move), LineThrough(move.b, move));
-        if (CombinationOf(At(move.b), At(move.a))) value = 100;
+        int value = 10 * std::max(LineThrough(move.a, move), LineThrough(move.b, move));
+        value += FocusValue(move.a, move, focus) + FocusValue(move.b, move, focus);
+        // An item swapped downwards is on its way.
+        if (focus.items && At(move.a).is_item != At(move.b).is_item)
+          value += At(move.a).is_item == (move.b.y > move.a.y) ? 8 : 0;
+        if (CombinationOf(At(move.b), At(move.a))) value = 1000;
         if (value > best_value) {
           best_value = value;
           best = move;

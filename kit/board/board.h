@@ -101,8 +101,18 @@ class Board {
   bool IsLegal(Move move) const;
   bool HasMove() const;
   bool HasMatch() const;
-  // A legal move, preferring combinations and then longer lines; none when there is none.
-  std::optional<Move> Hint() const;
+  // What a hint should care about besides long lines (kit/board/board_goals.h fills it in from
+  // a level's goals).
+  struct HintFocus {
+    int collect_colour = kNoColour;  // matching pieces of this colour
+    bool jelly = false;              // matching pieces on jelly
+    bool items = false;              // bringing items down
+    bool blockers = false;           // matching next to ice, crates and weed, and locked pieces
+  };
+  // A legal move, preferring combinations, then longer lines and what the focus asks for (the
+  // first such move, top row first, on a tie); none when there is none.
+  std::optional<Move> Hint() const { return Hint(HintFocus{}); }
+  std::optional<Move> Hint(const HintFocus& focus) const;
 
   // --- playing ---
   // Resolves a move with all its cascades, ticks the bombs, and reshuffles when no move is left.
@@ -159,6 +169,8 @@ class Board {
   int ColourAt(Point p) const;
   int ColourAfterSwap(Point p, Move move) const;
   int LineThrough(Point p, Move move) const;  // longest line through p after the move
+  // What the focus finds in the lines of three or more through p after the move.
+  int FocusValue(Point p, Move move, const HintFocus& focus) const;
   bool Neighbours(Move move) const;
   Piece MakePiece(int colour);
 

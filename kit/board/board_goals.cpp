@@ -30,4 +30,15 @@ bool GoalsMet(const std::vector<Goal>& goals, const GoalProgress& progress, cons
                      [&](const Goal& goal) { return GoalLeft(goal, progress, board) == 0; });
 }
 
+Board::HintFocus HintFocusFor(const std::vector<Goal>& goals) {
+  Board::HintFocus focus;
+  focus.blockers = true;
+  for (const Goal& goal : goals) {
+    if (goal.kind == GoalKind::kCollect) focus.collect_colour = goal.colour;
+    if (goal.kind == GoalKind::kJelly) focus.jelly = true;
+    if (goal.kind == GoalKind::kItems) focus.items = true;
+  }
+  return focus;
+}
+
 }  // namespace tb::board

@@ -32,5 +32,8 @@ struct GoalProgress {
 // What is still to do for a goal (points, pieces, jelly layers, items); 0 once it is met.
 int GoalLeft(const Goal& goal, const GoalProgress& progress, const Board& board);
 bool GoalsMet(const std::vector<Goal>& goals, const GoalProgress& progress, const Board& board);
+// What the game's hint looks for on a level with these goals: their pieces, jelly and items,
+// and always the blockers in the way.
+Board::HintFocus HintFocusFor(const std::vector<Goal>& goals);
 
 }  // namespace tb::board

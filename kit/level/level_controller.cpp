@@ -222,7 +222,7 @@ void LevelController::ApplyBoardResult(const board::MoveResult& result) {
 }
 
 std::optional<board::Move> LevelController::Hint() const {
-  return board_ ? board_->Hint() : std::nullopt;
+  return board_ ? board_->Hint(board::HintFocusFor(goals_)) : std::nullopt;
 }
 
 void LevelController::Settle(const board::MoveResult& result) {

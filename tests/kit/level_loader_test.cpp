@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -36,39 +37,67 @@ TEST(Levels, EveryLevelStartsStillAndPlayable) {
   }
 }
 
-TEST(Levels, CommittedFilesAreWhatTheDesignGives) {
-  for (int level = 1; level <= LevelLoader::kLastLevel; ++level)
-    ASSERT_EQ(FileText(LevelLoader::FilePath(level)), levelgen::DesignLevel(level).ToJson())
+TEST(Levels, CommittedFilesHaveTheMakeUpTheDesignGives) {
+  for (int level = 1; level <= LevelLoader::kLastLevel; ++level) {
+    const LevelLoader::Result stored = LevelLoader::Load(level);
+    ASSERT_TRUE(stored.ok()) << stored.error;
+    ASSERT_TRUE(levelgen::SameMakeUp(*stored.data, levelgen::DesignLevel(level)))
         << LevelLoader::AssetName(level) << ": run tb_level_gen write assets/levels";
+    EXPECT_EQ(FileText(LevelLoader::FilePath(level)), stored.data->ToJson())
+        << LevelLoader::AssetName(level) << ": written as the generator writes it";
+  }
 }
 
 TEST(Levels, DifficultyRises) {
   // Averages over the first and the last hundred levels.
+  // How hard a level plays is the bot table's business (tests/tools); here, its make-up.
   struct Sums {
-    double moves = 0, six = 0, holes = 0, bombs = 0;
+    double six = 0, holes = 0, bombs = 0, blocked_cells = 0, two_goals = 0;
   };
   auto sums = [](int from) {
     Sums s;
     for (int level = from; level < from + 100; ++level) {
       const LevelData data = *LevelLoader::Load(level).data;
-      if (data.limit_type() == LimitType::kMoves) s.moves += data.limit;
       s.six += data.colours == 6;
       s.holes += !data.holes.empty();
       s.bombs += data.bombs > 0;
+      for (const LevelBlocker& blocker : data.blockers)
+        if (blocker.kind != "jelly") s.blocked_cells += static_cast<double>(blocker.cells.size());
+      s.two_goals += data.goals.size() == 2;
     }
     return s;
   };
   const Sums early = sums(1);
   const Sums late = sums(600);
-  EXPECT_LT(late.moves, early.moves);
   EXPECT_GT(late.six, early.six);
   EXPECT_GT(late.holes, early.holes);
   EXPECT_GT(late.bombs, early.bombs);
+  EXPECT_GT(late.blocked_cells, early.blocked_cells);
+  EXPECT_GT(late.two_goals, early.two_goals);
   const LevelData first = *LevelLoader::Load(1).data;
   EXPECT_EQ(first.colours, 5);
   EXPECT_TRUE(first.holes.empty());
   EXPECT_EQ(first.bombs, 0);
   EXPECT_EQ(first.limit_type(), LimitType::kMoves);
+  EXPECT_TRUE(first.goals.empty() && first.blockers.empty()) << "the first level is a plain one";
+}
+
+TEST(Levels, EachGoalAndBlockerComesInOnALevelOfItsOwn) {
+  // The first level with each new thing has nothing else new: a tutorial can show it alone.
+  std::set<std::string> seen;
+  for (int level = 1; level <= 60; ++level) {
+    const LevelData data = *LevelLoader::Load(level).data;
+    std::vector<std::string> kinds;
+    for (const LevelGoal& goal : data.goals) kinds.push_back("goal " + goal.kind);
+    for (const LevelBlocker& blocker : data.blockers)
+      if (blocker.kind != "jelly") kinds.push_back("blocker " + blocker.kind);
+    int fresh = 0;
+    for (const std::string& kind : kinds) fresh += seen.insert(kind).second ? 1 : 0;
+    if (fresh > 0) EXPECT_EQ(kinds.size(), 1u) << "level " << level << " brings " << kinds.size();
+  }
+  for (const char* kind : {"goal collect", "goal jelly", "goal items", "blocker ice",
+                           "blocker crate", "blocker lock", "blocker weed"})
+    EXPECT_TRUE(seen.count(kind)) << kind << " by level 60";
 }
 
 class LevelCap : public GameTest {};
