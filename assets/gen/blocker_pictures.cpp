@@ -1,6 +1,6 @@
 // What the board's cells hold besides pieces: jelly under them, ice and locks over them, crates
-// and weed instead of them, and the items to bring down. Each differs by its pattern and
-// outline, not only by its tint, as the pieces do.
+// and weed instead of them, the items to bring down, and the tutorial's pointing hand. Each differs
+// by its pattern and outline, not only by its tint, as the pieces do.
 #include <cmath>
 
 #include "assets/gen/pictures_common.h"
@@ -134,6 +134,26 @@ Made Item() {
   return {p.Finish()};
 }
 
+// The tutorial's hand, pointing up and to the left with its index finger (the fingertip is the
+// picture's top left corner, where the board's cell lies).
+Made Hand() {
+  Painter p(kSize, kSize);
+  const Color skin = Color::Rgba(255, 224, 196);
+  const Color line = Color::Rgba(120, 70, 50);
+  const Shape finger = Capsule({26, 24}, {56, 62}, 11);
+  const Shape palm = Round(Rotated(RoundRect({78, 86}, {28, 30}, 12), {78, 86}, -38), 2);
+  const Shape thumb = Capsule({52, 92}, {40, 74}, 9);
+  const Shape hand = Union(Union(finger, palm), thumb);
+  p.Shadow(hand, kShadow, 5, {3, 5});
+  p.Fill(hand, Linear({20, 20}, {110, 120}, Lighter(skin, 0.3f), Darker(skin, 0.12f)));
+  p.Stroke(hand, 4, line);
+  for (const float k : {0.f, 1.f, 2.f})
+    p.Fill(Rotated(Capsule({74 + 9 * k, 62 + 7 * k}, {88 + 9 * k, 74 + 7 * k}, 1.6f), {80, 70}, 0),
+           WithAlpha(line, 0.6f));
+  p.Fill(Ellipse({30, 26}, 6, 4), WithAlpha(kWhite, 0.8f));
+  return {p.Finish()};
+}
+
 }  // namespace
 
 void AddBlockerPictures(std::map<std::string, Maker>& t) {
@@ -145,6 +165,7 @@ void AddBlockerPictures(std::map<std::string, Maker>& t) {
   t["lock"] = Lock;
   t["weed"] = Weed;
   t["piece_item"] = Item;
+  t["tutorial_hand"] = Hand;
 }
 
 }  // namespace tb::art

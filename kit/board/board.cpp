@@ -895,9 +895,15 @@ std::optional<Point> Board::ConvertRandomPiece(Special special) {
       if (IsPlainFree({x, y})) plain.push_back({x, y});
   if (plain.empty()) return std::nullopt;
   const Point p = plain[random_.Below(static_cast<int>(plain.size()))];
+  ConvertPiece(p, special);
+  return p;
+}
+
+bool Board::ConvertPiece(Point p, Special special) {
+  if (!IsPlainFree(p)) return false;
   Cell(p).special = special;
   if (special == Special::kMulticolor) Cell(p).colour = kNoColour;
-  return p;
+  return true;
 }
 
 MoveResult Board::ExplodeArea(Point centre) {

@@ -124,6 +124,8 @@ class Board {
   MoveResult FireAllSpecials();
   // A boost: a random plain piece turns into `special`; where, or none without a plain piece.
   std::optional<Point> ConvertRandomPiece(Special special);
+  // The same on a chosen cell; false (nothing changed) unless it holds a plain, free piece.
+  bool ConvertPiece(Point p, Special special);
   // A boost: the 3×3 square around `centre` is emptied, with the cascades. Not legal when the
   // centre is not a playable cell.
   MoveResult ExplodeArea(Point centre);

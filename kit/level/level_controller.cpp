@@ -90,6 +90,7 @@ void LevelController::SetGameStateNumber(int number) {
 void LevelController::SetGameState(GameState state) {
   const GameState from = state_;
   state_ = state;
+  if (state != GameState::kTutorial) tutorial_move_.reset();
   ++epoch_;
   state_changed.Invoke(from, state);
   if (state_ == state) Enter(state);
@@ -197,10 +198,23 @@ void LevelController::Decide(FailReason reason) {
 
 // --- play ---
 
+std::optional<board::Move> LevelController::BeginTutorial(TutorialTopic topic) {
+  if (state_ != GameState::kTutorial || !board_) return std::nullopt;
+  tutorial_move_ = TutorialMove(*board_, topic, goals_);
+  // A special put in place for the step is on the board before it is shown.
+  if (tutorial_move_) level_prepared.Invoke();
+  return tutorial_move_;
+}
+
 board::MoveResult LevelController::TrySwap(board::Move move) {
   board::MoveResult result;
   result.move = move;
-  if (state_ != GameState::kPlaying || settling_ || !board_) return result;
+  const bool tutorial_move =
+      state_ == GameState::kTutorial && tutorial_move_ &&
+      (move == *tutorial_move_ || move == board::Move{tutorial_move_->b, tutorial_move_->a});
+  if ((state_ != GameState::kPlaying && !tutorial_move) || settling_ || !board_) return result;
+  // The step's move ends the tutorial; the move itself is played as any other.
+  if (tutorial_move) SetGameState(GameState::kPlaying);
   result = board_->Swap(move);
   if (result.legal) {
     idle_seconds_ = 0;

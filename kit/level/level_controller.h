@@ -7,7 +7,9 @@
 //  - SelectLevel(n) loads level n (the level-start menu shows it); StartGame() is the start step:
 //    state PrepareGame deals the starting board, places the pre-level boosts, resets score and
 //    limit, then runs the goal_banner hook (which sets Tutorial when its banner is done), or
-//    goes on to Tutorial at once. Tutorial runs the tutorial hook, or goes on to Playing.
+//    goes on to Tutorial at once. Tutorial runs the tutorial hook, or goes on to Playing. A hook
+//    that shows a tutorial step calls BeginTutorial: until its move is made, TrySwap takes that
+//    move alone (either way round); making it enters Playing.
 //  - Playing: TrySwap() plays a move (refused in any other state and while the board settles:
 //    the animation_time hook says how long the view needs to show a move). Moves levels count
 //    one move per legal swap; time levels count game time down while Playing only.
@@ -43,6 +45,7 @@
 #include "kit/level/level_data.h"
 #include "kit/level/level_loader.h"
 #include "kit/level/time_bomb.h"
+#include "kit/level/tutorial.h"
 #include "kit/resources/boost_type.h"
 
 namespace tb {
@@ -90,6 +93,12 @@ class LevelController : public MonoSingleton<LevelController> {
   void SetGameStateNumber(int number);
   // The end of the tutorial: Playing.
   void PlayTutorial() { SetGameState(GameState::kPlaying); }
+  // In state Tutorial: prepares the board for the step (kit/level/tutorial.h) and holds the
+  // board to its move, which it returns; none (nothing changed) when the board offers none or
+  // the state is another.
+  std::optional<board::Move> BeginTutorial(TutorialTopic topic);
+  // The one move the board takes while a tutorial step is shown.
+  std::optional<board::Move> tutorial_move() const { return tutorial_move_; }
 
   // --- the board ---
   // None before the first PrepareGame.
@@ -206,6 +215,7 @@ class LevelController : public MonoSingleton<LevelController> {
   FailReason fail_reason_ = FailReason::kNone;
   bool failed_word_shown_ = false;
   BoostType armed_ = BoostType::kNone;
+  std::optional<board::Move> tutorial_move_;
   int deals_ = 0;
   int extra_moves_per_continue_ = kDefaultExtraMovesPerContinue;
   int extra_seconds_per_continue_ = kDefaultExtraSecondsPerContinue;

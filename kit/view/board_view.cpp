@@ -329,7 +329,8 @@ void BoardView::Reconcile(bool count) {
 
 bool BoardView::ready() const {
   const LevelController* c = controller();
-  return c && c->board() && c->game_state() == GameState::kPlaying && !c->settling() && !busy();
+  const bool takes_moves = c && (c->game_state() == GameState::kPlaying || c->tutorial_move());
+  return takes_moves && c->board() && !c->settling() && !busy();
 }
 
 void BoardView::OnPointer(const InputEvent& event) {

@@ -71,7 +71,8 @@ class BoardView : public Component {
   // The sprite of a piece.
   static std::string SpriteOf(const board::Piece& piece);
 
-  // The board takes a move now: Playing, still, and nothing being shown.
+  // The board takes a move now: Playing (or showing a tutorial step, whose move alone the
+  // controller then takes), still, and nothing being shown.
   bool ready() const;
   // A player's move: the swap of two cells, shown and played. False when refused at once (not
   // ready, not neighbours).

@@ -11,20 +11,21 @@
 #include "kit/board/board.h"
 #include "kit/board/board_random.h"
 #include "kit/level/level_loader.h"
+#include "kit/level/tutorial.h"
 
 namespace tb::levelgen {
 namespace {
 
 using Cells = std::vector<std::vector<int32_t>>;
 
-// The first level of each goal and blocker.
-constexpr int kFirstCollect = 5;
-constexpr int kFirstJelly = 8;
-constexpr int kFirstIce = 12;
-constexpr int kFirstItems = 16;
-constexpr int kFirstCrate = 20;
-constexpr int kFirstLock = 28;
-constexpr int kFirstWeed = 35;
+// The first level of each goal and blocker is its tutorial's.
+const int kFirstCollect = TutorialLevel(TutorialTopic::kCollect);
+const int kFirstJelly = TutorialLevel(TutorialTopic::kJelly);
+const int kFirstIce = TutorialLevel(TutorialTopic::kIce);
+const int kFirstItems = TutorialLevel(TutorialTopic::kItems);
+const int kFirstCrate = TutorialLevel(TutorialTopic::kCrate);
+const int kFirstLock = TutorialLevel(TutorialTopic::kLock);
+const int kFirstWeed = TutorialLevel(TutorialTopic::kWeed);
 constexpr int kFirstTwoLayers = 45;
 constexpr int kFirstTwoGoals = 50;
 constexpr int kFirstTwoBlockers = 60;
