@@ -236,6 +236,7 @@ void LevelController::ApplyBoardResult(const board::MoveResult& result) {
 }
 
 std::optional<board::Move> LevelController::Hint() const {
+  if (tutorial_move_) return tutorial_move_;
   return board_ ? board_->Hint(board::HintFocusFor(goals_)) : std::nullopt;
 }
 

@@ -104,6 +104,8 @@ class LevelController : public MonoSingleton<LevelController> {
   // None before the first PrepareGame.
   const board::Board* board() const { return board_ ? &*board_ : nullptr; }
   board::MoveResult TrySwap(board::Move move);
+  // The game's hint: the board's, with the level's goals in focus; a tutorial step's move while
+  // one is shown.
   std::optional<board::Move> Hint() const;
   bool settling() const { return settling_; }
   // Game time since play began or the last legal move, counted while Playing (for the hint).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/settings.h"
+
 namespace tb {
 namespace {
 
@@ -61,6 +63,10 @@ int TutorialLevel(TutorialTopic topic) {
 
 std::string TutorialSettingKey(const TutorialStep& step) {
   return std::string("Tutorial.") + step.key;
+}
+
+void MarkAllTutorialsSeen(Settings& settings) {
+  for (const TutorialStep& step : TutorialSteps()) settings.SetInt(TutorialSettingKey(step), 1);
 }
 
 std::optional<board::Move> TutorialMove(board::Board& board, TutorialTopic topic,

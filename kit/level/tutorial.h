@@ -22,6 +22,8 @@
 
 namespace tb {
 
+class Settings;
+
 enum class TutorialTopic {
   kFirstSwap,
   kStriped,
@@ -55,5 +57,8 @@ int TutorialLevel(TutorialTopic topic);
 std::optional<board::Move> TutorialMove(board::Board& board, TutorialTopic topic,
                                         const std::vector<board::Goal>& goals);
 std::string TutorialSettingKey(const TutorialStep& step);
+// Stores every step as seen: a player who has been through them all (the screens' tests of the
+// level flow play as one).
+void MarkAllTutorialsSeen(Settings& settings);
 
 }  // namespace tb
