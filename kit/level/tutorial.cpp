@@ -36,7 +36,7 @@ const std::vector<TutorialStep>& TutorialSteps() {
       {TutorialTopic::kStriped, 2, "Striped", 1171, "A striped piece clears its whole line"},
       {TutorialTopic::kWrapped, 3, "Wrapped", 1172, "A wrapped piece bursts the cells around it"},
       {TutorialTopic::kMulticolor, 4, "Multicolor", 1173,
-       "Swap the multicolour to clear every piece of a colour"},
+       "Swap the multicolour to clear a whole colour"},
       {TutorialTopic::kCollect, 5, "Collect", 1174, "Collect the pieces the goal shows"},
       {TutorialTopic::kJelly, 8, "Jelly", 1175, "Match on the jelly to clear every layer"},
       {TutorialTopic::kIce, 12, "Ice", 1176, "Match next to ice to break it"},
