@@ -218,6 +218,7 @@ board::MoveResult LevelController::TrySwap(board::Move move) {
   result = board_->Swap(move);
   if (result.legal) {
     idle_seconds_ = 0;
+    stuck_deals_ = 0;
     if (armed_ == BoostType::kFreeMove)
       armed_ = BoostType::kNone;
     else if (limit_type() == LimitType::kMoves)
@@ -268,6 +269,12 @@ void LevelController::CheckEnd() {
     Fail(FailReason::kOutOfMoves);
   } else if (limit_type() == LimitType::kTime && seconds_left_ <= 0) {
     Fail(FailReason::kOutOfTime);
+  } else if (!board_->HasMove() && stuck_deals_ < kMaxStuckDeals) {
+    // Pinned pieces and items stay where they are in a reshuffle, so a board may admit no move
+    // at all: the level deals a fresh board and goes on (a few times at most in a row, so that
+    // a shape no deal suits cannot loop).
+    ++stuck_deals_;
+    SetGameState(GameState::kRegenLevel);
   }
 }
 

@@ -24,7 +24,9 @@
 //    Playing, or sets GameOver); without the hook, GameOver. A bomb at 0: BombFailed, and the
 //    hook decides after 0.3 s. Entering GameOver raises on_lose.
 //  - Pause stops the clock and the input; WaitAfterClose resumes play after 0.5 s; RegenLevel
-//    deals a fresh board of the same level and resumes play. The other states only hold input.
+//    deals a fresh board of the same level and resumes play: the controller enters it itself
+//    when the still board has no move left that a reshuffle could find. The other states only hold
+//    input.
 // Delayed steps of a state are dropped when the state changes before they are due.
 //
 // Seams for the screens that come later: the hooks below, the events, the boost_shop hook (a boost
@@ -219,6 +221,8 @@ class LevelController : public MonoSingleton<LevelController> {
   BoostType armed_ = BoostType::kNone;
   std::optional<board::Move> tutorial_move_;
   int deals_ = 0;
+  static constexpr int kMaxStuckDeals = 5;
+  int stuck_deals_ = 0;
   int extra_moves_per_continue_ = kDefaultExtraMovesPerContinue;
   int extra_seconds_per_continue_ = kDefaultExtraSecondsPerContinue;
   double explosion_seconds_ = 1.0;
