@@ -7,8 +7,9 @@
 namespace tb {
 namespace {
 
-// A move whose first wave fires the special at `cell`.
-std::optional<board::Move> MoveFiring(const board::Board& board, board::Point cell) {
+// The first legal move, top row first, whose first wave shows what `shows` looks for.
+template <class Shows>
+std::optional<board::Move> FirstMoveThat(const board::Board& board, Shows shows) {
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x)
       for (const board::Point to : {board::Point{x + 1, y}, board::Point{x, y + 1}}) {
@@ -16,15 +17,30 @@ std::optional<board::Move> MoveFiring(const board::Board& board, board::Point ce
         if (!board.IsLegal(move)) continue;
         board::Board trial = board;
         const board::MoveResult result = trial.Swap(move);
-        if (result.combination) continue;
-        const auto& fired = result.steps.front().fired;
-        // The special moves with the swap: it fires where it lands.
-        const board::Point at = move.a == cell ? move.b : move.b == cell ? move.a : cell;
-        if (std::any_of(fired.begin(), fired.end(),
-                        [&](const board::SpecialFired& f) { return f.cell == at; }))
-          return move;
+        if (!result.steps.empty() && shows(move, result, result.steps.front())) return move;
       }
   return std::nullopt;
+}
+
+// A move whose first wave fires the special at `cell`.
+std::optional<board::Move> MoveFiring(const board::Board& board, board::Point cell) {
+  return FirstMoveThat(
+      board, [cell](board::Move move, const board::MoveResult& result, const board::Step& first) {
+        if (result.combination) return false;
+        // The special moves with the swap: it fires where it lands.
+        const board::Point at = move.a == cell ? move.b : move.b == cell ? move.a : cell;
+        return std::any_of(first.fired.begin(), first.fired.end(),
+                           [&](const board::SpecialFired& f) { return f.cell == at; });
+      });
+}
+
+// A move whose first wave takes a layer of `layer` off.
+std::optional<board::Move> MoveTaking(const board::Board& board, board::Layer layer) {
+  return FirstMoveThat(
+      board, [layer](board::Move, const board::MoveResult&, const board::Step& first) {
+        return std::any_of(first.hits.begin(), first.hits.end(),
+                           [&](const board::LayerHit& hit) { return hit.layer == layer; });
+      });
 }
 
 }  // namespace
@@ -75,7 +91,36 @@ std::optional<board::Move> TutorialMove(board::Board& board, TutorialTopic topic
   if (topic == TutorialTopic::kStriped) special = board::Special::kStripedRow;
   if (topic == TutorialTopic::kWrapped) special = board::Special::kWrapped;
   if (topic == TutorialTopic::kMulticolor) special = board::Special::kMulticolor;
-  if (special == board::Special::kNone) return board.Hint(board::HintFocusFor(goals));
+  if (special == board::Special::kNone) {
+    // The step's own thing in the move's first wave where the board allows; else the hint.
+    std::optional<board::Move> move;
+    switch (topic) {
+      case TutorialTopic::kJelly:
+        move = MoveTaking(board, board::Layer::kJelly);
+        break;
+      case TutorialTopic::kIce:
+        move = MoveTaking(board, board::Layer::kIce);
+        break;
+      case TutorialTopic::kCrate:
+        move = MoveTaking(board, board::Layer::kCrate);
+        break;
+      case TutorialTopic::kLock:
+        move = MoveTaking(board, board::Layer::kLock);
+        break;
+      case TutorialTopic::kWeed:
+        move = MoveTaking(board, board::Layer::kWeed);
+        break;
+      case TutorialTopic::kTimeBomb:
+        move = FirstMoveThat(board,
+                             [](board::Move, const board::MoveResult&, const board::Step& first) {
+                               return !first.bombs_defused.empty();
+                             });
+        break;
+      default:
+        break;
+    }
+    return move ? move : board.Hint(board::HintFocusFor(goals));
+  }
   // The first cell, top row first, whose piece a move then fires.
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x) {

@@ -9,8 +9,10 @@
 //    colours (5), jelly (8), ice (12), items (16), crates (20), a time bomb (25), locks (28),
 //    weed (35).
 //  - The move: for a special, a piece of the starting board becomes that special and the move is
-//    one whose first wave fires it (the multicolour: swapped with a neighbour); otherwise the
-//    game's hint with the level's goals in focus. A level whose board offers no such move shows
+//    one whose first wave fires it (the multicolour: swapped with a neighbour); for jelly and
+//    each blocker, a move whose first wave takes a layer of it off, for the bomb one that
+//    matches a bomb, where the board has one; otherwise the game's hint with the level's goals
+//    in focus. A level whose board offers no such move shows
 //    no tutorial.
 
 #include <optional>

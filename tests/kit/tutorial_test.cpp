@@ -34,6 +34,21 @@ TEST(Tutorials, EveryStepHasItsMoveOnItsLevel) {
     if (step.topic == TutorialTopic::kWrapped) wanted = board::Special::kWrapped;
     if (step.topic == TutorialTopic::kMulticolor) wanted = board::Special::kMulticolor;
     const board::MoveResult result = board.Swap(*move);
+    const std::pair<TutorialTopic, board::Layer> layers[] = {
+        {TutorialTopic::kJelly, board::Layer::kJelly},
+        {TutorialTopic::kIce, board::Layer::kIce},
+        {TutorialTopic::kCrate, board::Layer::kCrate},
+        {TutorialTopic::kLock, board::Layer::kLock},
+        {TutorialTopic::kWeed, board::Layer::kWeed}};
+    for (const auto& [topic, layer] : layers)
+      if (step.topic == topic) {
+        bool taken = false;
+        for (const board::LayerHit& hit : result.steps.front().hits) taken |= hit.layer == layer;
+        EXPECT_TRUE(taken) << "the move takes a layer of the step's blocker off";
+      }
+    if (step.topic == TutorialTopic::kTimeBomb) {
+      EXPECT_FALSE(result.steps.front().bombs_defused.empty()) << "the move matches the bomb";
+    }
     if (wanted == board::Special::kMulticolor) {
       EXPECT_TRUE(result.combination.has_value()) << "the multicolour is one of the two";
     } else if (wanted != board::Special::kNone) {
