@@ -1,11 +1,14 @@
-// The board's rules and the level loader against their budgets: a swap resolved with all its
-// cascades on 8×8 under 20 µs (median), a level loaded under 1 ms.
+// The board's rules, the level loader and the level bot against their budgets: a swap resolved
+// with all its cascades on 8×8 under 20 µs (median), with blockers too, a level loaded under
+// 1 ms, one attempt of the bot at a level under 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "kit/board/board.h"
+#include "kit/board/board_goals.h"
 #include "kit/level/level_loader.h"
+#include "tools/level_bot/level_bot.h"
 
 namespace tb {
 namespace {
@@ -46,6 +49,58 @@ void BM_SwapWithCascades(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps) / state.iterations());
 }
 BENCHMARK(BM_SwapWithCascades)->Arg(5)->Arg(6)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same on the committed levels that have blockers (jelly, ice, crates, locks, weed), items
+// and bombs: their starting boards of many deals, with the game's hint for their goals.
+void BM_SwapWithCascadesAmongBlockers(benchmark::State& state) {
+  Positions p;
+  for (int level = 1; level <= LevelLoader::kLastLevel && p.boards.size() < 256; ++level) {
+    const LevelLoader::Result loaded = LevelLoader::Load(level);
+    if (!loaded.ok() || loaded.data->blockers.empty()) continue;
+    for (int deal = 0; deal < 4; ++deal) {
+      board::Board board = bot::DealAttempt(*loaded.data, deal);
+      const auto move = board.Hint(board::HintFocusFor(loaded.data->BoardGoals()));
+      if (!move) continue;
+      p.boards.push_back(board);
+      p.moves.push_back(*move);
+    }
+  }
+  size_t i = 0;
+  long steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    board::Board board = p.boards[i % p.boards.size()];
+    const board::Move move = p.moves[i % p.boards.size()];
+    ++i;
+    state.ResumeTiming();
+    const board::MoveResult result = board.Swap(move);
+    steps += result.cascades();
+    benchmark::DoNotOptimize(result.score);
+  }
+  state.counters["steps/move"] =
+      benchmark::Counter(static_cast<double>(steps) / state.iterations());
+  state.counters["boards"] = static_cast<double>(p.boards.size());
+}
+BENCHMARK(BM_SwapWithCascadesAmongBlockers)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One attempt of the bot at a level, each player, over a spread of levels (the generator plays
+// 699 levels × 100 attempts for each).
+void BM_BotAttempt(benchmark::State& state) {
+  const bot::Player player =
+      state.range(0) == 0 ? bot::Player::kHintFollower : bot::Player::kGreedy;
+  std::vector<LevelData> levels;
+  for (int level = 1; level <= LevelLoader::kLastLevel; level += 23)
+    levels.push_back(*LevelLoader::Load(level).data);
+  size_t i = 0;
+  for (auto _ : state) {
+    const bot::Attempt attempt =
+        bot::Play(levels[i % levels.size()], player, static_cast<int>(i / levels.size()));
+    ++i;
+    benchmark::DoNotOptimize(attempt.score);
+  }
+  state.SetLabel(player == bot::Player::kHintFollower ? "hint follower" : "greedy");
+}
+BENCHMARK(BM_BotAttempt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The copy made per iteration above, alone: to read the swap's own share.
 void BM_CopyBoard(benchmark::State& state) {

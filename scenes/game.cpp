@@ -35,6 +35,7 @@
 #include "kit/ui/layout.h"
 #include "kit/view/board_view.h"
 #include "kit/view/level_hud.h"
+#include "kit/view/tutorial_guide.h"
 #include "level/animation_event_manager.h"
 #include "level/level_reward_reception.h"
 #include "level/life_shop.h"
@@ -183,7 +184,7 @@ void BuildLevel(LevelController& controller, int level) {
   ApplyBackground(*background, Backgrounds(), level);
   Node* root = ui::AddGroup(canvas, "Level", {0, 0}, {1080, 1920});
   LevelHud::Build(root, controller, {0, 730});
-  BoardView::Build(root, controller, {0, -30});
+  BoardView* board = BoardView::Build(root, controller, {0, -30});
   Node* boosts = ui::AddGroup(root, "Boosts", {0, -770}, {1000, 170});
   const BoostType kinds[] = {
       controller.limit_type() == LimitType::kTime ? BoostType::kExtraTime : BoostType::kExtraMoves,
@@ -194,6 +195,7 @@ void BuildLevel(LevelController& controller, int level) {
   ui::AddImage(&back->node(), "Icon", "icon_back", {0, 0}, {60, 60});
   // The back button pauses; the pause menu leaves for the map or resumes.
   back->on_click().AddListener(&controller, [&controller] { Pause(controller); });
+  TutorialGuide::Build(root, controller, *board);
 }
 
 }  // namespace

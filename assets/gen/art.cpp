@@ -23,6 +23,7 @@ const std::map<std::string, art::Maker>& Table() {
     art::AddUiPictures(t);
     art::AddPiecePictures(t);
     art::AddItemPictures(t);
+    art::AddBlockerPictures(t);
     return t;
   }();
   return table;

@@ -20,6 +20,7 @@ using Maker = std::function<Made()>;
 void AddUiPictures(std::map<std::string, Maker>& table);
 void AddPiecePictures(std::map<std::string, Maker>& table);
 void AddItemPictures(std::map<std::string, Maker>& table);
+void AddBlockerPictures(std::map<std::string, Maker>& table);
 // Draws another picture of the table (icons reuse pieces); an empty picture for unknown names.
 Made MakeNamed(const std::string& name);
 

@@ -10,6 +10,8 @@ namespace tb::board {
 namespace {
 
 const Piece kEmptyPiece{};
+const CellState kNoState{};
+constexpr Point kSides[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr int kFillTries = 200;
 constexpr int kReshuffleTries = 200;
 // A cascade cannot go on for ever on a finite random source, but a bound keeps a broken
@@ -80,12 +82,87 @@ void Board::SetHole(Point p) {
   if (!Contains(p)) return;
   playable_[Index(p)] = false;
   cells_[Index(p)] = Piece{};
+  state_[Index(p)] = CellState{};
 }
 
 void Board::Place(Point p, Piece piece) {
-  if (!IsPlayable(p)) return;
+  if (!IsPlayable(p) || state_[Index(p)].blocker != Blocker::kNone) return;
   piece.id = next_id_++;
+  if (piece.is_item) {
+    piece.colour = kNoColour;
+    piece.special = Special::kNone;
+  }
   Cell(p) = piece;
+}
+
+const CellState& Board::StateAt(Point p) const {
+  return IsPlayable(p) ? state_[Index(p)] : kNoState;
+}
+
+void Board::SetJelly(Point p, int layers) {
+  if (IsPlayable(p)) state_[Index(p)].jelly = static_cast<uint8_t>(std::clamp(layers, 0, 2));
+}
+
+void Board::SetIce(Point p, int layers) {
+  if (IsPlayable(p) && state_[Index(p)].blocker == Blocker::kNone)
+    state_[Index(p)].ice = static_cast<uint8_t>(std::clamp(layers, 0, 2));
+}
+
+void Board::SetLocked(Point p, bool locked) {
+  if (IsPlayable(p) && state_[Index(p)].blocker == Blocker::kNone) state_[Index(p)].locked = locked;
+}
+
+void Board::SetBlocker(Point p, Blocker blocker) {
+  if (!IsPlayable(p)) return;
+  CellState& state = state_[Index(p)];
+  state.blocker = blocker;
+  if (blocker == Blocker::kNone) return;
+  Cell(p) = Piece{};
+  state.ice = 0;
+  state.locked = false;
+}
+
+void Board::PlaceItems(int at_once, int total) {
+  total = std::max(0, total);
+  item_target_ = std::clamp(at_once, 0, total);
+  items_to_come_ = total;
+  int placed = 0;
+  // The upper half only: an item starts with a way to go; those that find no cell come later.
+  for (int y = 0; y < (height_ + 1) / 2 && placed < item_target_; ++y)
+    for (int x = 0; x < width_ && placed < item_target_; ++x) {
+      if (!IsPlainFree({x, y})) continue;
+      // Spread over the columns: one item a column where the width allows.
+      bool column_taken = false;
+      for (int above = 0; above < y; ++above) column_taken |= At({x, above}).is_item;
+      if (column_taken || random_.Below(3) != 0) continue;
+      Piece& piece = Cell({x, y});
+      piece.is_item = true;
+      piece.colour = kNoColour;
+      ++placed;
+      --items_to_come_;
+    }
+}
+
+int Board::jelly_left() const {
+  int n = 0;
+  for (int i = 0; i < kCells; ++i) n += playable_[i] ? state_[i].jelly : 0;
+  return n;
+}
+
+int Board::items_left() const {
+  int n = items_to_come_;
+  for (int i = 0; i < kCells; ++i) n += playable_[i] && cells_[i].is_item ? 1 : 0;
+  return n;
+}
+
+bool Board::IsPlainFree(Point p) const {
+  if (!Movable(p)) return false;
+  const Piece& piece = At(p);
+  return !piece.empty() && piece.special == Special::kNone && !piece.is_bomb && !piece.is_item;
+}
+
+bool Board::Reachable(Point p) const {
+  return IsPlayable(p) && (!At(p).empty() || state_[Index(p)].blocker != Blocker::kNone);
 }
 
 Piece Board::MakePiece(int colour) {
@@ -96,7 +173,7 @@ Piece Board::MakePiece(int colour) {
 }
 
 int Board::ColourAt(Point p) const {
-  if (!IsPlayable(p)) return kNoColour;
+  if (!IsPlayable(p) || state_[Index(p)].ice > 0) return kNoColour;
   const Piece& piece = cells_[Index(p)];
   return piece.empty() ? kNoColour : piece.colour;
 }
@@ -127,6 +204,7 @@ int Board::LineThrough(Point p, Move move) const {
 bool Board::Neighbours(Move move) const {
   if (!IsPlayable(move.a) || !IsPlayable(move.b)) return false;
   if (std::abs(move.a.x - move.b.x) + std::abs(move.a.y - move.b.y) != 1) return false;
+  if (!Movable(move.a) || !Movable(move.b)) return false;
   return !At(move.a).empty() && !At(move.b).empty();
 }
 
@@ -155,7 +233,39 @@ bool Board::HasMatch() const {
   return false;
 }
 
-std::optional<Move> Board::Hint() const {
+int Board::FocusValue(Point p, Move move, const HintFocus& focus) const {
+  const int colour = ColourAfterSwap(p, move);
+  if (colour < 0) return 0;
+  int value = 0;
+  for (const Point dir : {Point{1, 0}, Point{0, 1}}) {
+    Point first = p;
+    while (ColourAfterSwap({first.x - dir.x, first.y - dir.y}, move) == colour)
+      first = {first.x - dir.x, first.y - dir.y};
+    Point last = p;
+    while (ColourAfterSwap({last.x + dir.x, last.y + dir.y}, move) == colour)
+      last = {last.x + dir.x, last.y + dir.y};
+    if ((last.x - first.x) + (last.y - first.y) < 2) continue;
+    for (Point q = first;; q = {q.x + dir.x, q.y + dir.y}) {
+      const CellState& state = state_[Index(q)];
+      if (focus.jelly) value += 6 * state.jelly;
+      if (colour == focus.collect_colour) value += 4;
+      if (focus.blockers) {
+        value += state.locked ? 3 : 0;
+        for (const Point side : kSides) {
+          const CellState& next = StateAt({q.x + side.x, q.y + side.y});
+          value += next.ice > 0 || next.blocker != Blocker::kNone ? 3 : 0;
+        }
+      }
+      if (focus.items)
+        for (int y = q.y - 1; y >= 0; --y)
+          if (At({q.x, y}).is_item) value += 10;
+      if (q == last) break;
+    }
+  }
+  return value;
+}
+
+std::optional<Move> Board::Hint(const HintFocus& focus) const {
   std::optional<Move> best;
   int best_value = 0;
   for (int y = 0; y < height_; ++y)
@@ -163,8 +273,12 @@ std::optional<Move> Board::Hint() const {
       for (const Point to : {Point{x + 1, y}, Point{x, y + 1}}) {
         const Move move{{x, y}, to};
         if (!IsLegal(move)) continue;
-        int value = std::max(LineThrough(move.a, move), LineThrough(move.b, move));
-        if (CombinationOf(At(move.b), At(move.a))) value = 100;
+        int value = 10 * std::max(LineThrough(move.a, move), LineThrough(move.b, move));
+        value += FocusValue(move.a, move, focus) + FocusValue(move.b, move, focus);
+        // An item swapped downwards is on its way.
+        if (focus.items && At(move.a).is_item != At(move.b).is_item)
+          value += At(move.a).is_item == (move.b.y > move.a.y) ? 8 : 0;
+        if (CombinationOf(At(move.b), At(move.a))) value = 1000;
         if (value > best_value) {
           best_value = value;
           best = move;
@@ -178,7 +292,7 @@ bool Board::FillRandom() {
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
         const Point p{x, y};
-        if (!IsPlayable(p)) continue;
+        if (!IsPlayable(p) || state_[Index(p)].blocker != Blocker::kNone) continue;
         Cell(p) = Piece{};
         int allowed[kMaxColours];
         int count = 0;
@@ -200,11 +314,8 @@ void Board::PlaceBombs(int count, int timer) {
   bomb_timer_ = std::max(1, timer);
   std::vector<Point> candidates;
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const Piece& piece = At({x, y});
-      if (!piece.empty() && piece.special == Special::kNone && !piece.is_bomb)
-        candidates.push_back({x, y});
-    }
+    for (int x = 0; x < width_; ++x)
+      if (IsPlainFree({x, y})) candidates.push_back({x, y});
   for (int placed = 0; placed < bomb_target_ && !candidates.empty(); ++placed) {
     const int pick = random_.Below(static_cast<int>(candidates.size()));
     Piece& piece = Cell(candidates[pick]);
@@ -324,6 +435,7 @@ Board::Creation Board::CreationFor(const Group& group, const Move* swap) const {
 void Board::BeginStep(int cascade) {
   marked_.fill(false);
   fired_.fill(false);
+  hit_.fill(false);
   queue_.clear();
   step_score_ = 0;
   step_->cascade = cascade;
@@ -332,11 +444,51 @@ void Board::BeginStep(int cascade) {
 void Board::Mark(Point p, bool matched) {
   if (!IsPlayable(p)) return;
   const int i = Index(p);
-  if (marked_[i] || cells_[i].empty()) return;
+  CellState& state = state_[i];
+  if (state.blocker != Blocker::kNone || state.ice > 0) {
+    if (!matched) Hit(p);
+    return;
+  }
+  const Piece& piece = cells_[i];
+  if (marked_[i] || piece.empty() || piece.is_item) return;
   marked_[i] = true;
-  step_->cleared.push_back(p);
   step_score_ += matched ? score::kMatchedPiece : score::kReachedPiece;
-  if (cells_[i].special != Special::kNone && !fired_[i]) queue_.push_back(p);
+  TakeJelly(p);
+  if (state.locked) {
+    state.locked = false;
+    step_->hits.push_back({p, Layer::kLock, 0});
+    step_score_ += score::kLayerTaken;
+    return;
+  }
+  step_->cleared.push_back(p);
+  if (piece.colour >= 0) ++step_->collected[piece.colour];
+  if (piece.special != Special::kNone && !fired_[i]) queue_.push_back(p);
+}
+
+void Board::TakeJelly(Point p) {
+  CellState& state = state_[Index(p)];
+  if (state.jelly == 0) return;
+  --state.jelly;
+  step_->hits.push_back({p, Layer::kJelly, state.jelly});
+  step_score_ += score::kLayerTaken;
+}
+
+void Board::Hit(Point p) {
+  if (!IsPlayable(p) || hit_[Index(p)]) return;
+  CellState& state = state_[Index(p)];
+  if (state.blocker != Blocker::kNone) {
+    const Layer layer = state.blocker == Blocker::kWeed ? Layer::kWeed : Layer::kCrate;
+    weed_broken_ |= layer == Layer::kWeed;
+    state.blocker = Blocker::kNone;
+    step_->hits.push_back({p, layer, 0});
+  } else if (state.ice > 0) {
+    --state.ice;
+    step_->hits.push_back({p, Layer::kIce, state.ice});
+  } else {
+    return;
+  }
+  hit_[Index(p)] = true;
+  step_score_ += score::kLayerTaken;
 }
 
 void Board::FireQueued() {
@@ -356,8 +508,7 @@ void Board::FireOne(Point p, Special kind, int colour) {
   fired.kind = kind;
   fired.colour = colour;
   auto reach = [&](Point q) {
-    if (At(q).empty()) return;
-    fired.reached.push_back(q);
+    if (Reachable(q)) fired.reached.push_back(q);
   };
   switch (kind) {
     case Special::kStripedRow:
@@ -406,12 +557,14 @@ void Board::FinishStep(MoveResult& result, std::vector<Creation>& creations, int
     piece = Piece{};
   }
   for (const Creation& c : creations) {
+    if (!Cell(c.cell).empty()) continue;  // a lock broke there and its piece stays
     Piece piece = MakePiece(c.colour);
     piece.special = c.special;
     Cell(c.cell) = piece;
     step.created.push_back({c.cell, piece});
   }
   Gravity(step);
+  while (ItemsLeave(step)) Gravity(step);
   step.score = step_score_ * step.cascade;
   result.score += step.score;
 }
@@ -420,8 +573,11 @@ void Board::Gravity(Step& step) {
   for (int x = 0; x < width_; ++x) {
     int ys[kMaxSide];
     int n = 0;
-    for (int y = 0; y < height_; ++y)
-      if (playable_[Index({x, y})]) ys[n++] = y;
+    int top = height_;
+    for (int y = 0; y < height_; ++y) {
+      if (playable_[Index({x, y})]) top = std::min(top, y);
+      if (Movable({x, y})) ys[n++] = y;
+    }
     int write = n - 1;
     for (int i = n - 1; i >= 0; --i) {
       const Point from{x, ys[i]};
@@ -438,23 +594,55 @@ void Board::Gravity(Step& step) {
     for (int j = 0; j < empty; ++j) {
       const Point to{x, ys[j]};
       Cell(to) = MakePiece(random_.Below(colours_));
-      step.falls.push_back({{x, ys[0] - empty + j}, to, Cell(to).id});
+      step.falls.push_back({{x, top - empty + j}, to, Cell(to).id});
       step.spawned.push_back({to, Cell(to)});
     }
   }
-  if (bomb_target_ == 0 || step.spawned.empty()) return;
-  int missing = bomb_target_ - static_cast<int>(Bombs().size());
+  if ((bomb_target_ == 0 && items_to_come_ == 0) || step.spawned.empty()) return;
   std::vector<int> free;
-  for (int i = 0; i < static_cast<int>(step.spawned.size()); ++i) free.push_back(i);
-  while (missing-- > 0 && !free.empty()) {
-    const int pick = random_.Below(static_cast<int>(free.size()));
-    NewPiece& spawned = step.spawned[free[pick]];
-    Piece& piece = Cell(spawned.cell);
-    piece.is_bomb = true;
-    piece.bomb_timer = static_cast<int16_t>(bomb_timer_);
-    spawned.piece = piece;
-    free.erase(free.begin() + pick);
+  for (int i = 0; i < static_cast<int>(step.spawned.size()); ++i)
+    if (!step.spawned[i].piece.is_bomb && !step.spawned[i].piece.is_item) free.push_back(i);
+  auto take = [&](int missing, auto&& make) {
+    while (missing-- > 0 && !free.empty()) {
+      const int pick = random_.Below(static_cast<int>(free.size()));
+      NewPiece& spawned = step.spawned[free[pick]];
+      Piece& piece = Cell(spawned.cell);
+      make(piece);
+      spawned.piece = piece;
+      free.erase(free.begin() + pick);
+    }
+  };
+  if (bomb_target_ > 0)
+    take(bomb_target_ - static_cast<int>(Bombs().size()), [&](Piece& piece) {
+      piece.is_bomb = true;
+      piece.bomb_timer = static_cast<int16_t>(bomb_timer_);
+    });
+  if (items_to_come_ > 0) {
+    const int on_board = items_left() - items_to_come_;
+    take(std::min(items_to_come_, item_target_ - on_board), [&](Piece& piece) {
+      piece.is_item = true;
+      piece.colour = kNoColour;
+      --items_to_come_;
+    });
   }
+}
+
+bool Board::ItemsLeave(Step& step) {
+  bool left = false;
+  for (int x = 0; x < width_; ++x)
+    for (int y = height_ - 1; y >= 0; --y) {
+      if (!Movable({x, y})) continue;
+      Piece& piece = Cell({x, y});
+      if (piece.is_item) {
+        step.items_out.push_back({{x, y}, piece});
+        piece = Piece{};
+        ++items_out_;
+        step_score_ += score::kItemBroughtDown;
+        left = true;
+      }
+      break;
+    }
+  return left;
 }
 
 bool Board::MatchStep(MoveResult& result, const Move* swap) {
@@ -495,6 +683,9 @@ bool Board::MatchStep(MoveResult& result, const Move* swap) {
     }
     creations.push_back(creation);
   }
+  for (const auto& cells : step_->matches)
+    for (const Point p : cells)
+      for (const Point side : kSides) Hit({p.x + side.x, p.y + side.y});
   FireQueued();
   FinishStep(result, creations, bonus);
   return true;
@@ -543,7 +734,7 @@ void Board::ApplyCombination(Move move, MoveResult& result) {
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
           const Point q{target.x + dx, target.y + dy};
-          if (!At(q).empty()) fired.reached.push_back(q);
+          if (Reachable(q)) fired.reached.push_back(q);
         }
       for (const Point q : fired.reached) Mark(q, false);
       step_->fired.push_back(std::move(fired));
@@ -559,7 +750,8 @@ void Board::ApplyCombination(Move move, MoveResult& result) {
       for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
           const Point p{x, y};
-          if (p == partner_cell || ColourAt(p) != partner.colour) continue;
+          if (p == partner_cell || ColourAt(p) != partner.colour || state_[Index(p)].locked)
+            continue;
           Piece& piece = Cell(p);
           piece.special = kind == Combination::kMulticolorWrapped ? Special::kWrapped
                           : random_.Below(2)                      ? Special::kStripedColumn
@@ -577,7 +769,7 @@ void Board::ApplyCombination(Move move, MoveResult& result) {
       SpecialFired fired{target, Special::kMulticolor, kNoColour, {}};
       for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
-          if (!At({x, y}).empty()) fired.reached.push_back({x, y});
+          if (Reachable({x, y})) fired.reached.push_back({x, y});
       for (const Point q : fired.reached) Mark(q, false);
       step_->fired.push_back(std::move(fired));
       break;
@@ -617,6 +809,7 @@ MoveResult Board::Swap(Move move) {
   result.move = move;
   if (!IsLegal(move)) return result;
   result.legal = true;
+  weed_broken_ = false;
   std::swap(Cell(move.a), Cell(move.b));
   if (CombinationOf(At(move.b), At(move.a))) {
     ApplyCombination(move, result);
@@ -624,9 +817,27 @@ MoveResult Board::Swap(Move move) {
     MatchStep(result, &move);
   }
   Cascade(result);
+  if (!weed_broken_) GrowWeed(result);
   TickBombs(result);
   result.reshuffle = ReshuffleIfStuck();
   return result;
+}
+
+void Board::GrowWeed(MoveResult& result) {
+  std::vector<Point> candidates;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      if (!IsPlainFree({x, y})) continue;
+      for (const Point side : kSides)
+        if (StateAt({x + side.x, y + side.y}).blocker == Blocker::kWeed) {
+          candidates.push_back({x, y});
+          break;
+        }
+    }
+  if (candidates.empty()) return;
+  const Point p = candidates[random_.Below(static_cast<int>(candidates.size()))];
+  result.weed_grew = NewPiece{p, At(p)};
+  SetBlocker(p, Blocker::kWeed);
 }
 
 MoveResult Board::FireBonusStriped() {
@@ -635,7 +846,8 @@ MoveResult Board::FireBonusStriped() {
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       const Piece& piece = At({x, y});
-      if (!piece.empty() && piece.special == Special::kNone) plain.push_back({x, y});
+      if (Movable({x, y}) && !piece.empty() && !piece.is_item && piece.special == Special::kNone)
+        plain.push_back({x, y});
     }
   if (plain.empty()) return result;
   result.legal = true;
@@ -679,16 +891,19 @@ MoveResult Board::FireAllSpecials() {
 std::optional<Point> Board::ConvertRandomPiece(Special special) {
   std::vector<Point> plain;
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const Piece& piece = At({x, y});
-      if (!piece.empty() && piece.special == Special::kNone && !piece.is_bomb)
-        plain.push_back({x, y});
-    }
+    for (int x = 0; x < width_; ++x)
+      if (IsPlainFree({x, y})) plain.push_back({x, y});
   if (plain.empty()) return std::nullopt;
   const Point p = plain[random_.Below(static_cast<int>(plain.size()))];
+  ConvertPiece(p, special);
+  return p;
+}
+
+bool Board::ConvertPiece(Point p, Special special) {
+  if (!IsPlainFree(p)) return false;
   Cell(p).special = special;
   if (special == Special::kMulticolor) Cell(p).colour = kNoColour;
-  return p;
+  return true;
 }
 
 MoveResult Board::ExplodeArea(Point centre) {
@@ -720,7 +935,7 @@ bool Board::Reshuffle(std::vector<ReshuffleMove>& moves) {
   std::vector<Piece> pieces;
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)
-      if (!At({x, y}).empty()) {
+      if (Movable({x, y}) && !At({x, y}).empty() && !At({x, y}).is_item) {
         cells.push_back({x, y});
         pieces.push_back(At({x, y}));
       }

@@ -48,10 +48,18 @@ Board ParseBoardPicture(const std::vector<std::string>& rows, int colours, uint6
         board.SetHole(p);
         continue;
       }
-      if (token == "_") continue;
       Piece piece;
+      Blocker blocker = Blocker::kNone;
+      bool has_piece = true;
       size_t i = 1;
-      if (token[0] == '*') {
+      if (token[0] == '_') {
+        has_piece = false;
+      } else if (token[0] == '#' || token[0] == '%') {
+        has_piece = false;
+        blocker = token[0] == '#' ? Blocker::kCrate : Blocker::kWeed;
+      } else if (token[0] == '&') {
+        piece.is_item = true;
+      } else if (token[0] == '*') {
         piece.special = Special::kMulticolor;
       } else {
         const size_t colour = kLetters.find(token[0]);
@@ -63,18 +71,35 @@ Board ParseBoardPicture(const std::vector<std::string>& rows, int colours, uint6
                                             : Special::kWrapped;
           ++i;
         }
-        if (i < token.size()) {
+        if (i < token.size() && token[i] >= '0' && token[i] <= '9') {
           int timer = 0;
-          for (; i < token.size(); ++i) {
-            if (token[i] < '0' || token[i] > '9' || timer > 999) throw bad();
+          for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+            if (timer > 999) throw bad();
             timer = timer * 10 + (token[i] - '0');
           }
           piece.is_bomb = true;
           piece.bomb_timer = static_cast<int16_t>(timer);
         }
       }
-      if (i != token.size()) throw bad();
-      board.Place(p, piece);
+      int ice = 0;
+      int jelly = 0;
+      bool locked = false;
+      for (; i < token.size(); ++i) {
+        if (token[i] == '^' && has_piece && ice < 2 && !locked && jelly == 0) {
+          ++ice;
+        } else if (token[i] == '@' && has_piece && !locked && jelly == 0) {
+          locked = true;
+        } else if (token[i] == '~' && jelly < 2) {
+          ++jelly;
+        } else {
+          throw bad();
+        }
+      }
+      if (has_piece) board.Place(p, piece);
+      if (blocker != Blocker::kNone) board.SetBlocker(p, blocker);
+      board.SetIce(p, ice);
+      board.SetLocked(p, locked);
+      board.SetJelly(p, jelly);
     }
   return board;
 }
@@ -91,11 +116,14 @@ std::vector<std::string> WriteBoardPicture(const Board& board) {
         row += '.';
         continue;
       }
-      if (piece.empty()) {
+      const CellState& state = board.StateAt(p);
+      if (state.blocker != Blocker::kNone) {
+        row += state.blocker == Blocker::kCrate ? '#' : '%';
+      } else if (piece.empty()) {
         row += '_';
-        continue;
-      }
-      if (piece.special == Special::kMulticolor) {
+      } else if (piece.is_item) {
+        row += '&';
+      } else if (piece.special == Special::kMulticolor) {
         row += '*';
       } else {
         row += kLetters[piece.colour];
@@ -104,6 +132,9 @@ std::vector<std::string> WriteBoardPicture(const Board& board) {
         if (piece.special == Special::kWrapped) row += '+';
       }
       if (piece.is_bomb) row += std::to_string(piece.bomb_timer);
+      row.append(state.ice, '^');
+      if (state.locked) row += '@';
+      row.append(state.jelly, '~');
     }
     rows.push_back(row);
   }

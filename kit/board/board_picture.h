@@ -5,9 +5,14 @@
 //   *             a multicolour
 //   .             a hole
 //   _             a playable cell without a piece
+//   &             an item
+//   #             a crate
+//   %             weed
 // A colour letter may be followed by "-" (striped, firing along its row), "|" (striped, along
 // its column), "+" (wrapped) and by a number (a time bomb with that many moves left): "R-",
-// "G+", "B7". A row without blanks takes one character a cell ("RGBYP").
+// "G+", "B7". Then, on any cell but a hole: "^" per layer of ice, "@" for a lock (both need a
+// piece) and "~" per layer of jelly: "R^^", "G@~", "_~~", "#~". A row without blanks takes one
+// character a cell ("RGBYP").
 
 #include <cstdint>
 #include <stdexcept>

@@ -13,8 +13,10 @@
 //                              cells they emptied, the specials created, then falls and new
 //                              pieces. Step i has cascade depth i + 1.
 //   MoveResult.bomb_ticks      the time bombs' counters after the move; an entry at 0 exploded.
+//   MoveResult.weed_grew       no weed was cleared by the move, so the weed took a piece's cell.
 //   MoveResult.reshuffle       the board had no move left and its pieces were moved around.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -48,9 +50,36 @@ struct Piece {
   int8_t colour = kNoColour;
   Special special = Special::kNone;
   bool is_bomb = false;
+  bool is_item = false;    // has no colour; leaves the board at the bottom of its column
   int16_t bomb_timer = 0;  // moves left before the bomb goes off; 0 once it has
 
   bool empty() const { return id == 0; }
+};
+
+// What a cell holds besides its piece. These stay where they are while pieces fall.
+enum class Blocker : uint8_t {
+  kNone,
+  kCrate,  // fills the cell instead of a piece
+  kWeed,   // fills the cell instead of a piece, and spreads
+};
+
+struct CellState {
+  uint8_t jelly = 0;    // layers under the piece, 0..2
+  uint8_t ice = 0;      // layers over the piece, 0..2; an iced piece is pinned and has no colour
+  bool locked = false;  // the piece is pinned until it is matched or reached
+  Blocker blocker = Blocker::kNone;
+
+  // A pinned cell keeps its piece (or its blocker) while others fall past it.
+  bool pinned() const { return ice > 0 || locked || blocker != Blocker::kNone; }
+};
+
+// One layer taken off a cell in a step.
+enum class Layer : uint8_t { kJelly, kIce, kLock, kCrate, kWeed };
+
+struct LayerHit {
+  Point cell;
+  Layer layer = Layer::kJelly;
+  int left = 0;  // layers of that kind still on the cell
 };
 
 struct Move {
@@ -103,8 +132,11 @@ struct Step {
   std::vector<SpecialFired> fired;
   std::vector<Point> cleared;  // every cell emptied by this step
   std::vector<SpecialCreated> created;
-  std::vector<uint32_t> bombs_defused;  // ids of time bombs cleared before they went off
-  std::vector<Fall> falls;              // existing pieces, then new ones
+  std::vector<uint32_t> bombs_defused;           // ids of time bombs cleared before they went off
+  std::vector<LayerHit> hits;                    // jelly, ice, locks, crates and weed taken off
+  std::array<int16_t, kMaxColours> collected{};  // pieces of each colour emptied
+  std::vector<NewPiece> items_out;               // items that left at the bottom (after the falls)
+  std::vector<Fall> falls;                       // existing pieces, then new ones
   std::vector<NewPiece> spawned;
   int score = 0;  // already multiplied by the cascade depth
 };
@@ -128,6 +160,7 @@ struct MoveResult {
   std::vector<Step> steps;
   std::vector<BombTick> bomb_ticks;
   bool bomb_exploded = false;
+  std::optional<NewPiece> weed_grew;     // the cell the weed took, and the piece it replaced
   std::vector<ReshuffleMove> reshuffle;  // empty unless the board had to be reshuffled
   int score = 0;
 

@@ -45,6 +45,7 @@ LevelLoader::Status LevelController::SelectLevel(int level) {
   if (!result.ok()) return result.status;
   level_ = std::move(result.data);
   start_board_ = std::move(result.board);
+  goals_ = level_->BoardGoals();
   deals_ = 0;
   return LevelLoader::Status::kLoaded;
 }
@@ -61,6 +62,7 @@ bool LevelController::SelectLevelData(const LevelData& data) {
   }
   level_ = data;
   start_board_ = std::move(board);
+  goals_ = level_->BoardGoals();
   deals_ = 0;
   return true;
 }
@@ -88,6 +90,7 @@ void LevelController::SetGameStateNumber(int number) {
 void LevelController::SetGameState(GameState state) {
   const GameState from = state_;
   state_ = state;
+  if (state != GameState::kTutorial) tutorial_move_.reset();
   ++epoch_;
   state_changed.Invoke(from, state);
   if (state_ == state) Enter(state);
@@ -173,6 +176,7 @@ void LevelController::Enter(GameState to) {
 void LevelController::PrepareLevel() {
   board_ = start_board_;
   score_ = 0;
+  progress_ = {};
   moves_left_ = limit_type() == LimitType::kMoves ? level_->limit : 0;
   seconds_left_ = limit_type() == LimitType::kTime ? level_->limit : 0;
   settling_ = false;
@@ -194,13 +198,27 @@ void LevelController::Decide(FailReason reason) {
 
 // --- play ---
 
+std::optional<board::Move> LevelController::BeginTutorial(TutorialTopic topic) {
+  if (state_ != GameState::kTutorial || !board_) return std::nullopt;
+  tutorial_move_ = TutorialMove(*board_, topic, goals_);
+  // A special put in place for the step is on the board before it is shown.
+  if (tutorial_move_) level_prepared.Invoke();
+  return tutorial_move_;
+}
+
 board::MoveResult LevelController::TrySwap(board::Move move) {
   board::MoveResult result;
   result.move = move;
-  if (state_ != GameState::kPlaying || settling_ || !board_) return result;
+  const bool tutorial_move =
+      state_ == GameState::kTutorial && tutorial_move_ &&
+      (move == *tutorial_move_ || move == board::Move{tutorial_move_->b, tutorial_move_->a});
+  if ((state_ != GameState::kPlaying && !tutorial_move) || settling_ || !board_) return result;
+  // The step's move ends the tutorial; the move itself is played as any other.
+  if (tutorial_move) SetGameState(GameState::kPlaying);
   result = board_->Swap(move);
   if (result.legal) {
     idle_seconds_ = 0;
+    stuck_deals_ = 0;
     if (armed_ == BoostType::kFreeMove)
       armed_ = BoostType::kNone;
     else if (limit_type() == LimitType::kMoves)
@@ -212,13 +230,15 @@ board::MoveResult LevelController::TrySwap(board::Move move) {
 
 void LevelController::ApplyBoardResult(const board::MoveResult& result) {
   score_ += result.score;
+  progress_.Add(result);
   SyncBombs();
   board_changed.Invoke(result);
   if (result.legal) Settle(result);
 }
 
 std::optional<board::Move> LevelController::Hint() const {
-  return board_ ? board_->Hint() : std::nullopt;
+  if (tutorial_move_) return tutorial_move_;
+  return board_ ? board_->Hint(board::HintFocusFor(goals_)) : std::nullopt;
 }
 
 void LevelController::Settle(const board::MoveResult& result) {
@@ -243,12 +263,18 @@ void LevelController::CheckEnd() {
   if (state_ != GameState::kPlaying || settling_ || !board_ || !level_) return;
   if (!board_->ExpiredBombs().empty()) {
     Fail(FailReason::kBombExploded);
-  } else if (score_ >= level_->stars.front()) {
+  } else if (board::GoalsMet(goals_, progress_, *board_)) {
     SetGameState(GameState::kPreWinAnimations);
   } else if (limit_type() == LimitType::kMoves && moves_left_ <= 0) {
     Fail(FailReason::kOutOfMoves);
   } else if (limit_type() == LimitType::kTime && seconds_left_ <= 0) {
     Fail(FailReason::kOutOfTime);
+  } else if (!board_->HasMove() && stuck_deals_ < kMaxStuckDeals) {
+    // Pinned pieces and items stay where they are in a reshuffle, so a board may admit no move
+    // at all: the level deals a fresh board and goes on (a few times at most in a row, so that
+    // a shape no deal suits cannot loop).
+    ++stuck_deals_;
+    SetGameState(GameState::kRegenLevel);
   }
 }
 
@@ -302,6 +328,11 @@ int LevelController::StarsFor(int score, const std::vector<int32_t>& thresholds)
   for (const int32_t threshold : thresholds)
     if (score >= threshold) ++stars;
   return std::min(stars, 3);
+}
+
+int LevelController::goal_left(size_t i) const {
+  if (i >= goals_.size() || !board_) return 0;
+  return board::GoalLeft(goals_[i], progress_, *board_);
 }
 
 int LevelController::stars() const { return level_ ? StarsFor(score_, level_->stars) : 0; }

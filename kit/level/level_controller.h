@@ -7,11 +7,15 @@
 //  - SelectLevel(n) loads level n (the level-start menu shows it); StartGame() is the start step:
 //    state PrepareGame deals the starting board, places the pre-level boosts, resets score and
 //    limit, then runs the goal_banner hook (which sets Tutorial when its banner is done), or
-//    goes on to Tutorial at once. Tutorial runs the tutorial hook, or goes on to Playing.
+//    goes on to Tutorial at once. Tutorial runs the tutorial hook, or goes on to Playing. A hook
+//    that shows a tutorial step calls BeginTutorial: until its move is made, TrySwap takes that
+//    move alone (either way round); making it enters Playing.
 //  - Playing: TrySwap() plays a move (refused in any other state and while the board settles:
 //    the animation_time hook says how long the view needs to show a move). Moves levels count
 //    one move per legal swap; time levels count game time down while Playing only.
-//  - The level's goal is the first star's score. Reaching it enters PreWinAnimations: each
+//  - The level's goals are the first star's score and the level's own (kit/board/board_goals.h:
+//    colours to collect, jelly to clear, items to bring down). Meeting them all enters
+//    PreWinAnimations: each
 //    remaining move becomes a striped piece fired in turn (bonus_step_seconds apart), then the
 //    specials left on the board fire, all adding score; stars are taken from the final score;
 //    then the win_sequence hook runs (it ends by setting Win), or Win is set at once.
@@ -20,7 +24,9 @@
 //    Playing, or sets GameOver); without the hook, GameOver. A bomb at 0: BombFailed, and the
 //    hook decides after 0.3 s. Entering GameOver raises on_lose.
 //  - Pause stops the clock and the input; WaitAfterClose resumes play after 0.5 s; RegenLevel
-//    deals a fresh board of the same level and resumes play. The other states only hold input.
+//    deals a fresh board of the same level and resumes play: the controller enters it itself
+//    when the still board has no move left that a reshuffle could find. The other states only hold
+//    input.
 // Delayed steps of a state are dropped when the state changes before they are due.
 //
 // Seams for the screens that come later: the hooks below, the events, the boost_shop hook (a boost
@@ -35,11 +41,13 @@
 #include "engine/mono_singleton.h"
 #include "engine/ui/ui_event.h"
 #include "kit/board/board.h"
+#include "kit/board/board_goals.h"
 #include "kit/kit_hook.h"
 #include "kit/level/game_state.h"
 #include "kit/level/level_data.h"
 #include "kit/level/level_loader.h"
 #include "kit/level/time_bomb.h"
+#include "kit/level/tutorial.h"
 #include "kit/resources/boost_type.h"
 
 namespace tb {
@@ -87,17 +95,29 @@ class LevelController : public MonoSingleton<LevelController> {
   void SetGameStateNumber(int number);
   // The end of the tutorial: Playing.
   void PlayTutorial() { SetGameState(GameState::kPlaying); }
+  // In state Tutorial: prepares the board for the step (kit/level/tutorial.h) and holds the
+  // board to its move, which it returns; none (nothing changed) when the board offers none or
+  // the state is another.
+  std::optional<board::Move> BeginTutorial(TutorialTopic topic);
+  // The one move the board takes while a tutorial step is shown.
+  std::optional<board::Move> tutorial_move() const { return tutorial_move_; }
 
   // --- the board ---
   // None before the first PrepareGame.
   const board::Board* board() const { return board_ ? &*board_ : nullptr; }
   board::MoveResult TrySwap(board::Move move);
+  // The game's hint: the board's, with the level's goals in focus; a tutorial step's move while
+  // one is shown.
   std::optional<board::Move> Hint() const;
   bool settling() const { return settling_; }
   // Game time since play began or the last legal move, counted while Playing (for the hint).
   double idle_seconds() const { return idle_seconds_; }
 
-  // --- score, stars, limit ---
+  // --- goals, score, stars, limit ---
+  // The level's goals, the first star's score first.
+  const std::vector<board::Goal>& goals() const { return goals_; }
+  // What is left of goals()[i]; 0 once it is met (and for an index out of range).
+  int goal_left(size_t i) const;
   int score() const { return score_; }
   int stars() const;
   static int StarsFor(int score, const std::vector<int32_t>& thresholds);
@@ -189,6 +209,8 @@ class LevelController : public MonoSingleton<LevelController> {
   GameState state_ = GameState::kMap;
   uint64_t epoch_ = 0;
   int score_ = 0;
+  std::vector<board::Goal> goals_;
+  board::GoalProgress progress_;
   int moves_left_ = 0;
   double seconds_left_ = 0;
   bool settling_ = false;
@@ -197,7 +219,10 @@ class LevelController : public MonoSingleton<LevelController> {
   FailReason fail_reason_ = FailReason::kNone;
   bool failed_word_shown_ = false;
   BoostType armed_ = BoostType::kNone;
+  std::optional<board::Move> tutorial_move_;
   int deals_ = 0;
+  static constexpr int kMaxStuckDeals = 5;
+  int stuck_deals_ = 0;
   int extra_moves_per_continue_ = kDefaultExtraMovesPerContinue;
   int extra_seconds_per_continue_ = kDefaultExtraSecondsPerContinue;
   double explosion_seconds_ = 1.0;

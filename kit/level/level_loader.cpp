@@ -82,8 +82,24 @@ std::optional<board::Board> LevelLoader::DealBoard(const LevelData& data) {
   board::Board board(data.width, data.height, data.colours, static_cast<uint64_t>(data.seed));
   for (const auto& hole : data.holes)
     if (hole.size() == 2) board.SetHole({hole[0], hole[1]});
+  for (const LevelBlocker& blocker : data.blockers)
+    for (const auto& cell : blocker.cells) {
+      if (cell.size() != 2) continue;
+      const board::Point p{cell[0], cell[1]};
+      if (blocker.kind == "jelly") board.SetJelly(p, blocker.layers);
+      if (blocker.kind == "ice") board.SetIce(p, blocker.layers);
+      if (blocker.kind == "lock") board.SetLocked(p, true);
+      if (blocker.kind == "crate") board.SetBlocker(p, board::Blocker::kCrate);
+      if (blocker.kind == "weed") board.SetBlocker(p, board::Blocker::kWeed);
+    }
   if (!board.FillRandom()) return std::nullopt;
   if (data.bombs > 0) board.PlaceBombs(data.bombs, data.bombTimer);
+  if (const int items = data.items_to_bring(); items > 0) {
+    board.PlaceItems(LevelData::kItemsAtOnce, items);
+    // An item has no colour: the move it took part in may be gone.
+    board.ReshuffleIfStuck();
+    if (!board.HasMove()) return std::nullopt;
+  }
   return board;
 }
 

@@ -7,7 +7,8 @@
 //    tuned for more levels", StayTunedText()). Below 1: kNoSuchLevel.
 //  - Level N is the asset "Levels/Level_N", the file <assets>/levels/Level_N.json.
 //  - A file that is missing, is not JSON, holds members of the wrong type or values that make no
-//    level (sizes, colours, limits, stars, holes, bombs out of range; another level's number), or
+//    level (sizes, colours, limits, stars, holes, bombs out of range, an unknown goal or blocker;
+//    another level's number), or
 //    whose shape admits no starting board, is refused: status kDamaged (kMissing for no file)
 //    and an error that names the asset and the file. Nothing is thrown; the error is logged.
 
@@ -44,8 +45,9 @@ class LevelLoader {
   static Result Load(int level);
   // The same from a file's text; `source` names the file in errors.
   static Result Parse(std::string_view text, int level, std::string_view source);
-  // The starting board of valid level data: holes cut, pieces dealt without a match and with
-  // a move, bombs placed. None when the shape admits no such board.
+  // The starting board of valid level data: holes cut, blockers set, pieces dealt without a
+  // match and with a move, bombs and the first items placed. None when the shape admits no such
+  // board.
   static std::optional<board::Board> DealBoard(const LevelData& data);
 
   // Text no. 160 in the player's language, for a level beyond the last one.

@@ -92,7 +92,9 @@ bool AimlessMoveNow(World& world) {
   BoardView* view = world.FindComponent<BoardView>();
   LevelController* c = world.FindComponent<LevelController>();
   if (!view || !c || !view->ready() || !c->board()) return false;
-  const std::optional<board::Move> move = AimlessMove(*c->board());
+  // A tutorial step takes its own move alone.
+  const std::optional<board::Move> move =
+      c->tutorial_move() ? c->tutorial_move() : AimlessMove(*c->board());
   return move && view->PlayMove(*move);
 }
 

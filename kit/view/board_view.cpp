@@ -79,7 +79,9 @@ BoardView* BoardView::Build(Node* parent, LevelController& controller, Vec2 at) 
   AddImage(selection, "glow", Color::Rgba(255, 240, 150, 230))->set_raycast_target(false);
   selection->SetActive(false);
   view->selection_ = selection;
+  view->under_ = Child(frame, "Under", {}, {});
   view->pieces_ = Child(frame, "Pieces", {}, {});
+  view->over_ = Child(frame, "Over", {}, {});
   view->effects_ = Child(root, "Effects", {}, {});
   Node* banner = Child(root, "NoMoreMatches", {0, 0, 0}, {900, 190});
   AddImage(banner, "panel_header");
@@ -145,6 +147,7 @@ Node* BoardView::PieceNode(Point cell) const {
 }
 
 std::string BoardView::SpriteOf(const Piece& piece) {
+  if (piece.is_item) return "piece_item";
   if (piece.special == Special::kMulticolor || piece.colour < 0) return "piece_multicolor";
   const std::string base =
       std::string("piece_") + kColourNames[std::clamp<int>(piece.colour, 0, 5)];
@@ -232,16 +235,54 @@ void BoardView::Rebuild() {
     if (Node* node = view.node.get()) node->Destroy();
   views_.clear();
   cell_id_.fill(0);
-  if (Node* tiles = tiles_.get())
-    for (size_t i = 0; i < tiles->child_count(); ++i) tiles->child(i)->Destroy();
+  for (Node* layer : {tiles_.get(), under_.get(), over_.get()})
+    if (layer)
+      for (size_t i = 0; i < layer->child_count(); ++i) layer->child(i)->Destroy();
+  shown_state_.fill({});
+  under_images_.fill({});
+  over_images_.fill({});
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       if (!b.IsPlayable({x, y})) continue;
       Node* tile = Child(tiles_.get(), "Tile", LocalOf({x, y}), {kCell - 4, kCell - 4});
       AddImage(tile, "white", (x + y) % 2 ? kTileDark : kTileLight)->set_raycast_target(false);
+      const std::string name = std::to_string(x) + "_" + std::to_string(y);
+      for (auto [layer, images] :
+           {std::pair{under_.get(), &under_images_}, std::pair{over_.get(), &over_images_}}) {
+        Node* node = Child(layer, name, LocalOf({x, y}), {kCell - 6, kCell - 6});
+        Image* image = AddImage(node, "white");
+        image->set_raycast_target(false);
+        (*images)[Index({x, y})] = image;
+        node->SetActive(false);
+      }
     }
   if (Node* frame = frame_.get()) frame->set_size({width_ * kCell + 24, height_ * kCell + 24});
   Reconcile();
+}
+
+std::string BoardView::UnderSprite(Point cell) const {
+  if (cell.x < 0 || cell.y < 0 || cell.x >= width_ || cell.y >= height_) return {};
+  const board::CellState& s = shown_state_[Index(cell)];
+  return s.jelly > 0 ? "jelly_" + std::to_string(s.jelly) : std::string();
+}
+
+std::string BoardView::OverSprite(Point cell) const {
+  if (cell.x < 0 || cell.y < 0 || cell.x >= width_ || cell.y >= height_) return {};
+  const board::CellState& s = shown_state_[Index(cell)];
+  if (s.blocker == board::Blocker::kCrate) return "crate";
+  if (s.blocker == board::Blocker::kWeed) return "weed";
+  if (s.ice > 0) return "ice_" + std::to_string(s.ice);
+  return s.locked ? "lock" : std::string();
+}
+
+void BoardView::ShowLayers(Point cell, const board::CellState& state) {
+  shown_state_[Index(cell)] = state;
+  for (auto [image, sprite] : {std::pair{under_images_[Index(cell)].get(), UnderSprite(cell)},
+                               std::pair{over_images_[Index(cell)].get(), OverSprite(cell)}}) {
+    if (!image) continue;
+    if (!sprite.empty()) image->set_sprite(sprite);
+    image->node().SetActive(!sprite.empty());
+  }
 }
 
 void BoardView::Reconcile(bool count) {
@@ -252,6 +293,7 @@ void BoardView::Reconcile(bool count) {
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       const Point p{x, y};
+      if (b.IsPlayable(p)) ShowLayers(p, b.StateAt(p));
       const Piece& piece = b.At(p);
       cell_id_[Index(p)] = piece.id;
       if (piece.empty()) continue;
@@ -287,7 +329,8 @@ void BoardView::Reconcile(bool count) {
 
 bool BoardView::ready() const {
   const LevelController* c = controller();
-  return c && c->board() && c->game_state() == GameState::kPlaying && !c->settling() && !busy();
+  const bool takes_moves = c && (c->game_state() == GameState::kPlaying || c->tutorial_move());
+  return takes_moves && c->board() && !c->settling() && !busy();
 }
 
 void BoardView::OnPointer(const InputEvent& event) {
@@ -460,6 +503,15 @@ void BoardView::Play(const MoveResult& result) {
     show.InsertCallback(t, [this, shared, i] { ShowFalls(shared->steps[i]); });
     t += FallSeconds(result.steps[i]);
   }
+  if (const auto& grew = result.weed_grew) {
+    show.InsertCallback(t, [this, cell = grew->cell, id = grew->piece.id] {
+      if (cell_id_[Index(cell)] == id) cell_id_[Index(cell)] = 0;
+      DropPiece(id, true);
+      board::CellState state = shown_state_[Index(cell)];
+      state.blocker = board::Blocker::kWeed;
+      ShowLayers(cell, state);
+    });
+  }
   show.InsertCallback(t, [this, shared] { ShowBombTicks(*shared); });
   if (!result.reshuffle.empty()) {
     show.InsertCallback(t, [this, shared] { ShowReshuffle(*shared); });
@@ -489,6 +541,25 @@ void BoardView::ShowPops(const Step& step) {
     const uint32_t id = cell_id_[Index(p)];
     cell_id_[Index(p)] = 0;
     if (id) DropPiece(id, true);
+  }
+  for (const board::LayerHit& hit : step.hits) {
+    board::CellState state = shown_state_[Index(hit.cell)];
+    switch (hit.layer) {
+      case board::Layer::kJelly:
+        state.jelly = static_cast<uint8_t>(hit.left);
+        break;
+      case board::Layer::kIce:
+        state.ice = static_cast<uint8_t>(hit.left);
+        break;
+      case board::Layer::kLock:
+        state.locked = false;
+        break;
+      case board::Layer::kCrate:
+      case board::Layer::kWeed:
+        state.blocker = board::Blocker::kNone;
+        break;
+    }
+    ShowLayers(hit.cell, state);
   }
   if (!step.cleared.empty()) Sound(step.fired.empty() ? "match" : "swish1");
   if (counted > 0 && step.score > 0) ShowScore(step.score, step.cascade, centre * (1.f / counted));
@@ -524,6 +595,11 @@ void BoardView::ShowFalls(const Step& step) {
     world().tweens().KillAll(node);
     node->set_local_scale({1, 1, 1});
     world().tweens().MoveLocal(node, LocalOf(fall.to), seconds).SetEase(Ease::kOutBack);
+  }
+  for (const board::NewPiece& out : step.items_out) {
+    for (uint32_t& id : cell_id_)
+      if (id == out.piece.id) id = 0;
+    DropPiece(out.piece.id, true);
   }
 }
 

@@ -4,7 +4,10 @@
 //
 //  - Each piece is one node, followed by its id from a fall to a match; colours differ by shape
 //    as well (the pictures "piece_<colour>[_striped_h|_striped_v|_marmalade]",
-//    "piece_multicolor"), and a time bomb carries its counter.
+//    "piece_multicolor", "piece_item"), and a time bomb carries its counter.
+//  - What cells hold besides pieces is drawn per cell: jelly under the pieces ("jelly_1|2"), ice,
+//    locks, crates and weed over them ("ice_1|2", "lock", "crate", "weed"); a layer taken off
+//    goes when its step's pieces pop, an item brought down pops as it lands.
 //  - Input: tap a piece and then a neighbour, or drag a piece towards a neighbour. Nothing is
 //    taken while the controller is not Playing, while it settles, or while a move is still being
 //    shown. With ExplodeArea armed, a tap on a cell goes to the controller instead.
@@ -20,6 +23,7 @@
 //  - A hint: after kHintAfterSeconds of idle play (no move, no touch of the board) the two pieces
 //    of the hint's move pulse until the next touch.
 // Paths: "<root>/Frame" (the board: tiles and pieces, clipped), "<root>/Frame/Pieces/<id>",
+// "<root>/Frame/Under/<x>_<y>", "<root>/Frame/Over/<x>_<y>",
 // "<root>/Effects", "<root>/NoMoreMatches".
 
 #include <array>
@@ -67,7 +71,8 @@ class BoardView : public Component {
   // The sprite of a piece.
   static std::string SpriteOf(const board::Piece& piece);
 
-  // The board takes a move now: Playing, still, and nothing being shown.
+  // The board takes a move now: Playing (or showing a tutorial step, whose move alone the
+  // controller then takes), still, and nothing being shown.
   bool ready() const;
   // A player's move: the swap of two cells, shown and played. False when refused at once (not
   // ready, not neighbours).
@@ -79,6 +84,9 @@ class BoardView : public Component {
   bool busy() const { return playing_ || !queue_.empty(); }
   bool hint_shown() const { return hint_.has_value(); }
   std::optional<board::Point> selected() const { return selected_; }
+  // The sprites drawn under and over a cell's piece; empty for none.
+  std::string UnderSprite(board::Point cell) const;
+  std::string OverSprite(board::Point cell) const;
   // The node of the piece in a cell; nullptr for none.
   Node* PieceNode(board::Point cell) const;
   // Pieces that the check after a show had to make, move, restyle or drop because the show
@@ -124,6 +132,7 @@ class BoardView : public Component {
   // `count`: after a show, where a difference is a fault of the show (see corrections()).
   void Reconcile(bool count = false);
   void Rebuild();
+  void ShowLayers(board::Point cell, const board::CellState& state);
 
   PieceView* ViewOf(uint32_t id);
   PieceView& MakePiece(const board::Piece& piece, Vec3 at);
@@ -134,13 +143,18 @@ class BoardView : public Component {
   Ref<LevelController> controller_;
   Ref<Node> frame_;
   Ref<Node> tiles_;
+  Ref<Node> under_;
   Ref<Node> pieces_;
+  Ref<Node> over_;
   Ref<Node> effects_;
   Ref<Node> banner_;
   Ref<Node> selection_;
   int width_ = 8;
   int height_ = 8;
   std::array<uint32_t, 64> cell_id_{};
+  std::array<board::CellState, 64> shown_state_{};
+  std::array<Ref<Image>, 64> under_images_{};
+  std::array<Ref<Image>, 64> over_images_{};
   std::unordered_map<uint32_t, PieceView> views_;
   std::deque<board::MoveResult> queue_;
   bool playing_ = false;

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "kit/level/level_controller.h"
 #include "kit/localization.h"
+#include "kit/view/board_view.h"
 
 namespace tb {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 constexpr Color kLight{1, 1, 1, 1};
 constexpr Color kGold = Color::Rgba(255, 214, 72);
 constexpr Color kUrgent = Color::Rgba(255, 110, 100);
+constexpr Color kMet = Color::Rgba(140, 240, 120);
 
 Node* Child(Node* parent, const char* name, Vec2 at, Vec2 size) {
   Node* node = parent->AddChild(name);
@@ -41,6 +43,23 @@ Image* Picture(Node* node, const char* sprite, Color color = {}) {
   return image;
 }
 
+std::string GoalSprite(const board::Goal& goal) {
+  switch (goal.kind) {
+    case board::GoalKind::kCollect: {
+      board::Piece piece;
+      piece.colour = static_cast<int8_t>(goal.colour);
+      return BoardView::SpriteOf(piece);
+    }
+    case board::GoalKind::kJelly:
+      return "jelly_1";
+    case board::GoalKind::kItems:
+      return "piece_item";
+    case board::GoalKind::kScore:
+      break;
+  }
+  return "star";
+}
+
 }  // namespace
 
 LevelHud* LevelHud::Build(Node* parent, LevelController& controller, Vec2 at) {
@@ -56,6 +75,14 @@ LevelHud* LevelHud::Build(Node* parent, LevelController& controller, Vec2 at) {
   Node* score = Child(root, "Score", {120, 30}, {600, 90});
   hud->score_ = Label(Child(score, "Value", {}, {600, 90}), 70, kLight);
   hud->goal_ = Label(Child(root, "Goal", {120, -30}, {600, 50}), 32, kLight);
+  Node* goals = Child(root, "Goals", {120, -30}, {600, 64});
+  const char* goal_names[2] = {"Goal1", "Goal2"};
+  for (int i = 0; i < 2; ++i) {
+    Node* counter = Child(goals, goal_names[i], {-150.f + 300 * i, 0}, {280, 64});
+    hud->goal_counters_[i].icon = Picture(Child(counter, "Icon", {-90, 0}, {60, 60}), "white");
+    hud->goal_counters_[i].value = Label(Child(counter, "Value", {40, 0}, {180, 60}), 44, kLight);
+    counter->SetActive(false);
+  }
   Node* bar = Child(root, "Bar", {120, -90}, {600, 44});
   Picture(bar, "bar_bg");
   Image* fill = Picture(Child(bar, "Fill", {}, {592, 36}), "bar_fill");
@@ -85,13 +112,35 @@ void LevelHud::Refresh(bool force) {
     if (Text* t = caption_.get())
       t->set_text(c->limit_type() == LimitType::kTime ? Localization::Get(1008, "Time")
                                                       : Localization::Get(1007, "Moves"));
-    if (Text* t = goal_.get())
+    if (Text* t = goal_.get()) {
       t->set_text(Localization::Get(1005, "Target") + " " + std::to_string(data.stars.front()));
+      t->node().SetActive(data.goals.empty());
+    }
+    // Goal 0 is the first star's score, which the bar shows; the level's own follow.
+    for (size_t i = 0; i < goal_counters_.size(); ++i) {
+      GoalCounter& counter = goal_counters_[i];
+      const bool used = i + 1 < c->goals().size();
+      if (Image* icon = counter.icon.get()) {
+        icon->node().parent()->SetActive(used);
+        if (used) icon->set_sprite(GoalSprite(c->goals()[i + 1]));
+      }
+      counter.shown = -1;
+    }
     // The stars sit on the bar where their scores lie, the third at its end.
     const float top = static_cast<float>(std::max(1, data.stars.back()));
     for (size_t i = 0; i < stars_.size() && i < data.stars.size(); ++i)
       if (Image* star = stars_[i].get())
         star->node().set_local_position({-296 + 592 * std::min(1.f, data.stars[i] / top), 0, 0});
+  }
+  for (size_t i = 0; i < goal_counters_.size() && i + 1 < c->goals().size(); ++i) {
+    GoalCounter& counter = goal_counters_[i];
+    const int left = c->goal_left(i + 1);
+    if (!force && counter.shown == left) continue;
+    counter.shown = left;
+    if (Text* t = counter.value.get()) {
+      t->set_text(std::to_string(left));
+      t->set_color(left == 0 ? kMet : kLight);
+    }
   }
   const int limit = c->remaining_limit();
   if (force || shown_limit_ != limit) {

@@ -108,6 +108,59 @@ TEST_F(BoardViewTest, ShowsFollowTheBoardMoveAfterMoveWithoutCorrections) {
   }
 }
 
+// Every blocker and an item on one board: the layers under and over the pieces are drawn as the
+// board has them after every show, which followed the board (hits, items leaving, weed taking a
+// cell) without corrections.
+TEST_F(BoardViewTest, BlockersAndItemsAreShownAsTheBoardHasThemMoveAfterMove) {
+  LevelData data = Level();
+  data.goals = {{.kind = "items", .count = 3}, {.kind = "jelly"}};
+  data.blockers = {
+      {.kind = "jelly", .layers = 2, .cells = {{1, 5}, {2, 5}, {3, 6}, {4, 6}}},
+      {.kind = "ice", .layers = 2, .cells = {{2, 3}, {5, 3}}},
+      {.kind = "ice", .layers = 1, .cells = {{3, 4}, {4, 4}}},
+      {.kind = "crate", .cells = {{1, 6}, {6, 6}}},
+      {.kind = "lock", .cells = {{2, 6}, {5, 6}}},
+      {.kind = "weed", .cells = {{3, 7}, {4, 7}}},
+  };
+  Start(data);
+  auto expect_layers = [&](int move) {
+    const board::Board& b = *c_->board();
+    for (int y = 0; y < b.height(); ++y)
+      for (int x = 0; x < b.width(); ++x) {
+        if (!b.IsPlayable({x, y})) continue;
+        const board::CellState& state = b.StateAt({x, y});
+        const std::string under = state.jelly ? "jelly_" + std::to_string(state.jelly) : "";
+        std::string over = state.locked ? "lock" : "";
+        if (state.ice) over = "ice_" + std::to_string(state.ice);
+        if (state.blocker == board::Blocker::kCrate) over = "crate";
+        if (state.blocker == board::Blocker::kWeed) over = "weed";
+        EXPECT_EQ(view_->UnderSprite({x, y}), under) << "move " << move << " at " << x << "," << y;
+        EXPECT_EQ(view_->OverSprite({x, y}), over) << "move " << move << " at " << x << "," << y;
+        const std::string name = std::to_string(x) + "_" + std::to_string(y);
+        Node& over_node = view_->node().Get("Frame/Over/" + name);
+        EXPECT_EQ(over_node.active_self(), !over.empty()) << name;
+        if (!over.empty()) {
+          EXPECT_EQ(over_node.Require<Image>().sprite(), over) << name;
+        }
+      }
+  };
+  expect_layers(0);
+  int hits = 0;
+  c_->board_changed.AddUnboundListener([&hits](const board::MoveResult& result) {
+    for (const board::Step& step : result.steps) hits += static_cast<int>(step.hits.size());
+  });
+  for (int i = 0; i < 30 && c_->game_state() == GameState::kPlaying; ++i) {
+    const auto hint = c_->Hint();
+    ASSERT_TRUE(hint.has_value());
+    ASSERT_TRUE(view_->PlayMove(*hint));
+    ASSERT_TRUE(Settle() || c_->game_state() != GameState::kPlaying) << "move " << i;
+    ASSERT_EQ(view_->corrections(), 0) << "move " << i << " was shown wrongly";
+    ExpectShowsTheBoard();
+    expect_layers(i + 1);
+  }
+  EXPECT_GT(hits, 0) << "the moves took layers off";
+}
+
 TEST_F(BoardViewTest, TheWinsBonusStepsAndABoostsBlastAreShownAsTheBoardHasThem) {
   struct Case {
     const char* name;
@@ -293,6 +346,7 @@ TEST_F(BoardViewTest, PiecesDifferByShapePictureNotOnlyByTint) {
     }
   EXPECT_EQ(BoardView::SpriteOf({.id = 1, .special = board::Special::kMulticolor}),
             "piece_multicolor");
+  EXPECT_EQ(BoardView::SpriteOf({.id = 1, .is_item = true}), "piece_item");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -216,6 +217,28 @@ TEST_F(Controller, GoalReachedTurnsRemainingMovesIntoBonuses) {
   EXPECT_GE(board_changes, after_move + 9);
   EXPECT_EQ(c_->stars(), 1);
   EXPECT_FALSE(c_->board()->HasMatch());
+}
+
+TEST_F(Controller, ALevelWithGoalsIsWonWhenTheyAreMetNotByScoreAlone) {
+  LevelData data = Level(LimitType::kMoves, 60, {1, kUnreachable, kUnreachable + 1});
+  data.goals = {{.kind = "collect", .colour = 2, .count = 12}, {.kind = "items", .count = 1}};
+  Start(data);
+  ASSERT_EQ(c_->goals().size(), 3u);
+  EXPECT_EQ(c_->goal_left(1), 12);
+  EXPECT_EQ(c_->goal_left(2), 1);
+  EXPECT_EQ(c_->goal_left(3), 0) << "out of range";
+  int collected = 0;
+  while (c_->game_state() == GameState::kPlaying) {
+    const board::MoveResult move = Play();
+    for (const board::Step& step : move.steps) collected += step.collected[2];
+    if (c_->game_state() != GameState::kPlaying) break;
+    EXPECT_GE(c_->score(), 1);
+    EXPECT_FALSE(c_->goal_left(1) == 0 && c_->goal_left(2) == 0) << "met, yet still playing";
+    EXPECT_EQ(c_->goal_left(1), std::max(0, 12 - collected));
+  }
+  EXPECT_EQ(c_->game_state(), GameState::kPreWinAnimations) << "the hint player meets both";
+  EXPECT_EQ(c_->goal_left(1), 0);
+  EXPECT_EQ(c_->goal_left(2), 0);
 }
 
 TEST_F(Controller, WinSequenceHookHoldsTheWin) {

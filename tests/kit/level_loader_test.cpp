@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -36,39 +37,67 @@ TEST(Levels, EveryLevelStartsStillAndPlayable) {
   }
 }
 
-TEST(Levels, CommittedFilesAreWhatTheDesignGives) {
-  for (int level = 1; level <= LevelLoader::kLastLevel; ++level)
-    ASSERT_EQ(FileText(LevelLoader::FilePath(level)), levelgen::DesignLevel(level).ToJson())
+TEST(Levels, CommittedFilesHaveTheMakeUpTheDesignGives) {
+  for (int level = 1; level <= LevelLoader::kLastLevel; ++level) {
+    const LevelLoader::Result stored = LevelLoader::Load(level);
+    ASSERT_TRUE(stored.ok()) << stored.error;
+    ASSERT_TRUE(levelgen::SameMakeUp(*stored.data, levelgen::DesignLevel(level)))
         << LevelLoader::AssetName(level) << ": run tb_level_gen write assets/levels";
+    EXPECT_EQ(FileText(LevelLoader::FilePath(level)), stored.data->ToJson())
+        << LevelLoader::AssetName(level) << ": written as the generator writes it";
+  }
 }
 
 TEST(Levels, DifficultyRises) {
   // Averages over the first and the last hundred levels.
+  // How hard a level plays is the bot table's business (tests/tools); here, its make-up.
   struct Sums {
-    double moves = 0, six = 0, holes = 0, bombs = 0;
+    double six = 0, holes = 0, bombs = 0, blocked_cells = 0, two_goals = 0;
   };
   auto sums = [](int from) {
     Sums s;
     for (int level = from; level < from + 100; ++level) {
       const LevelData data = *LevelLoader::Load(level).data;
-      if (data.limit_type() == LimitType::kMoves) s.moves += data.limit;
       s.six += data.colours == 6;
       s.holes += !data.holes.empty();
       s.bombs += data.bombs > 0;
+      for (const LevelBlocker& blocker : data.blockers)
+        if (blocker.kind != "jelly") s.blocked_cells += static_cast<double>(blocker.cells.size());
+      s.two_goals += data.goals.size() == 2;
     }
     return s;
   };
   const Sums early = sums(1);
   const Sums late = sums(600);
-  EXPECT_LT(late.moves, early.moves);
   EXPECT_GT(late.six, early.six);
   EXPECT_GT(late.holes, early.holes);
   EXPECT_GT(late.bombs, early.bombs);
+  EXPECT_GT(late.blocked_cells, early.blocked_cells);
+  EXPECT_GT(late.two_goals, early.two_goals);
   const LevelData first = *LevelLoader::Load(1).data;
   EXPECT_EQ(first.colours, 5);
   EXPECT_TRUE(first.holes.empty());
   EXPECT_EQ(first.bombs, 0);
   EXPECT_EQ(first.limit_type(), LimitType::kMoves);
+  EXPECT_TRUE(first.goals.empty() && first.blockers.empty()) << "the first level is a plain one";
+}
+
+TEST(Levels, EachGoalAndBlockerComesInOnALevelOfItsOwn) {
+  // The first level with each new thing has nothing else new: a tutorial can show it alone.
+  std::set<std::string> seen;
+  for (int level = 1; level <= 60; ++level) {
+    const LevelData data = *LevelLoader::Load(level).data;
+    std::vector<std::string> kinds;
+    for (const LevelGoal& goal : data.goals) kinds.push_back("goal " + goal.kind);
+    for (const LevelBlocker& blocker : data.blockers)
+      if (blocker.kind != "jelly") kinds.push_back("blocker " + blocker.kind);
+    int fresh = 0;
+    for (const std::string& kind : kinds) fresh += seen.insert(kind).second ? 1 : 0;
+    if (fresh > 0) EXPECT_EQ(kinds.size(), 1u) << "level " << level << " brings " << kinds.size();
+  }
+  for (const char* kind : {"goal collect", "goal jelly", "goal items", "blocker ice",
+                           "blocker crate", "blocker lock", "blocker weed"})
+    EXPECT_TRUE(seen.count(kind)) << kind << " by level 60";
 }
 
 class LevelCap : public GameTest {};
@@ -95,6 +124,42 @@ std::string Replace(std::string text, const std::string& from, const std::string
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return text.replace(at, from.size(), to);
+}
+
+// The good file with more members at its end.
+std::string WithMore(std::string text, const std::string& members) {
+  return text.insert(text.rfind('}'), ", " + members);
+}
+
+TEST(LevelFile, GoalsAndBlockersComeOnTheStartingBoard) {
+  const std::string text = WithMore(kGood, R"("goals": [{"kind": "jelly"}, {"kind": "items",
+      "count": 3}], "blockers": [{"kind": "jelly", "layers": 2, "cells": [[1, 1], [2, 2]]},
+      {"kind": "ice", "layers": 1, "cells": [[1, 1]]}, {"kind": "crate", "cells": [[7, 7]]},
+      {"kind": "lock", "cells": [[3, 3]]}, {"kind": "weed", "cells": [[6, 7]]}])");
+  const LevelLoader::Result result = LevelLoader::Parse(text, 5, "t.json");
+  ASSERT_TRUE(result.ok()) << result.error;
+  const board::Board& board = *result.board;
+  EXPECT_EQ(board.StateAt({1, 1}).jelly, 2);
+  EXPECT_EQ(board.StateAt({1, 1}).ice, 1);
+  EXPECT_FALSE(board.At({1, 1}).empty()) << "a piece under the ice";
+  EXPECT_EQ(board.jelly_left(), 4);
+  EXPECT_EQ(board.StateAt({7, 7}).blocker, board::Blocker::kCrate);
+  EXPECT_TRUE(board.At({7, 7}).empty());
+  EXPECT_EQ(board.StateAt({6, 7}).blocker, board::Blocker::kWeed);
+  EXPECT_TRUE(board.StateAt({3, 3}).locked);
+  EXPECT_EQ(board.items_left(), 3);
+  EXPECT_FALSE(board.HasMatch());
+  EXPECT_TRUE(board.HasMove());
+  const auto goals = result.data->BoardGoals();
+  ASSERT_EQ(goals.size(), 3u);
+  EXPECT_EQ(goals[0].kind, board::GoalKind::kScore);
+  EXPECT_EQ(goals[0].count, 1000) << "the first star's score";
+  EXPECT_EQ(goals[1].kind, board::GoalKind::kJelly);
+  EXPECT_EQ(goals[2].count, 3);
+  // What the generator writes reads back the same.
+  const LevelLoader::Result again = LevelLoader::Parse(result.data->ToJson(), 5, "t.json");
+  ASSERT_TRUE(again.ok()) << again.error;
+  EXPECT_EQ(again.data->ToJson(), result.data->ToJson());
 }
 
 TEST(LevelFile, DamagedFilesAreRefusedNamingTheFile) {
@@ -136,6 +201,33 @@ TEST(LevelFile, DamagedFilesAreRefusedNamingTheFile) {
       {Replace(good, "\"bombs\": 1", "\"bombs\": 11"), "\"bombs\""},
       {Replace(good, "\"bombTimer\": 12", "\"bombTimer\": 0"), "\"bombTimer\""},
       {Replace(good, "\"level\": 5", "\"level\": 6"), "the file is level 6"},
+      {WithMore(good, R"("goals": [{"kind": "sparkle"}])"),
+       "member \"goals[0].kind\": \"sparkle\" is not a goal (collect, jelly, items)"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 2}, {"kind": "Jelly"}])"),
+       "member \"goals[1].kind\": \"Jelly\" is not a goal"},
+      {WithMore(good, R"("goals": [{"kind": 3}])"), "\"goals[0].kind\": expected a text"},
+      {WithMore(good, R"("blockers": [{"kind": "glass", "cells": [[1, 1]]}])"),
+       "member \"blockers[0].kind\": \"glass\" is not a blocker (jelly, ice, crate, lock, weed)"},
+      {WithMore(good, R"("blockers": [{"kind": "ice", "layers": 3, "cells": [[1, 1]]}])"),
+       "\"blockers[0].layers\": 3 is outside 1..2"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[0, 0]]}])"),
+       "\"blockers[0].cells[0]\": a hole holds no blocker"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[1, 1], [9, 1]]}])"),
+       "\"blockers[0].cells[1]\": [9, 1] is off the board"},
+      {WithMore(good, R"("blockers": [{"kind": "crate", "cells": [[1, 1]]},
+                                       {"kind": "lock", "cells": [[1, 1]]}])"),
+       "\"blockers[1].cells[0]\": the cell already holds another blocker"},
+      {WithMore(good, R"("goals": [{"kind": "jelly"}])"), "a jelly goal needs jelly"},
+      {WithMore(good, R"("goals": [{"kind": "collect", "colour": 5, "count": 9}])"),
+       "\"goals[0].colour\": 5 is outside 0..4"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 0}])"),
+       "\"goals[0].count\": 0 is outside 1..20"},
+      {WithMore(good, R"("goals": [{"kind": "items", "count": 1}, {"kind": "items", "count": 2}])"),
+       "\"goals[1]\": the same goal twice"},
+      {WithMore(good, R"("goals": [{"kind": "collect", "colour": 1, "count": 9},
+                                    {"kind": "collect", "colour": 2, "count": 9},
+                                    {"kind": "items", "count": 2}])"),
+       "3 goals, at most 2"},
   };
   LogCapture log;
   for (const Case& c : cases) {

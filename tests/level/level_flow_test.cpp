@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
+#include "kit/level/tutorial.h"
 #include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/ui/layout.h"
@@ -40,6 +41,8 @@ std::string Record(int level, int lives, int balance) {
 class LevelFlow : public testing::HubTest {
  protected:
   LevelFlow() {
+    // The level flow as a player who has seen the tutorials (kit/level/tutorial.h).
+    MarkAllTutorialsSeen(world_.settings());
     UserData::userinfo()->gameNode = 1;
     ResourceCounts& c = ResourcesKeeper::Current().counts();
     c.gameNode = 1;
@@ -321,7 +324,7 @@ TEST_F(LevelFlow, TheLivesChipOpensTheLivesShopOnlyBelowCapacity) {
 }
 
 TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
-  ASSERT_FALSE(PlayLevel(150));
+  ASSERT_FALSE(PlayLevel(105));
   ASSERT_TRUE(AdvanceUntil([&] { return SentTo("/game/gameOver") > 0; }, 2));
   EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 0);
   Tap(kAgain);
@@ -330,7 +333,7 @@ TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
   EXPECT_TRUE(Visible(kAgain));
   AcceptStart();
   Frame();
-  EXPECT_EQ(Controller().level(), 150);
+  EXPECT_EQ(Controller().level(), 105);
   EXPECT_EQ(UserData::Retrylevel(), -1);
   EXPECT_EQ(ResourcesKeeper::Current().lives(), 2);
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui_driver.h"
 #include "kit/level/level_controller.h"
+#include "kit/level/tutorial.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
 #include "net/communication_center.h"
@@ -48,6 +49,8 @@ int FreePort() {
 class LevelRoadAgainstServer : public OverHttpTest {
  protected:
   LevelRoadAgainstServer() {
+    // The level flow as a player who has seen the tutorials (kit/level/tutorial.h).
+    MarkAllTutorialsSeen(world_.settings());
     SetLogToStderr(false);
     InstallUiInput(world_);
     world_.scenes().Register("start", BuildStartScene);

@@ -19,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/world.h"
 #include "kit/level/level_controller.h"
+#include "kit/level/tutorial.h"
 #include "kit/menus/level_menus.h"
 #include "kit/menus/menu_references.h"
 #include "kit/ui/layout.h"
@@ -202,6 +203,8 @@ TEST_F(MenuSettingsTest, ARatingAddressThatIsNotAWebAddressIsNotOpened) {
 class MenuSettingsInScene : public GameTest {
  protected:
   MenuSettingsInScene() {
+    // The level flow as a player who has seen the tutorials (kit/level/tutorial.h).
+    MarkAllTutorialsSeen(world_.settings());
     RegisterGameScene(world_);
     world_.scenes().Load("game");
     Frame();

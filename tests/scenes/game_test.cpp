@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "kit/boosts/boost_choices.h"
 #include "kit/level/level_controller.h"
+#include "kit/level/tutorial.h"
 #include "kit/menus/menu_references.h"
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
@@ -36,6 +37,8 @@ std::string At(const char* root, const char* rest) { return std::string(root) + 
 class GameScene : public testing::GameTest {
  protected:
   void SetUp() override {
+    // The level flow as a player who has seen the tutorials (kit/level/tutorial.h).
+    MarkAllTutorialsSeen(world_.settings());
     world_.scenes().Register("demo", BuildDemoScene);
     RegisterGameScene(world_);
     world_.scenes().Load("game");
@@ -225,7 +228,7 @@ TEST_F(GameScene, AWinOpensTheNextLevelOnTheMap) {
 }
 
 TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {
-  OpenLevel(world_, 150);
+  OpenLevel(world_, 105);
   Frame();
   ASSERT_TRUE(PlayOut());
   ASSERT_EQ(Controller()->game_state(), GameState::kGameOver);
@@ -235,7 +238,7 @@ TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {
   const int lives = ResourcesKeeper::Current().lives();
   Tap(At(kFailed, "Buttons/Again"));
   Frame();
-  EXPECT_EQ(Controller()->level(), 150);
+  EXPECT_EQ(Controller()->level(), 105);
   EXPECT_EQ(ResourcesKeeper::Current().lives(), lives - 1);
   ASSERT_TRUE(AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
 }

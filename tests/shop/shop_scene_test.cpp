@@ -8,6 +8,7 @@
 #include "data/user_data.h"
 #include "engine/node.h"
 #include "kit/level/level_controller.h"
+#include "kit/level/tutorial.h"
 #include "kit/menus/menu_references.h"
 #include "level/no_gold_panel.h"
 #include "scenes/game.h"
@@ -31,6 +32,8 @@ constexpr char kVideoViewData[] =
 class ShopInScene : public HubTest {
  protected:
   ShopInScene() {
+    // The level flow as a player who has seen the tutorials (kit/level/tutorial.h).
+    MarkAllTutorialsSeen(world_.settings());
     UserData::invite() = true;
     RegisterGameScene(world_);
     world_.scenes().Load("game");
