@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <deque>
 #include <mutex>
 #include <regex>
@@ -213,12 +216,34 @@ std::string GameServer::AdminTokenPath(const std::string& db_path) {
 }
 
 void GameServer::WriteAdminToken() const {
-  // Readable by this user only: the token is what stands between a local page and the admin.
-  const int fd = ::open(admin_token_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+  // The token is what stands between a local page and the admin, so its file must be one this
+  // server made itself, in a folder nobody else can write into: a link planted at its name is
+  // never followed, and a file somebody else made is never reused.
+  const std::string folder =
+      std::filesystem::path(admin_token_path_).parent_path().lexically_normal().string();
+  struct stat place{};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &place) != 0 || !S_ISDIR(place.st_mode) ||
+      place.st_uid != ::geteuid() || (place.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw std::runtime_error("the admin token's folder " + folder +
+                             " must be yours and writable by you alone");
+  }
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(admin_token_path_.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // Left behind by a server that was killed: only a plain file of this user is taken away.
+    struct stat old{};
+    if (::lstat(admin_token_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        old.st_uid == ::geteuid() && ::unlink(admin_token_path_.c_str()) == 0) {
+      fd = ::open(admin_token_path_.c_str(), flags, 0600);
+    }
+  }
+  if (fd < 0) {
+    throw std::runtime_error("cannot create the admin token file " + admin_token_path_ + ": " +
+                             std::strerror(errno));
+  }
   const std::string line = admin_token_ + "\n";
-  ok = ok && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ok = ::close(fd) == 0 && ok;
   if (!ok) throw std::runtime_error("cannot write the admin token to " + admin_token_path_);
 }
 
