@@ -19,12 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <thread>
 
+#include "server/connection_front.h"
 #include "server/form.h"
 #include "server/json_out.h"
 #include "server/pages.h"
@@ -36,20 +37,34 @@ namespace tb::server {
 // cpp-httplib's listen backlog of 5 is compiled into Debian's library; with it, bursts of
 // simultaneous connects get dropped and each retry costs the client a second. The listening
 // socket is only reachable from a subclass, so the backlog is raised here after binding.
+// cpp-httplib would also serve each connection on one thread for as long as it stays open, reading
+// a request as slowly as the client sends it: every accepted socket goes to the connection front
+// instead, which hands the library only requests it has read in full.
 class TunedHttpServer : public httplib::Server {
  public:
   void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+  void set_front(ConnectionFront* front) { front_ = front; }
+  bool Serve(httplib::Stream& stream, bool last, bool& close) {
+    return process_request(stream, last, close, nullptr);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    front_->Adopt(sock);
+    return true;
+  }
+
+  ConnectionFront* front_ = nullptr;
 };
 
 namespace {
 
 constexpr int kListenBacklog = 1024;
 
-// cpp-httplib serves a connection on one pool thread for as long as it stays open, idle
-// keep-alive time included; with a fixed pool, as many idle or slow connections as threads keep
-// every new client waiting. This pool keeps `ready` threads and starts another whenever a
-// connection arrives while none is free, up to `most`; threads beyond `ready` end after a while
-// without work.
+// The workers that answer requests the connection front has read. A request may take long (an
+// injected delay holds its worker), so this pool keeps `ready` threads and starts another
+// whenever a request arrives while none is free, up to `most`; threads beyond `ready` end after a
+// while without work.
 class GrowingThreadPool : public httplib::TaskQueue {
  public:
   GrowingThreadPool(size_t ready, size_t most) : ready_(ready), most_(std::max(ready, most)) {
@@ -111,6 +126,14 @@ class GrowingThreadPool : public httplib::TaskQueue {
   size_t threads_ = 0, waiting_ = 0;
   bool stopping_ = false;
 };
+
+// The accepting thread only hands each socket to the connection front, which is quick.
+class HandOverQueue : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
 const char* const kJson = "application/json; charset=utf-8";
 
 int PortOf(const sockaddr_storage& addr) {
@@ -196,13 +219,27 @@ GameServer::GameServer(ServerConfig config, const std::string& db_path, bool adm
   // A client that goes away mid-reply must not take the server with it.
   signal(SIGPIPE, SIG_IGN);
   http_->set_tcp_nodelay(true);
+  http_->new_task_queue = [] { return new HandOverQueue(); };
+  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
   const size_t ready = static_cast<size_t>(config_.http_threads);
   const size_t most = static_cast<size_t>(config_.http_max_threads);
-  http_->new_task_queue = [ready, most] { return new GrowingThreadPool(ready, most); };
-  http_->set_keep_alive_max_count(1000000);
-  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
-  http_->set_payload_max_length(std::max(config_.max_param_bytes * 2, config_.max_upload_bytes) +
-                                64 * 1024);
+  FrontLimits limits{
+      .max_header_bytes = config_.max_header_bytes,
+      .max_header_lines = config_.max_header_lines,
+      .max_body_bytes = MaxBodyBytes(config_),
+      .header_seconds = config_.header_seconds,
+      .body_seconds = config_.body_seconds,
+      .idle_seconds = config_.keep_alive_seconds,
+      .max_per_address = config_.max_connections_per_address,
+  };
+  http_->set_payload_max_length(limits.max_body_bytes);
+  front_ = std::make_unique<ConnectionFront>(
+      limits, [this](const RequestHead& head) { return CheckHead(head); },
+      [this](httplib::Stream& stream, bool last, bool& close) {
+        return http_->Serve(stream, last, close);
+      },
+      std::make_unique<GrowingThreadPool>(ready, most));
+  http_->set_front(front_.get());
   Routes();
 }
 
@@ -221,7 +258,7 @@ void GameServer::WriteAdminToken() const {
   // never followed, and a file somebody else made is never reused.
   const std::string folder =
       std::filesystem::path(admin_token_path_).parent_path().lexically_normal().string();
-  struct stat place{};
+  struct stat place {};
   if (::stat(folder.empty() ? "." : folder.c_str(), &place) != 0 || !S_ISDIR(place.st_mode) ||
       place.st_uid != ::geteuid() || (place.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     throw std::runtime_error("the admin token's folder " + folder +
@@ -231,7 +268,7 @@ void GameServer::WriteAdminToken() const {
   int fd = ::open(admin_token_path_.c_str(), flags, 0600);
   if (fd < 0 && errno == EEXIST) {
     // Left behind by a server that was killed: only a plain file of this user is taken away.
-    struct stat old{};
+    struct stat old {};
     if (::lstat(admin_token_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
         old.st_uid == ::geteuid() && ::unlink(admin_token_path_.c_str()) == 0) {
       fd = ::open(admin_token_path_.c_str(), flags, 0600);
@@ -265,10 +302,30 @@ bool GameServer::Run() { return http_->listen_after_bind(); }
 
 void GameServer::Stop() {
   if (http_) http_->stop();
+  if (front_) front_->Stop();
 }
 
 void GameServer::WaitUntilReady() {
   while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+size_t GameServer::MessageBodyLimit(const ServerConfig& config) {
+  return config.max_param_bytes * 3 + 64 * 1024;  // room for %-escapes and the other fields
+}
+
+size_t GameServer::MaxBodyBytes(const ServerConfig& config) {
+  return std::max(MessageBodyLimit(config), config.max_upload_bytes + 64 * 1024);
+}
+
+std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) const {
+  if (head.method == "POST" && service_.Knows(head.Path()) &&
+      head.content_length > MessageBodyLimit(config_)) {
+    return EarlyAnswer{
+        .status = 200,
+        .content_type = kJson,
+        .body = Reply::Refuse("The request is larger than the server accepts.").Text()};
+  }
+  return std::nullopt;
 }
 
 std::string GameServer::BaseUrl(const httplib::Request& req) const {
@@ -279,18 +336,15 @@ std::string GameServer::BaseUrl(const httplib::Request& req) const {
 
 void GameServer::Routes() {
   for (const auto& [path, def] : service_.table()) {
+    // Read through the content reader: the library would refuse a form body over 8 KB itself.
+    // Its size was checked before it was read (CheckHead).
     http_->Post(path, [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& content) {
       std::string body;
-      const size_t limit = config_.max_param_bytes * 3 + 64 * 1024;  // room for %-escapes
-      bool complete = content([&](const char* data, size_t size) {
+      content([&](const char* data, size_t size) {
         body.append(data, size);
-        return body.size() <= limit;
+        return true;
       });
-      if (!complete) {
-        SendJson(res, Reply::Refuse("The request is larger than the server accepts.").Text());
-        return;
-      }
       HandleMessage(req, ParseForm(body), res);
     });
   }

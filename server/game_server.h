@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "server/connection_front.h"
 #include "server/database.h"
 #include "server/fault_injector.h"
 #include "server/game_clock.h"
@@ -62,6 +64,10 @@ class GameServer {
   void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
   void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
   std::string BaseUrl(const httplib::Request& req) const;
+  // Looks at a request before its body is read (see ConnectionFront).
+  std::optional<EarlyAnswer> CheckHead(const RequestHead& head) const;
+  static size_t MessageBodyLimit(const ServerConfig& config);
+  static size_t MaxBodyBytes(const ServerConfig& config);
   void WriteAdminToken() const;
 
   ServerConfig config_;
@@ -74,6 +80,7 @@ class GameServer {
   std::string admin_token_path_;
   int port_ = 0;
   std::unique_ptr<TunedHttpServer> http_;
+  std::unique_ptr<ConnectionFront> front_;  // after http_: ends first, with its workers
   std::function<void(const std::string&, int)> observer_;
   std::mutex pictures_mutex_;
   std::map<std::string, std::string> pictures_;

@@ -153,6 +153,13 @@ void Check(ServerConfig& c) {
   Positive(c.recover_seconds, "settings.lives.recoverTime");
   Positive(c.http_threads, "settings.httpThreads");
   Positive(c.keep_alive_seconds, "settings.keepAliveSeconds");
+  Positive(c.header_seconds, "settings.headerSeconds");
+  Positive(c.body_seconds, "settings.bodySeconds");
+  Positive(c.max_connections_per_address, "settings.maxConnectionsPerAddress");
+  if (c.max_header_bytes < 1024 || c.max_header_lines < 8) {
+    throw ConfigError(
+        "settings.maxHeaderBytes must be at least 1024 and maxHeaderLines at least 8");
+  }
   if (c.http_max_threads < c.http_threads) {
     throw ConfigError("settings.httpMaxThreads must not be below settings.httpThreads");
   }
@@ -171,6 +178,11 @@ const json::Table<RootPart>& RootPart::Fields() {
       Into<V>("httpThreads", &C::http_threads),
       Into<V>("httpMaxThreads", &C::http_max_threads),
       Into<V>("keepAliveSeconds", &C::keep_alive_seconds),
+      Into<V>("headerSeconds", &C::header_seconds),
+      Into<V>("bodySeconds", &C::body_seconds),
+      SizeInto<V>("maxHeaderBytes", &C::max_header_bytes),
+      SizeInto<V>("maxHeaderLines", &C::max_header_lines),
+      Into<V>("maxConnectionsPerAddress", &C::max_connections_per_address),
       Into<V>("aesKey", &C::aes_key),
       Into<V>("storeSecret", &C::store_secret),
       SizeInto<V>("maxParamBytes", &C::max_param_bytes),

@@ -191,6 +191,12 @@ struct ServerConfig {
   int http_threads = 64;        // threads kept ready for connections
   int http_max_threads = 1024;  // more are started while connections wait, up to this many
   int keep_alive_seconds = 5;   // an idle kept-alive connection is closed after this long
+  // What one connection may take while it sends a request (see server/README.md).
+  int header_seconds = 10;
+  int body_seconds = 20;
+  size_t max_header_bytes = 16 * 1024;
+  size_t max_header_lines = 100;
+  int max_connections_per_address = 64;
   std::string aes_key;
   std::string store_secret;
   size_t max_param_bytes = 64 * 1024;

@@ -89,7 +89,7 @@ TEST(AdminTokenFile, IsMadeAfreshOnlyWhereNobodyElseCanInterfere) {
         EXPECT_EQ(Contents(dir / "victim"), kVictimText) << "a link's target is never written";
       }
       EXPECT_NE(::access((dir / "made-through-the-link").c_str(), F_OK), 0);
-      struct stat planted{};
+      struct stat planted {};
       if (::lstat(token_path.c_str(), &planted) == 0 && S_ISREG(planted.st_mode) &&
           planted.st_uid == kSomebodyElse) {
         EXPECT_EQ(Contents(token_path), kVictimText) << "another user's file is left alone";
@@ -98,7 +98,7 @@ TEST(AdminTokenFile, IsMadeAfreshOnlyWhereNobodyElseCanInterfere) {
       continue;
     }
     ASSERT_NE(server, nullptr);
-    struct stat made{};
+    struct stat made {};
     ASSERT_EQ(::lstat(token_path.c_str(), &made), 0);
     EXPECT_TRUE(S_ISREG(made.st_mode));
     EXPECT_EQ(made.st_mode & 0777, 0600u) << "readable by its user only";
