@@ -135,6 +135,8 @@ class HandOverQueue : public httplib::TaskQueue {
 };
 
 const char* const kJson = "application/json; charset=utf-8";
+const char* const kUploadPath = "/page/wechatUpload";
+const char* const kExpiredLink = "This link has expired. Open it again from the game.";
 
 int PortOf(const sockaddr_storage& addr) {
   if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
@@ -317,7 +319,25 @@ size_t GameServer::MaxBodyBytes(const ServerConfig& config) {
   return std::max(MessageBodyLimit(config), config.max_upload_bytes + 64 * 1024);
 }
 
-std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) const {
+std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) {
+  if (head.method == "POST" && head.Path() == kUploadPath) {
+    // A picture is read only for a link that is still valid, and only up to its limit.
+    auto page = [](int status, const std::string& text) {
+      return EarlyAnswer{
+          .status = status, .content_type = "text/html; charset=utf-8", .body = MessagePage(text)};
+    };
+    const std::map<std::string, std::string> query = ParseForm(head.Query());
+    auto field = [&](const char* name) {
+      auto it = query.find(name);
+      return it == query.end() ? std::string() : it->second;
+    };
+    if (!UploadLinkValid(std::atoll(field("uid").c_str()), field("ticket"))) {
+      return page(403, kExpiredLink);
+    }
+    if (head.content_length > config_.max_upload_bytes + 64 * 1024) {
+      return page(413, "The picture is too large.");
+    }
+  }
   if (head.method == "POST" && service_.Knows(head.Path()) &&
       head.content_length > MessageBodyLimit(config_)) {
     return EarlyAnswer{
@@ -358,10 +378,10 @@ void GameServer::Routes() {
   http_->Get("/page/privacy", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(PrivacyPage(), "text/html; charset=utf-8");
   });
-  http_->Get("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+  http_->Get(kUploadPath, [this](const httplib::Request& req, httplib::Response& res) {
     HandleUploadPage(req, res);
   });
-  http_->Post("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+  http_->Post(kUploadPath, [this](const httplib::Request& req, httplib::Response& res) {
     HandleUpload(req, res);
   });
   if (admin_) {
@@ -458,15 +478,19 @@ void GameServer::HandleUploadedPicture(const httplib::Request& req, httplib::Res
   res.set_content(s.Blob(1), s.Text(0).c_str());
 }
 
+bool GameServer::UploadLinkValid(int64_t uid, const std::string& ticket) {
+  std::optional<Player> player = uid > 0 ? Player::Load(db_.Reader(), uid) : std::nullopt;
+  return player && ConstantTimeEqual(UploadTicket(db_.Reader(), *player), ticket);
+}
+
 void GameServer::HandleUploadPage(const httplib::Request& req, httplib::Response& res) {
   const std::string uid_text = req.get_param_value("uid");
   const std::string ticket = req.get_param_value("ticket");
   int64_t uid = std::atoll(uid_text.c_str());
   std::optional<Player> player = uid > 0 ? Player::Load(db_.Reader(), uid) : std::nullopt;
-  if (!player || !ConstantTimeEqual(UploadTicket(db_.Reader(), *player), ticket)) {
+  if (!player || !UploadLinkValid(uid, ticket)) {
     res.status = 403;
-    res.set_content(MessagePage("This link has expired. Open it again from the game."),
-                    "text/html; charset=utf-8");
+    res.set_content(MessagePage(kExpiredLink), "text/html; charset=utf-8");
     return;
   }
   res.set_content(UploadPage(player->uid, ticket, !player->wechat_qr.empty()),
@@ -511,7 +535,7 @@ void GameServer::HandleUpload(const httplib::Request& req, httplib::Response& re
     player->Save(conn);
     stored = true;
   });
-  if (!stored) return refuse(403, "This link has expired. Open it again from the game.");
+  if (!stored) return refuse(403, kExpiredLink);
   res.set_content(MessagePage("Your WeChat QR code was saved. You can return to the game."),
                   "text/html; charset=utf-8");
 }

@@ -61,11 +61,13 @@ class GameServer {
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
   void HandleUpload(const httplib::Request& req, httplib::Response& res);
+  // Whether a WeChat upload link (its player and ticket) still holds.
+  bool UploadLinkValid(int64_t uid, const std::string& ticket);
   void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
   void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
   std::string BaseUrl(const httplib::Request& req) const;
   // Looks at a request before its body is read (see ConnectionFront).
-  std::optional<EarlyAnswer> CheckHead(const RequestHead& head) const;
+  std::optional<EarlyAnswer> CheckHead(const RequestHead& head);
   static size_t MessageBodyLimit(const ServerConfig& config);
   static size_t MaxBodyBytes(const ServerConfig& config);
   void WriteAdminToken() const;
