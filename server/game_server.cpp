@@ -25,6 +25,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/log_text.h"
 #include "server/connection_front.h"
 #include "server/form.h"
 #include "server/json_out.h"
@@ -242,6 +243,14 @@ GameServer::GameServer(ServerConfig config, const std::string& db_path, bool adm
       },
       std::make_unique<GrowingThreadPool>(ready, most));
   http_->set_front(front_.get());
+  // Every admin request, accepted or refused, leaves a line; what it carries (its token, its
+  // body) never does.
+  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    if (req.path.rfind("/admin", 0) != 0) return;
+    std::fprintf(stderr, "admin %s %s from %s: %d\n", EscapeLogText(req.method).c_str(),
+                 EscapeLogText(req.path).c_str(), EscapeLogText(req.remote_addr).c_str(),
+                 res.status);
+  });
   Routes();
 }
 
