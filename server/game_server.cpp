@@ -172,22 +172,16 @@ bool IsLoopback(const std::string& address) {
          address.rfind("127.", 0) == 0;
 }
 
-bool IsSafeHost(const std::string& host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (char c : host) {
-    bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
-              c == '[' || c == ']';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // The names a loopback caller reaches this server by. A page in a browser that was rebound to
 // loopback still sends its own name, so anything else is refused.
-bool IsOwnHost(const std::string& host, int port) {
-  std::string lower = host;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool IsOwnHost(const std::string& host, int port) {
+  const std::string lower = Lower(host);
   const std::string suffix = ":" + std::to_string(port);
   for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
     if (lower == name + suffix) return true;
@@ -306,6 +300,7 @@ int GameServer::Bind(const std::string& host, int port) {
   }
   if (!ok) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
   http_->RaiseBacklog(kListenBacklog);
+  SetPublicAddress(host);
   return port_;
 }
 
@@ -329,6 +324,10 @@ size_t GameServer::MaxBodyBytes(const ServerConfig& config) {
 }
 
 std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) {
+  if (head.method == "POST" && service_.Knows(head.Path()) &&
+      served_hosts_.count(Lower(head.Header("Host"))) == 0) {
+    return EarlyAnswer{.status = 421, .body = "This server does not answer for that host."};
+  }
   if (head.method == "POST" && head.Path() == kUploadPath) {
     // A picture is read only for a link that is still valid, and only up to its limit.
     auto page = [](int status, const std::string& text) {
@@ -357,10 +356,33 @@ std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) {
   return std::nullopt;
 }
 
-std::string GameServer::BaseUrl(const httplib::Request& req) const {
-  std::string host = req.get_header_value("Host");
-  if (!IsSafeHost(host)) host = config_.host + ":" + std::to_string(port_);
-  return "http://" + host;
+void GameServer::SetPublicAddress(const std::string& bound_host) {
+  // Links in replies name the configured public address, never what a request's Host header
+  // claims; without one they name the address the server listens on.
+  std::string base = config_.public_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const std::string port = ":" + std::to_string(port_);
+  if (base.empty()) {
+    std::string host = bound_host == "0.0.0.0" || bound_host == "::" || bound_host.empty()
+                           ? "127.0.0.1"
+                           : bound_host;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    base = "http://" + host + port;
+  }
+  base_url_ = base;
+  // Game messages are answered only for the names the server is reached by: the public
+  // address's, the configured ones and, on a loopback or any address, the loopback names.
+  served_hosts_.clear();
+  const std::string authority = base.substr(base.find("://") + 3);
+  served_hosts_.insert(Lower(authority.substr(0, authority.find('/'))));
+  for (const std::string& name : config_.host_names) {
+    const bool has_port = name.find(':') != std::string::npos && name.back() != ']';
+    served_hosts_.insert(Lower(has_port ? name : name + port));
+  }
+  if (IsLoopback(bound_host) || bound_host == "0.0.0.0" || bound_host == "::" ||
+      bound_host == "localhost") {
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) served_hosts_.insert(name + port);
+  }
 }
 
 void GameServer::Routes() {
@@ -452,7 +474,7 @@ void GameServer::HandleMessage(const httplib::Request& req,
   in.token = req.get_header_value("Token");
   in.app_version = req.get_header_value("appVersion");
   in.lang = LangOfCode(req.get_header_value("languageCode"));
-  in.base_url = BaseUrl(req);
+  in.base_url = base_url_;
   MessageService::Outcome outcome = service_.Handle(in);
   SendJson(res, outcome.body);
   log(outcome.uid, std::to_string(outcome.code));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "server/connection_front.h"
@@ -65,7 +66,7 @@ class GameServer {
   bool UploadLinkValid(int64_t uid, const std::string& ticket);
   void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
   void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
-  std::string BaseUrl(const httplib::Request& req) const;
+  void SetPublicAddress(const std::string& bound_host);
   // Looks at a request before its body is read (see ConnectionFront).
   std::optional<EarlyAnswer> CheckHead(const RequestHead& head);
   static size_t MessageBodyLimit(const ServerConfig& config);
@@ -81,6 +82,8 @@ class GameServer {
   std::string admin_token_;
   std::string admin_token_path_;
   int port_ = 0;
+  std::string base_url_;                // scheme, host and port of links in replies
+  std::set<std::string> served_hosts_;  // Host headers game messages are answered for
   std::unique_ptr<TunedHttpServer> http_;
   std::unique_ptr<ConnectionFront> front_;  // after http_: ends first, with its workers
   std::function<void(const std::string&, int)> observer_;

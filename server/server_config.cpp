@@ -167,6 +167,10 @@ void Check(ServerConfig& c) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }
   if (c.store_secret.empty()) throw ConfigError("settings.storeSecret must not be empty");
+  if (!c.public_url.empty() && c.public_url.rfind("http://", 0) != 0 &&
+      c.public_url.rfind("https://", 0) != 0) {
+    throw ConfigError("settings.publicUrl must begin with http:// or https://");
+  }
 }
 
 const json::Table<RootPart>& RootPart::Fields() {
@@ -175,6 +179,8 @@ const json::Table<RootPart>& RootPart::Fields() {
   static const json::Table<V> table = {
       Into<V>("host", &C::host),
       Into<V>("port", &C::port),
+      Into<V>("publicUrl", &C::public_url),
+      Into<V>("hostNames", &C::host_names),
       Into<V>("httpThreads", &C::http_threads),
       Into<V>("httpMaxThreads", &C::http_max_threads),
       Into<V>("keepAliveSeconds", &C::keep_alive_seconds),

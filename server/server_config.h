@@ -188,6 +188,11 @@ struct Activity {
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 18450;
+  // The address links in replies name ("https://game.example.com"); empty: the listening address.
+  std::string public_url;
+  // More Host names game messages are answered for ("10.0.2.2:18450"; a name without a port
+  // gets the listening port).
+  std::vector<std::string> host_names;
   int http_threads = 64;        // threads kept ready for connections
   int http_max_threads = 1024;  // more are started while connections wait, up to this many
   int keep_alive_seconds = 5;   // an idle kept-alive connection is closed after this long
