@@ -204,7 +204,7 @@ void AdminError(httplib::Response& res, const std::string& message, int status =
 
 GameServer::GameServer(ServerConfig config, const std::string& db_path, bool admin)
     : config_(std::move(config)),
-      db_(db_path),
+      db_(db_path, config_.log_limit_bytes),
       service_(config_, db_, clock_),
       admin_(admin),
       http_(std::make_unique<TunedHttpServer>()) {

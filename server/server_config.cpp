@@ -167,6 +167,9 @@ void Check(ServerConfig& c) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }
   if (c.store_secret.empty()) throw ConfigError("settings.storeSecret must not be empty");
+  if (c.log_limit_bytes < 1024 * 1024) {
+    throw ConfigError("settings.logLimitBytes must be at least 1048576");
+  }
   if (!c.public_url.empty() && c.public_url.rfind("http://", 0) != 0 &&
       c.public_url.rfind("https://", 0) != 0) {
     throw ConfigError("settings.publicUrl must begin with http:// or https://");
@@ -211,6 +214,7 @@ const json::Table<RootPart>& RootPart::Fields() {
       Part<V, ContactPart>("contact"),
       Into<V>("activities", &C::activities),
       SizeInto<V>("maxUploadBytes", &C::max_upload_bytes),
+      SizeInto<V>("logLimitBytes", &C::log_limit_bytes),
   };
   return table;
 }

@@ -263,6 +263,8 @@ struct ServerConfig {
   std::vector<Activity> activities;
 
   size_t max_upload_bytes = 1024 * 1024;
+  // The write-ahead log stays below this size under any load (see Database).
+  size_t log_limit_bytes = 64 * 1024 * 1024;
 
   // Reads a settings file; values it does not name keep the defaults above.
   static ServerConfig Load(const std::string& path);
