@@ -43,7 +43,7 @@ port=$(port_of "$work/server.out")
 base=http://127.0.0.1:$port
 
 start_form=$("$build/bench/tb_server_forms" "$key" 1 '{"languageCode":0}')
-reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&$start_form" "$base/comm/appstart")
+reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&deviceSecret=bench-device-secret-0123456789&$start_form" "$base/comm/appstart")
 uid=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["uid"])' <<<"$reply")
 token=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["token"])' <<<"$reply")
 admin_token=$(cat "$work/bench.sqlite.admin-token")

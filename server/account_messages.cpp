@@ -126,6 +126,12 @@ Reply Login(Ctx& ctx) {
   if (tpname.size() > kMaxTpnameBytes || tpicon.size() > kMaxTpiconBytes) {
     return Reply::Refuse("The account's name or picture link is too long.");
   }
+  // The account id alone proves nothing: the login service's token for it must come along.
+  const std::string proof = BodyText(info, "tpToken").value_or("");
+  if (!ConstantTimeEqual(proof, LoginProof(ctx.config.login_secret, tpid))) {
+    return Reply::Refuse(Say(ctx, "无法验证该登录，请重新登录。",
+                             "The login could not be verified. Please log in again."));
+  }
   Player& me = *ctx.player;
   const std::string token = NewToken();
 

@@ -471,6 +471,7 @@ void GameServer::HandleMessage(const httplib::Request& req,
   };
   in.param = field("param");
   in.device = field("device");
+  in.device_secret = field("deviceSecret");
   in.token = req.get_header_value("Token");
   in.app_version = req.get_header_value("appVersion");
   in.lang = LangOfCode(req.get_header_value("languageCode"));

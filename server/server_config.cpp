@@ -167,6 +167,7 @@ void Check(ServerConfig& c) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }
   if (c.store_secret.empty()) throw ConfigError("settings.storeSecret must not be empty");
+  if (c.login_secret.empty()) throw ConfigError("settings.loginSecret must not be empty");
   if (c.log_limit_bytes < 1024 * 1024) {
     throw ConfigError("settings.logLimitBytes must be at least 1048576");
   }
@@ -194,6 +195,7 @@ const json::Table<RootPart>& RootPart::Fields() {
       Into<V>("maxConnectionsPerAddress", &C::max_connections_per_address),
       Into<V>("aesKey", &C::aes_key),
       Into<V>("storeSecret", &C::store_secret),
+      Into<V>("loginSecret", &C::login_secret),
       SizeInto<V>("maxParamBytes", &C::max_param_bytes),
       SizeInto<V>("maxDeviceBytes", &C::max_device_bytes),
       Into<V>("dayOffsetSeconds", &C::day_offset_seconds),

@@ -204,6 +204,7 @@ struct ServerConfig {
   int max_connections_per_address = 64;
   std::string aes_key;
   std::string store_secret;
+  std::string login_secret;  // what the login service signs its account tokens with
   size_t max_param_bytes = 64 * 1024;
   size_t max_device_bytes = 4096;
   int64_t day_offset_seconds = 0;  // shifts the day boundary away from midnight UTC
