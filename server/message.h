@@ -25,6 +25,7 @@ inline constexpr const char* kDailyWheelSpins = "wheel";
 inline constexpr const char* kDailyShopVideos = "shopVideos";
 inline constexpr const char* kDailyContinueVideos = "continueVideo";
 inline constexpr const char* kDailyLifeVideos = "lifeVideo";
+inline constexpr const char* kDailyInvitesAccepted = "invitesAccepted";
 
 struct Reply {
   int code = kCodeOk;

@@ -149,6 +149,9 @@ void Check(ServerConfig& c) {
     }
   }
 
+  if (c.invites_per_inviter_per_day < 0 || c.invites_per_device < 0) {
+    throw ConfigError("settings.invite.perInviterPerDay and perDevice must not be negative");
+  }
   Positive(c.heart_capacity, "settings.lives.heartContainer");
   Positive(c.recover_seconds, "settings.lives.recoverTime");
   Positive(c.http_threads, "settings.httpThreads");
@@ -301,7 +304,9 @@ const json::Table<InvitePart>& InvitePart::Fields() {
   static const json::Table<V> table = {
       Into<V>("enabled", &C::invite_enabled),       Into<V>("inviterReward", &C::inviter_reward),
       Into<V>("inviteeReward", &C::invitee_reward), Into<V>("shareTitle", &C::share_title),
-      Into<V>("shareUrl", &C::share_url),           Into<V>("shareContent", &C::share_content)};
+      Into<V>("shareUrl", &C::share_url),           Into<V>("shareContent", &C::share_content),
+      Into<V>("perInviterPerDay", &C::invites_per_inviter_per_day),
+      Into<V>("perDevice", &C::invites_per_device)};
   return table;
 }
 

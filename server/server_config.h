@@ -255,6 +255,8 @@ struct ServerConfig {
   bool invite_enabled = true;
   int inviter_reward = 10;
   int invitee_reward = 5;
+  int invites_per_inviter_per_day = 5;  // codes of one player accepted in one day
+  int invites_per_device = 1;           // codes accepted by the players of one device, ever
   Text share_title, share_content;
   std::string share_url;
 
