@@ -23,6 +23,9 @@ namespace {
 
 // How often deadlines are looked at: they are kept to within this.
 constexpr std::chrono::milliseconds kDeadlineTick{200};
+// How long a worker that has answered waits for the connection's next request before it hands
+// the connection back to the event thread.
+constexpr int kNextRequestWaitMs = 2;
 // How long one write of an answer may wait for the client to take bytes.
 constexpr int kWriteWaitMs = 5000;
 
@@ -170,10 +173,11 @@ std::string RequestHead::Header(std::string_view name) const {
 }
 
 struct ConnectionFront::Connection {
-  enum class Phase { kIdle, kHead, kBody, kBusy };
+  enum class Phase { kIdle, kHead, kBody };
   int fd = -1;
   std::pair<std::string, int> remote, local;
-  std::atomic<Phase> phase{Phase::kIdle};  // written by the event thread, counted by others
+  std::atomic<Phase> phase{Phase::kIdle};  // written by its owner, counted by others
+  std::atomic<bool> with_worker{false};    // owned by a worker (else by the event thread)
   Clock::time_point deadline;
   std::string received;  // bytes not yet handed to a worker
   size_t head_size = 0;
@@ -221,9 +225,14 @@ void ConnectionFront::Adopt(int fd) {
 }
 
 void ConnectionFront::Stop() {
+  // A second caller (the destructor, while a signal's thread stops the server) waits here until
+  // the first has ended everything.
+  std::call_once(stopped_, [this] { StopOnce(); });
+}
+
+void ConnectionFront::StopOnce() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
     stopping_ = true;
   }
   Wake();
@@ -248,6 +257,10 @@ ConnectionFront::Counts ConnectionFront::Connections() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Counts counts;
   for (const auto& [c, owned] : connections_) {
+    if (c->with_worker) {
+      ++counts.serving;
+      continue;
+    }
     switch (c->phase) {
       case Phase::kIdle:
         ++counts.idle;
@@ -257,9 +270,6 @@ ConnectionFront::Counts ConnectionFront::Connections() const {
         break;
       case Phase::kBody:
         ++counts.reading_body;
-        break;
-      case Phase::kBusy:
-        ++counts.serving;
         break;
     }
   }
@@ -308,10 +318,10 @@ void ConnectionFront::Loop() {
   loop_ended_ = true;
   for (int fd : incoming_) ::close(fd);
   incoming_.clear();
-  for (auto& [c, close] : returned_) c->phase = Connection::Phase::kIdle;
+  for (auto& [c, close] : returned_) c->with_worker = false;
   returned_.clear();
   for (auto it = connections_.begin(); it != connections_.end();) {
-    if (it->first->phase == Connection::Phase::kBusy) {
+    if (it->first->with_worker) {
       ++it;
       continue;
     }
@@ -342,7 +352,8 @@ void ConnectionFront::TakeIncoming() {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (over) {
-      Refuse(raw, 503, "Too many connections from this address.");
+      WriteRefusal(raw, 503, "Too many connections from this address.");
+      Close(raw);
       continue;
     }
     raw->deadline = now_() + std::chrono::seconds(limits_.idle_seconds);
@@ -353,10 +364,8 @@ void ConnectionFront::TakeIncoming() {
       Close(c);
       continue;
     }
-    c->phase = Connection::Phase::kIdle;
-    c->deadline = now_() + std::chrono::seconds(limits_.idle_seconds);
     Watch(c);
-    Advance(c);  // a request sent before the last answer
+    Act(c, Parse(c));  // what the worker read without completing a request
   }
 }
 
@@ -373,8 +382,8 @@ void ConnectionFront::Read(Connection* c) {
     const ssize_t n = ::recv(c->fd, chunk, sizeof(chunk), 0);
     if (n > 0) {
       c->received.append(chunk, static_cast<size_t>(n));
-      Advance(c);
-      if (c->fd < 0 || c->phase == Connection::Phase::kBusy) return;
+      const Step step = Parse(c);
+      if (step != Step::kMore) return Act(c, step);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -384,7 +393,7 @@ void ConnectionFront::Read(Connection* c) {
   }
 }
 
-void ConnectionFront::Advance(Connection* c) {
+ConnectionFront::Step ConnectionFront::Parse(Connection* c) {
   using Phase = Connection::Phase;
   if (c->phase == Phase::kIdle && !c->received.empty()) {
     c->phase = Phase::kHead;
@@ -393,17 +402,28 @@ void ConnectionFront::Advance(Connection* c) {
   if (c->phase == Phase::kHead) {
     const size_t end = c->received.find("\r\n\r\n");
     const size_t seen = end == std::string::npos ? c->received.size() : end + 4;
-    if (c->received.find('\0') < seen) return Refuse(c, 400, "A header holds a NUL byte.");
-    if (seen > limits_.max_header_bytes) return Refuse(c, 431, "The headers are too large.");
-    if (end == std::string::npos) return;
-    if (!ReadHead(c, end + 4)) return;
+    if (c->received.find('\0') < seen) return WriteRefusal(c, 400, "A header holds a NUL byte.");
+    if (seen > limits_.max_header_bytes) {
+      return WriteRefusal(c, 431, "The headers are too large.");
+    }
+    if (end == std::string::npos) return Step::kMore;
+    if (Step step = ReadHead(c, end + 4); step != Step::kMore) return step;
   }
   if (c->phase == Phase::kBody && c->received.size() >= c->head_size + c->body_size) {
-    StartServing(c);
+    c->request.append(c->received, c->head_size, c->body_size);
+    c->received.erase(0, c->head_size + c->body_size);
+    c->phase = Phase::kIdle;
+    return Step::kRequest;
   }
+  return Step::kMore;
 }
 
-bool ConnectionFront::ReadHead(Connection* c, size_t head_end) {
+void ConnectionFront::Act(Connection* c, Step step) {
+  if (step == Step::kRefused) return Close(c);
+  if (step == Step::kRequest) StartServing(c);
+}
+
+ConnectionFront::Step ConnectionFront::ReadHead(Connection* c, size_t head_end) {
   const std::string_view head(c->received.data(), head_end - 4);
   RequestHead parsed;
   parsed.remote_address = c->remote.first;
@@ -417,14 +437,12 @@ bool ConnectionFront::ReadHead(Connection* c, size_t head_end) {
     const std::string_view line = head.substr(at, eol - at);
     at = eol + 2;
     if (++lines > limits_.max_header_lines) {
-      Refuse(c, 431, "The request has too many header lines.");
-      return false;
+      return WriteRefusal(c, 431, "The request has too many header lines.");
     }
     if (lines == 1) {
       const size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
       if (sp1 == std::string_view::npos || sp1 == sp2 || line.substr(sp2 + 1).rfind("HTTP/1.", 0)) {
-        Refuse(c, 400, "The request line is malformed.");
-        return false;
+        return WriteRefusal(c, 400, "The request line is malformed.");
       }
       parsed.method = std::string(line.substr(0, sp1));
       parsed.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
@@ -435,20 +453,17 @@ bool ConnectionFront::ReadHead(Connection* c, size_t head_end) {
     const std::string_view name = line.substr(0, colon);
     if (colon == std::string_view::npos || name.empty() ||
         !std::all_of(name.begin(), name.end(), IsTokenChar)) {
-      Refuse(c, 400, "A header line is malformed.");
-      return false;
+      return WriteRefusal(c, 400, "A header line is malformed.");
     }
     const std::string_view value = Trim(line.substr(colon + 1));
     if (SameName(name, "Transfer-Encoding")) {
-      Refuse(c, 411, "The body must come with a Content-Length.");
-      return false;
+      return WriteRefusal(c, 411, "The body must come with a Content-Length.");
     }
     if (SameName(name, "Content-Length")) {
       if (value.empty() || value.size() > 18 ||
           !std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; }) ||
           (length && *length != std::stoull(std::string(value)))) {
-        Refuse(c, 400, "The Content-Length is not valid.");
-        return false;
+        return WriteRefusal(c, 400, "The Content-Length is not valid.");
       }
       length = std::stoull(std::string(value));
     }
@@ -462,15 +477,13 @@ bool ConnectionFront::ReadHead(Connection* c, size_t head_end) {
   }
   parsed.content_length = length.value_or(0);
   if (parsed.content_length > limits_.max_body_bytes) {
-    Refuse(c, 413, "The request is larger than the server accepts.");
-    return false;
+    return WriteRefusal(c, 413, "The request is larger than the server accepts.");
   }
   if (check_) {
     if (std::optional<EarlyAnswer> answer = check_(parsed)) {
       const std::string text = AnswerText(answer->status, answer->content_type, answer->body);
       WriteAll(c->fd, text.data(), text.size());
-      Close(c);
-      return false;
+      return Step::kRefused;
     }
   }
   if (expects_continue && c->received.size() < head_end + parsed.content_length) {
@@ -482,37 +495,63 @@ bool ConnectionFront::ReadHead(Connection* c, size_t head_end) {
   c->body_size = parsed.content_length;
   c->phase = Connection::Phase::kBody;
   c->deadline = now_() + std::chrono::seconds(limits_.body_seconds);
-  return true;
+  return Step::kMore;
 }
 
 void ConnectionFront::StartServing(Connection* c) {
-  c->request.append(c->received, c->head_size, c->body_size);
-  c->received.erase(0, c->head_size + c->body_size);
-  c->phase = Connection::Phase::kBusy;
+  c->with_worker = true;
   ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, c->fd, nullptr);
   workers_->enqueue([this, c] { Work(c); });
 }
 
 void ConnectionFront::Work(Connection* c) {
-  bool last;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    last = stopping_;
+  for (;;) {
+    bool last;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last = stopping_;
+    }
+    bool close = false;
+    bool ok;
+    {
+      ReceivedRequest stream(c->fd, c->request, c->remote, c->local);
+      ok = serve_(stream, last, close);
+    }
+    c->request.clear();
+    if (!ok || close || last) return Return(c, true);
+    c->deadline = now_() + std::chrono::seconds(limits_.idle_seconds);
+    // A client that keeps its connection busy sends its next request at once: it is read here,
+    // as a thread of its own would, without a round through the event thread. Anything slower
+    // goes back to the event thread, holding no worker.
+    Step step = Parse(c);
+    if (step == Step::kMore) step = ReadSoon(c);
+    if (step == Step::kRefused) return Return(c, true);
+    if (step == Step::kMore) return Return(c, false);
   }
-  bool close = false;
-  bool ok;
-  {
-    ReceivedRequest stream(c->fd, c->request, c->remote, c->local);
-    ok = serve_(stream, last, close);
+}
+
+ConnectionFront::Step ConnectionFront::ReadSoon(Connection* c) {
+  pollfd ready{c->fd, POLLIN, 0};
+  if (::poll(&ready, 1, kNextRequestWaitMs) <= 0) return Step::kMore;
+  char chunk[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::recv(c->fd, chunk, sizeof(chunk), 0);
+    if (n > 0) {
+      c->received.append(chunk, static_cast<size_t>(n));
+      if (Step step = Parse(c); step != Step::kMore) return step;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::kMore;
+    return Step::kRefused;  // the client went away
   }
-  c->request.clear();
-  Return(c, !ok || close || last);
 }
 
 void ConnectionFront::Return(Connection* c, bool close) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!loop_ended_) {
+      c->with_worker = false;
       returned_.emplace_back(c, close);
       c = nullptr;
     } else {
@@ -523,10 +562,11 @@ void ConnectionFront::Return(Connection* c, bool close) {
   if (!c) Wake();
 }
 
-void ConnectionFront::Refuse(Connection* c, int status, std::string_view text) {
+ConnectionFront::Step ConnectionFront::WriteRefusal(Connection* c, int status,
+                                                    std::string_view text) {
   const std::string answer = AnswerText(status, "text/plain; charset=utf-8", text);
   ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL);  // as much as the socket takes now
-  Close(c);
+  return Step::kRefused;
 }
 
 void ConnectionFront::Close(Connection* c) {
@@ -550,17 +590,16 @@ void ConnectionFront::ExpireDeadlines() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [c, owned] : connections_) {
-      if (c->phase != Connection::Phase::kBusy && c->fd >= 0 && now >= c->deadline) {
+      if (!c->with_worker && c->fd >= 0 && now >= c->deadline) {
         late.push_back(c);
       }
     }
   }
   for (Connection* c : late) {
-    if (c->phase == Connection::Phase::kIdle) {
-      Close(c);
-    } else {
-      Refuse(c, 408, "The request did not arrive in time.");
+    if (c->phase != Connection::Phase::kIdle || !c->received.empty()) {
+      WriteRefusal(c, 408, "The request did not arrive in time.");
     }
+    Close(c);
   }
 }
 

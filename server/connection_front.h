@@ -91,15 +91,22 @@ class ConnectionFront {
 
  private:
   struct Connection;
+  // Where a connection's received bytes have brought it.
+  enum class Step { kMore, kRequest, kRefused };
+  void StopOnce();
   void Loop();
   void TakeIncoming();
   void Read(Connection* c);
-  void Advance(Connection* c);
-  bool ReadHead(Connection* c, size_t head_end);
+  // Reads what the connection has received; may be called by whoever owns it.
+  Step Parse(Connection* c);
+  Step ReadHead(Connection* c, size_t head_end);
+  void Act(Connection* c, Step step);
   void StartServing(Connection* c);
   void Work(Connection* c);
+  Step ReadSoon(Connection* c);
   void Return(Connection* c, bool close);
-  void Refuse(Connection* c, int status, std::string_view text);
+  // Sends the answer to a request that broke a rule; the connection ends after it.
+  static Step WriteRefusal(Connection* c, int status, std::string_view text);
   void Close(Connection* c);
   void Watch(Connection* c);
   void ExpireDeadlines();
@@ -114,6 +121,7 @@ class ConnectionFront {
   int epoll_fd_ = -1;
   int wake_fd_ = -1;
   std::thread loop_;
+  std::once_flag stopped_;
 
   mutable std::mutex mutex_;  // guards what follows
   std::vector<int> incoming_;

@@ -54,6 +54,8 @@ class GameServer {
   const std::string& admin_token() const { return admin_token_; }
   static std::string AdminTokenPath(const std::string& db_path);
   const ServerConfig& config() const { return config_; }
+  // The connections open now, by what they are doing.
+  ConnectionFront::Counts ConnectionCounts() const { return front_->Connections(); }
 
  private:
   void Routes();
