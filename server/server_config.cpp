@@ -301,12 +301,14 @@ const json::Table<ExchangePart>& ExchangePart::Fields() {
 const json::Table<InvitePart>& InvitePart::Fields() {
   using V = InvitePart;
   using C = ServerConfig;
-  static const json::Table<V> table = {
-      Into<V>("enabled", &C::invite_enabled),       Into<V>("inviterReward", &C::inviter_reward),
-      Into<V>("inviteeReward", &C::invitee_reward), Into<V>("shareTitle", &C::share_title),
-      Into<V>("shareUrl", &C::share_url),           Into<V>("shareContent", &C::share_content),
-      Into<V>("perInviterPerDay", &C::invites_per_inviter_per_day),
-      Into<V>("perDevice", &C::invites_per_device)};
+  static const json::Table<V> table = {Into<V>("enabled", &C::invite_enabled),
+                                       Into<V>("inviterReward", &C::inviter_reward),
+                                       Into<V>("inviteeReward", &C::invitee_reward),
+                                       Into<V>("shareTitle", &C::share_title),
+                                       Into<V>("shareUrl", &C::share_url),
+                                       Into<V>("shareContent", &C::share_content),
+                                       Into<V>("perInviterPerDay", &C::invites_per_inviter_per_day),
+                                       Into<V>("perDevice", &C::invites_per_device)};
   return table;
 }
 
