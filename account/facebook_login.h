@@ -34,6 +34,9 @@ class FacebookLoginSdk {
   virtual bool IsLoggedIn() const = 0;
   // A GET query of the profile service ("me?fields=id,name,picture").
   virtual void GraphGet(const std::string& query, std::function<void(const GraphResult&)> done) = 0;
+  // The logged-in account's token, which the game server checks the account with; empty when
+  // nobody is logged in (or the library gives none).
+  virtual std::string AccessToken() const { return {}; }
 };
 
 // How the game reaches the login library on this platform; set by the program (or a test)

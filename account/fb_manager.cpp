@@ -114,7 +114,7 @@ void FBManager::ResolveJson(const std::string& LoginInfojson) {
 
 Routine FBManager::SendLogin(std::string id, std::string name, std::string imageUrl) {
   CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendFaceBookLogIn(id, name, imageUrl);
+  hub->SendFaceBookLogIn(id, name, imageUrl, sdk_ ? sdk_->AccessToken() : std::string());
   co_await WaitUntil(this, [] {
     const CommunicationCenter* h = CommunicationCenter::Existing();
     return h && h->LogInState == CommunicateState::Passed;

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # End-to-end speed of the development game server, side by side with a bare cpp-httplib handler:
 # "/userCenter/userInfo" (token check and a SQLite read) and "/props/buyProp" (a grant: a write
-# transaction per request, each with its own "uuid"), both with wrk over 32 kept-alive connections;
-# each run prints its latency at the median and at the 99th percentile.
-# usage: bench/server_bench.sh [BUILD_DIR] [SECONDS]
+# transaction per request, each with its own "uuid"), both with wrk over CONNECTIONS (8) kept-alive
+# connections; each run prints its latency at the median and at the 99th percentile, and the
+# buyProp run the largest size its write-ahead log reached (sampled every 0.2 s).
+# usage: bench/server_bench.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/server-rel}
 seconds=${2:-10}
+connections=${3:-8}
 threads=2
-connections=32
 key=TbDev2026Key0001
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_SANITIZE=OFF -DTB_BENCH=ON \
@@ -43,7 +44,7 @@ port=$(port_of "$work/server.out")
 base=http://127.0.0.1:$port
 
 start_form=$("$build/bench/tb_server_forms" "$key" 1 '{"languageCode":0}')
-reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&$start_form" "$base/comm/appstart")
+reply=$(curl -s -H 'appVersion: 0.1.0' -H 'Token: ' --data "device=bench-device&deviceSecret=bench-device-secret-0123456789&$start_form" "$base/comm/appstart")
 uid=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["uid"])' <<<"$reply")
 token=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["token"])' <<<"$reply")
 admin_token=$(cat "$work/bench.sqlite.admin-token")
@@ -66,7 +67,20 @@ coins_before=$(curl -s -H "Token: $token" --data "$(cat "$work/userinfo.forms")"
 echo "userInfo (token check + SQLite read):" >&2
 userinfo=$(run /userCenter/userInfo "$work/userinfo.forms" "$base")
 echo "buyProp (a granting write per request):" >&2
+(  # the log's size while the grants are written
+  largest=0
+  while [ ! -e "$work/buyprop.done" ]; do
+    size=$(stat -c %s "$work/bench.sqlite-wal" 2>/dev/null || echo 0)
+    [ "$size" -gt "$largest" ] && largest=$size
+    sleep 0.2
+  done
+  echo "$largest" >"$work/wal.largest"
+) &
 buyprop=$(run /props/buyProp "$work/buyprop.forms" "$base")
+touch "$work/buyprop.done"
+wait $!
+wal_largest=$(cat "$work/wal.largest")
+buyprop_p99=$(awk '$1 == "99%" {print $2}' "$work/wrk.out")
 coins_after=$(curl -s -H "Token: $token" --data "$(cat "$work/userinfo.forms")" "$base/userCenter/userInfo" |
   python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["userInfo"]["coin"])')
 
@@ -77,11 +91,14 @@ echo "bare cpp-httplib handler (fixed 1 KB body):" >&2
 bare=$(run /bare "$work/userinfo.forms" "http://127.0.0.1:$bare_port")
 
 echo
-echo "requests/s  bare: $bare  userInfo: $userinfo  buyProp: $buyprop"
-python3 - "$bare" "$userinfo" "$buyprop" "$coins_before" "$coins_after" <<'PY'
+echo "requests/s at $connections connections  bare: $bare  userInfo: $userinfo  buyProp: $buyprop"
+python3 - "$bare" "$userinfo" "$buyprop" "$coins_before" "$coins_after" "$wal_largest" \
+  "$buyprop_p99" <<'PY'
 import sys
-bare, info, buy, before, after = map(int, sys.argv[1:])
-print(f"userInfo / bare = {info / bare:.2f} (target at least 0.50)")
-print(f"buyProp  / bare = {buy / bare:.2f} (target at least 0.25)")
+bare, info, buy, before, after, wal = map(int, sys.argv[1:7])
+p99 = sys.argv[7]
+print(f"userInfo / bare = {info / bare:.2f} (target at least 0.80)")
+print(f"buyProp  / bare = {buy / bare:.2f} (target at least 0.50), p99 {p99} (target under 5ms)")
 print(f"packs credited during the buyProp run: {(before - after) // 100}")
+print(f"largest write-ahead log during the buyProp run: {wal / 1048576:.1f} MB (limit 64 MB)")
 PY

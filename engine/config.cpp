@@ -79,6 +79,7 @@ const std::vector<std::string>& Config::Keys() {
       "facebook_login_id",
       "facebook_login_name",
       "facebook_login_picture",
+      "facebook_login_secret",
       // The purchase service's desktop stand-in (sdk/store_stand_in.h).
       "store_prices",
       "store_result",

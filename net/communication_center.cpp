@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -116,6 +117,18 @@ void CommunicationCenter::BuildPanels() {
 
 // --- the frame of every message ---------------------------------------------------------------
 
+// What binds this device's account on the server (its description alone claims nothing): drawn
+// once, kept in the settings store.
+std::string CommunicationCenter::DeviceSecret() {
+  Settings& settings = World::Current().settings();
+  std::string secret = settings.GetString(kDeviceSecretKey);
+  if (secret.size() < 16) {
+    secret = uuid();
+    settings.SetString(kDeviceSecretKey, secret);
+  }
+  return secret;
+}
+
 void CommunicationCenter::Send(Message message, RequestArgs args) {
   auto request = std::make_shared<Request>();
   request->message = message;
@@ -130,8 +143,10 @@ void CommunicationCenter::Send(Message message, RequestArgs args) {
   HttpFields form;
   try {
     const std::string body = def.body(request->args);
-    if (message == Message::kAppStart)
+    if (message == Message::kAppStart) {
       form.emplace_back("device", UserData::AndroidDeviceInfo().value_or(""));
+      form.emplace_back("deviceSecret", DeviceSecret());
+    }
     form.emplace_back("param", AESEncryption::Encrypt(ServerLinkConfig::Current().aes_key, body));
   } catch (const std::exception& e) {
     // Nothing can be sent (no usable key, or the data the body needs is missing); the screen
@@ -416,9 +431,10 @@ void CommunicationCenter::SendGetGoldBar(const std::string& Icode) {
 void CommunicationCenter::SendInvitation() { Send(Message::kInviteView, {}); }
 void CommunicationCenter::SendContacUs() { Send(Message::kContactUs, {}); }
 void CommunicationCenter::SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
-                                            const std::string& Icon) {
+                                            const std::string& Icon, const std::string& token) {
   RequestArgs args;
   args.tpid = tpid;
+  args.tpToken = token;
   args.tpname = tpname;
   args.icon = Icon;
   Send(Message::kLogin, std::move(args));

@@ -102,8 +102,12 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   void SendGetGoldBar(const std::string& Icode);
   void SendInvitation();
   void SendContacUs();
+  // `token` is the login library's token for the account, the server's proof of it.
+  // The settings key of the device secret "/comm/appstart" carries beside the description.
+  static constexpr char kDeviceSecretKey[] = "DeviceSecret";
+  static std::string DeviceSecret();
   void SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
-                         const std::string& Icon);
+                         const std::string& Icon, const std::string& token = "");
   void SendWatchStoreVideo(int type, const std::string& uuid);
   void SendPayInfo(const std::string& uuid, const std::string& payLoad);
   void SendTurntable();

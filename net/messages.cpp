@@ -748,6 +748,7 @@ std::vector<MessageDef> MakeTable() {
                  .Str("tpname", a.tpname)
                  .Str("tpIcon", a.icon)
                  .Str("tptype", "1")
+                 .Str("tpToken", a.tpToken)
                  .Close()
                  .Lang()
                  .Done();

@@ -40,6 +40,7 @@ struct RequestArgs {
   std::string receiveAccounts, itemId;  // exchange
   std::string inviteCode;               // invite
   std::string tpid, tpname, icon;       // login
+  std::string tpToken;                  // login: the login service's token for tpid
   std::string payLoad;                  // pay
 };
 

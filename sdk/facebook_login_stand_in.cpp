@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "engine/world.h"
 #include "sdk/facebook_sign_in_sheet.h"
+#include "sdk/signing.h"
 
 namespace tb {
 
@@ -52,6 +53,7 @@ FacebookLoginStandIn::Options FacebookLoginStandIn::FromConfig(const Config& con
   if (config.Has("facebook_login_id")) options.id = config.Get("facebook_login_id");
   if (config.Has("facebook_login_name")) options.name = config.Get("facebook_login_name");
   options.picture_url = config.Get("facebook_login_picture");
+  options.secret = config.Get("facebook_login_secret");
   // A path names a picture of the configured game server, wherever that server runs.
   if (options.picture_url.rfind('/', 0) == 0) {
     std::string base = config.Get("server_base_url");
@@ -126,6 +128,11 @@ void FacebookLoginStandIn::GraphGet(const std::string& query,
     result.raw_result = ProfileJson(state_->options);
   }
   World::Current().Post([done = std::move(done), result] { done(result); });
+}
+
+std::string FacebookLoginStandIn::AccessToken() const {
+  if (!state_->logged_in) return {};
+  return HmacSha256Hex(state_->options.secret, "facebook-login|" + state_->options.id);
 }
 
 std::string FacebookLoginStandIn::ProfileJson(const Options& options) {

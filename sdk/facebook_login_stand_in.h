@@ -21,6 +21,8 @@ class World;
 //                           "profile_error" (the login succeeds, the profile query fails)
 //   facebook_login_id, facebook_login_name, facebook_login_picture   the account; a picture
 //                           given as a path ("/img/...") is fetched from server_base_url
+//   facebook_login_secret   what the account's token is signed with (the development server's
+//                           loginSecret): lowercase hex HMAC-SHA256 of "facebook-login|" + id
 class FacebookLoginStandIn final : public FacebookLoginSdk {
  public:
   enum class Result { kAsk, kSuccess, kCancel, kError, kProfileError };
@@ -29,6 +31,7 @@ class FacebookLoginStandIn final : public FacebookLoginSdk {
     std::string id = "10000000000001";
     std::string name = "Tile Bloom Player";
     std::string picture_url;
+    std::string secret;
   };
   // The options a configuration names; an unknown result is logged and asks the player.
   static Options FromConfig(const Config& config);
@@ -42,6 +45,7 @@ class FacebookLoginStandIn final : public FacebookLoginSdk {
                                 std::function<void(const LoginResult&)> done) override;
   bool IsLoggedIn() const override;
   void GraphGet(const std::string& query, std::function<void(const GraphResult&)> done) override;
+  std::string AccessToken() const override;
 
   // The profile reply for the configured account.
   static std::string ProfileJson(const Options& options);

@@ -1,7 +1,5 @@
 #include "sdk/store_stand_in.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -20,26 +18,17 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "sdk/signing.h"
 
 namespace tb {
 namespace {
 
-std::string Hex(const unsigned char* bytes, size_t size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 15];
-  }
-  return out;
-}
 
 std::string NewOrderId() {
   unsigned char bytes[10];
   if (RAND_bytes(bytes, sizeof bytes) != 1)
     throw std::runtime_error("no random bytes for an order");
-  return "DEV." + Hex(bytes, sizeof bytes);
+  return "DEV." + LowerHex(bytes, sizeof bytes);
 }
 
 template <class Writer>
@@ -230,12 +219,10 @@ std::function<std::unique_ptr<PurchaseService>()> StoreStandIn::Factory(const Co
 }
 
 std::string StoreStandIn::SignedPayload(const std::string& secret, const std::string& order_id,
-                                        const std::string& product_id, long long purchase_time) {
-  const std::string message = order_id + "|" + product_id + "|" + std::to_string(purchase_time);
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int mac_size = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &mac_size);
+                                        const std::string& product_id, long long purchase_time,
+                                        const std::string& account_id) {
+  const std::string message =
+      order_id + "|" + product_id + "|" + std::to_string(purchase_time) + "|" + account_id;
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
   w.StartObject();
@@ -243,7 +230,8 @@ std::string StoreStandIn::SignedPayload(const std::string& secret, const std::st
   Member(w, "productId", product_id);
   w.Key("purchaseTime");
   w.Int64(purchase_time);
-  Member(w, "signature", Hex(mac, mac_size));
+  Member(w, "accountId", account_id);
+  Member(w, "signature", HmacSha256Hex(secret, message));
   w.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -361,7 +349,10 @@ void StoreStandIn::Answer(const std::string& id, bool bought) {
   w.StartObject();
   Member(w, "Store", kStoreName);
   Member(w, "TransactionID", product.transaction_id);
-  Member(w, "Payload", SignedPayload(options_.secret, product.transaction_id, id, now));
+  // Bought for the player the game named, as a store keeps the account id it was handed.
+  Member(w, "Payload",
+         SignedPayload(options_.secret, product.transaction_id, id, now,
+                       PurchaseServiceBridge::Current().account_id));
   w.EndObject();
   product.receipt.assign(buffer.GetString(), buffer.GetSize());
 

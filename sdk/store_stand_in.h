@@ -73,10 +73,11 @@ class PurchaseSheet : public Component {
 };
 
 // The purchase service's stand-in on the desktop. Receipts carry, as "Payload", the signed form
-// the development server checks (orderId, productId, purchaseTime, HMAC-SHA256 signature under
-// the store secret). A bought product that the game has not answered with Complete is kept by
-// the store (in the device settings, standing in for the store's servers) and offered again at
-// the next initialisation, and buying the same product meanwhile is refused as already owned.
+// the development server checks (orderId, productId, purchaseTime, the bridge's account id,
+// HMAC-SHA256 signature under the store secret). A bought product that the game has not answered
+// with Complete is kept by the store (in the device settings, standing in for the store's servers)
+// and offered again at the next initialisation, and buying the same product meanwhile is refused as
+// already owned.
 class StoreStandIn final : public PurchaseService,
                            public PurchaseController,
                            public PurchaseExtensions {
@@ -100,9 +101,10 @@ class StoreStandIn final : public PurchaseService,
   bool CanRestore() const override { return false; }
   void RestoreTransactions(std::function<void(bool ok)> done) override;
 
-  // The signed payload the development server accepts.
+  // The signed payload the development server accepts, bought for the player `account_id`.
   static std::string SignedPayload(const std::string& secret, const std::string& order_id,
-                                   const std::string& product_id, long long purchase_time);
+                                   const std::string& product_id, long long purchase_time,
+                                   const std::string& account_id);
 
   PurchaseSheet* sheet() const { return sheet_.get(); }
 

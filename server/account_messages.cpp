@@ -78,6 +78,32 @@ Reply Invite(Ctx& ctx) {
     return Reply::Refuse(Say(ctx, "不能输入你邀请的好友的邀请码。",
                              "You cannot enter the code of a friend you invited."));
   }
+  // Rewards cannot be farmed with made-up players: a device accepts few codes ever, and a code
+  // is accepted a few times a day.
+  int64_t device_accepted = 0;
+  {
+    Stmt s = ctx.conn.Prepare("SELECT accepted FROM device_invites WHERE device_key = ?");
+    s.Bind(1, p.last_device);
+    if (s.Step()) device_accepted = s.Int(0);
+  }
+  if (device_accepted >= ctx.config.invites_per_device) {
+    return Reply::Refuse(Say(ctx, "这台设备已经接受过邀请了。",
+                             "An invitation has already been accepted on this device."));
+  }
+  if (DailyCount(ctx.conn, inviter->uid, ctx.today, kDailyInvitesAccepted) >=
+      ctx.config.invites_per_inviter_per_day) {
+    return Reply::Refuse(Say(ctx, "这个邀请码今天已达到使用上限，请明天再试。",
+                             "This invitation code has been used enough for today. Please try "
+                             "again tomorrow."));
+  }
+  {
+    Stmt s = ctx.conn.Prepare(
+        "INSERT INTO device_invites(device_key, accepted) VALUES(?, 1) "
+        "ON CONFLICT(device_key) DO UPDATE SET accepted = accepted + 1");
+    s.Bind(1, p.last_device);
+    s.Run();
+  }
+  AddDaily(ctx.conn, inviter->uid, ctx.today, kDailyInvitesAccepted, 1);
   p.invited_by = inviter->uid;
   GrantReward(ctx.conn, p, kRewardGoldBar, ctx.config.invitee_reward,
               Say(ctx, "接受邀请", "Invitation accepted"), kCashInvite, ctx.now);
@@ -125,6 +151,12 @@ Reply Login(Ctx& ctx) {
     return Reply::Refuse("The login has no valid account id.");
   if (tpname.size() > kMaxTpnameBytes || tpicon.size() > kMaxTpiconBytes) {
     return Reply::Refuse("The account's name or picture link is too long.");
+  }
+  // The account id alone proves nothing: the login service's token for it must come along.
+  const std::string proof = BodyText(info, "tpToken").value_or("");
+  if (!ConstantTimeEqual(proof, LoginProof(ctx.config.login_secret, tpid))) {
+    return Reply::Refuse(Say(ctx, "无法验证该登录，请重新登录。",
+                             "The login could not be verified. Please log in again."));
   }
   Player& me = *ctx.player;
   const std::string token = NewToken();

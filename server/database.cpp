@@ -55,16 +55,20 @@ CREATE TABLE IF NOT EXISTS exchanges(id INTEGER PRIMARY KEY, uid INTEGER NOT NUL
   account TEXT NOT NULL, status INTEGER NOT NULL,
   created_at INTEGER NOT NULL, due_at INTEGER NOT NULL, settled_at INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS exchanges_uid ON exchanges(uid, status, due_at);
+CREATE TABLE IF NOT EXISTS device_invites(device_key TEXT PRIMARY KEY, accepted INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS uploads(name TEXT PRIMARY KEY, uid INTEGER NOT NULL,
   mime TEXT NOT NULL, bytes BLOB NOT NULL);
 )SQL";
 
 std::atomic<uint64_t> next_database_id{1};
+constexpr int kBusyTimeoutMs = 5000;
 
 // Log frames (pages) that make a checkpoint worth starting at once; smaller logs are copied back
 // at the next quiet moment.
 constexpr int kCheckpointFrames = 1000;
 constexpr std::chrono::milliseconds kCheckpointQuietInterval{500};
+// How long the writer waits for readers to let the log be copied in full before it goes on.
+constexpr std::chrono::milliseconds kLogOverWait{1000};
 
 struct ConnRegistry {
   std::mutex mutex;
@@ -152,7 +156,7 @@ Conn::Conn(const std::string& path, bool create_schema) {
   }
   // Writers never wait on each other (one at a time in this process); the time-out only covers
   // checkpoints and another process holding the file.
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   Exec("PRAGMA journal_mode=WAL");
   // Committed transactions survive the process being killed; only a power loss may lose the
   // last ones, which a development server accepts for its speed.
@@ -162,7 +166,7 @@ Conn::Conn(const std::string& path, bool create_schema) {
   // the store's own checkpoint thread does them instead (Database::CheckpointLoop).
   Exec("PRAGMA wal_autocheckpoint=0");
   // The log file is cut back to this size whenever it starts over.
-  Exec("PRAGMA journal_size_limit=67108864");
+  Exec("PRAGMA journal_size_limit=16777216");
   if (create_schema) Exec(kSchema);
 }
 
@@ -191,8 +195,15 @@ void Conn::Exec(const char* sql) {
   }
 }
 
-Database::Database(std::string path) : path_(std::move(path)), id_(next_database_id++) {
+Database::Database(std::string path, size_t log_limit_bytes)
+    : path_(std::move(path)), id_(next_database_id++), log_limit_bytes_(log_limit_bytes) {
   Conn schema(path_, true);  // fails early, with the file's name, if the file is unusable
+  {
+    Stmt page = schema.Prepare("PRAGMA page_size");
+    page.Step();
+    // A frame is a page and its 24-byte header; half the limit leaves room for the batch on top.
+    restart_frames_ = static_cast<int>(log_limit_bytes_ / 2 / (page.Int(0) + 24));
+  }
   Stmt s = schema.Prepare("INSERT OR IGNORE INTO meta(key, value) VALUES('page_secret', ?)");
   s.Bind(1, ToHex(RandomBytes(32)));
   s.Run();
@@ -253,6 +264,7 @@ void Database::WriterLoop() {
     batch.swap(queue_);
     lock.unlock();
     RunBatch(batch);
+    if (log_frames_.load() >= restart_frames_) StartLogOver(Reader());
     lock.lock();
   }
 }
@@ -294,6 +306,29 @@ void Database::CheckpointLoop() {
     }
     lock.lock();
   }
+}
+
+void Database::StartLogOver(Conn& conn) {
+  // Nothing is written meanwhile (this is the writer). RESTART copies every frame, then waits
+  // for the readers still reading frames of the log; readers that begin after the copy read the
+  // database file alone, so they never keep it waiting. It is asked without the busy time-out,
+  // again and again, rather than left to the time-out's growing sleeps. Every committed frame is
+  // copied before the log is reused, so nothing that was answered can be lost.
+  sqlite3_busy_timeout(conn.handle(), 0);
+  const auto give_up = std::chrono::steady_clock::now() + kLogOverWait;
+  for (;;) {
+    const int rc = sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_RESTART,
+                                             nullptr, nullptr);
+    if (rc == SQLITE_OK) break;
+    if (rc != SQLITE_BUSY) {
+      std::fprintf(stderr, "error: starting the log of %s over failed: %s\n", path_.c_str(),
+                   sqlite3_errmsg(conn.handle()));
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) break;  // tried again after the next batch
+    std::this_thread::yield();
+  }
+  sqlite3_busy_timeout(conn.handle(), kBusyTimeoutMs);
 }
 
 void Database::RunBatch(const std::vector<Job*>& batch) {

@@ -77,10 +77,14 @@ class Conn {
 // the others are committed one by one without it. Write() returns only after the
 // COMMIT, so an answer built from it is never sent for data that a crash could lose.
 // Checkpoints (copying the log into the database file and flushing it to disk) run on a thread
-// of their own with its own connection, so no write waits for the disk.
+// of their own with its own connection, so no write waits for the disk. Under writes that never
+// pause those checkpoints cannot start the log over; once it reaches half of `log_limit_bytes`
+// the writer copies it back itself between two batches and starts it over, so the log file stays
+// below that limit under any steady load.
 class Database {
  public:
-  explicit Database(std::string path);
+  static constexpr size_t kDefaultLogLimitBytes = 64 * 1024 * 1024;
+  explicit Database(std::string path, size_t log_limit_bytes = kDefaultLogLimitBytes);
   ~Database();
 
   const std::string& path() const { return path_; }
@@ -96,10 +100,13 @@ class Database {
   void WriterLoop();
   void RunBatch(const std::vector<Job*>& batch);
   void CheckpointLoop();
+  void StartLogOver(Conn& conn);
   static int OnCommit(void* self, sqlite3* db, const char* name, int log_frames);
 
   std::string path_;
   uint64_t id_;
+  size_t log_limit_bytes_;
+  int restart_frames_ = 0;  // log frames at which the writer starts the log over
   std::mutex queue_mutex_;
   std::condition_variable work_;
   std::vector<Job*> queue_;

@@ -12,17 +12,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <thread>
 
+#include "common/log_text.h"
+#include "server/connection_front.h"
 #include "server/form.h"
 #include "server/json_out.h"
 #include "server/pages.h"
@@ -34,20 +39,34 @@ namespace tb::server {
 // cpp-httplib's listen backlog of 5 is compiled into Debian's library; with it, bursts of
 // simultaneous connects get dropped and each retry costs the client a second. The listening
 // socket is only reachable from a subclass, so the backlog is raised here after binding.
+// cpp-httplib would also serve each connection on one thread for as long as it stays open, reading
+// a request as slowly as the client sends it: every accepted socket goes to the connection front
+// instead, which hands the library only requests it has read in full.
 class TunedHttpServer : public httplib::Server {
  public:
   void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+  void set_front(ConnectionFront* front) { front_ = front; }
+  bool Serve(httplib::Stream& stream, bool last, bool& close) {
+    return process_request(stream, last, close, nullptr);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    front_->Adopt(sock);
+    return true;
+  }
+
+  ConnectionFront* front_ = nullptr;
 };
 
 namespace {
 
 constexpr int kListenBacklog = 1024;
 
-// cpp-httplib serves a connection on one pool thread for as long as it stays open, idle
-// keep-alive time included; with a fixed pool, as many idle or slow connections as threads keep
-// every new client waiting. This pool keeps `ready` threads and starts another whenever a
-// connection arrives while none is free, up to `most`; threads beyond `ready` end after a while
-// without work.
+// The workers that answer requests the connection front has read. A request may take long (an
+// injected delay holds its worker), so this pool keeps `ready` threads and starts another
+// whenever a request arrives while none is free, up to `most`; threads beyond `ready` end after a
+// while without work.
 class GrowingThreadPool : public httplib::TaskQueue {
  public:
   GrowingThreadPool(size_t ready, size_t most) : ready_(ready), most_(std::max(ready, most)) {
@@ -109,7 +128,17 @@ class GrowingThreadPool : public httplib::TaskQueue {
   size_t threads_ = 0, waiting_ = 0;
   bool stopping_ = false;
 };
+
+// The accepting thread only hands each socket to the connection front, which is quick.
+class HandOverQueue : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
 const char* const kJson = "application/json; charset=utf-8";
+const char* const kUploadPath = "/page/wechatUpload";
+const char* const kExpiredLink = "This link has expired. Open it again from the game.";
 
 int PortOf(const sockaddr_storage& addr) {
   if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
@@ -144,22 +173,16 @@ bool IsLoopback(const std::string& address) {
          address.rfind("127.", 0) == 0;
 }
 
-bool IsSafeHost(const std::string& host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (char c : host) {
-    bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
-              c == '[' || c == ']';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // The names a loopback caller reaches this server by. A page in a browser that was rebound to
 // loopback still sends its own name, so anything else is refused.
-bool IsOwnHost(const std::string& host, int port) {
-  std::string lower = host;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool IsOwnHost(const std::string& host, int port) {
+  const std::string lower = Lower(host);
   const std::string suffix = ":" + std::to_string(port);
   for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
     if (lower == name + suffix) return true;
@@ -182,7 +205,7 @@ void AdminError(httplib::Response& res, const std::string& message, int status =
 
 GameServer::GameServer(ServerConfig config, const std::string& db_path, bool admin)
     : config_(std::move(config)),
-      db_(db_path),
+      db_(db_path, config_.log_limit_bytes),
       service_(config_, db_, clock_),
       admin_(admin),
       http_(std::make_unique<TunedHttpServer>()) {
@@ -194,13 +217,35 @@ GameServer::GameServer(ServerConfig config, const std::string& db_path, bool adm
   // A client that goes away mid-reply must not take the server with it.
   signal(SIGPIPE, SIG_IGN);
   http_->set_tcp_nodelay(true);
+  http_->new_task_queue = [] { return new HandOverQueue(); };
+  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
   const size_t ready = static_cast<size_t>(config_.http_threads);
   const size_t most = static_cast<size_t>(config_.http_max_threads);
-  http_->new_task_queue = [ready, most] { return new GrowingThreadPool(ready, most); };
-  http_->set_keep_alive_max_count(1000000);
-  http_->set_keep_alive_timeout(config_.keep_alive_seconds);
-  http_->set_payload_max_length(std::max(config_.max_param_bytes * 2, config_.max_upload_bytes) +
-                                64 * 1024);
+  FrontLimits limits{
+      .max_header_bytes = config_.max_header_bytes,
+      .max_header_lines = config_.max_header_lines,
+      .max_body_bytes = MaxBodyBytes(config_),
+      .header_seconds = config_.header_seconds,
+      .body_seconds = config_.body_seconds,
+      .idle_seconds = config_.keep_alive_seconds,
+      .max_per_address = config_.max_connections_per_address,
+  };
+  http_->set_payload_max_length(limits.max_body_bytes);
+  front_ = std::make_unique<ConnectionFront>(
+      limits, [this](const RequestHead& head) { return CheckHead(head); },
+      [this](httplib::Stream& stream, bool last, bool& close) {
+        return http_->Serve(stream, last, close);
+      },
+      std::make_unique<GrowingThreadPool>(ready, most));
+  http_->set_front(front_.get());
+  // Every admin request, accepted or refused, leaves a line; what it carries (its token, its
+  // body) never does.
+  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    if (req.path.rfind("/admin", 0) != 0) return;
+    std::fprintf(stderr, "admin %s %s from %s: %d\n", EscapeLogText(req.method).c_str(),
+                 EscapeLogText(req.path).c_str(), EscapeLogText(req.remote_addr).c_str(),
+                 res.status);
+  });
   Routes();
 }
 
@@ -214,12 +259,34 @@ std::string GameServer::AdminTokenPath(const std::string& db_path) {
 }
 
 void GameServer::WriteAdminToken() const {
-  // Readable by this user only: the token is what stands between a local page and the admin.
-  const int fd = ::open(admin_token_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+  // The token is what stands between a local page and the admin, so its file must be one this
+  // server made itself, in a folder nobody else can write into: a link planted at its name is
+  // never followed, and a file somebody else made is never reused.
+  const std::string folder =
+      std::filesystem::path(admin_token_path_).parent_path().lexically_normal().string();
+  struct stat place {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &place) != 0 || !S_ISDIR(place.st_mode) ||
+      place.st_uid != ::geteuid() || (place.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw std::runtime_error("the admin token's folder " + folder +
+                             " must be yours and writable by you alone");
+  }
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(admin_token_path_.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // Left behind by a server that was killed: only a plain file of this user is taken away.
+    struct stat old {};
+    if (::lstat(admin_token_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        old.st_uid == ::geteuid() && ::unlink(admin_token_path_.c_str()) == 0) {
+      fd = ::open(admin_token_path_.c_str(), flags, 0600);
+    }
+  }
+  if (fd < 0) {
+    throw std::runtime_error("cannot create the admin token file " + admin_token_path_ + ": " +
+                             std::strerror(errno));
+  }
   const std::string line = admin_token_ + "\n";
-  ok = ok && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ok = ::close(fd) == 0 && ok;
   if (!ok) throw std::runtime_error("cannot write the admin token to " + admin_token_path_);
 }
 
@@ -234,6 +301,7 @@ int GameServer::Bind(const std::string& host, int port) {
   }
   if (!ok) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
   http_->RaiseBacklog(kListenBacklog);
+  SetPublicAddress(host);
   return port_;
 }
 
@@ -241,32 +309,94 @@ bool GameServer::Run() { return http_->listen_after_bind(); }
 
 void GameServer::Stop() {
   if (http_) http_->stop();
+  if (front_) front_->Stop();
 }
 
 void GameServer::WaitUntilReady() {
   while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-std::string GameServer::BaseUrl(const httplib::Request& req) const {
-  std::string host = req.get_header_value("Host");
-  if (!IsSafeHost(host)) host = config_.host + ":" + std::to_string(port_);
-  return "http://" + host;
+size_t GameServer::MessageBodyLimit(const ServerConfig& config) {
+  return config.max_param_bytes * 3 + 64 * 1024;  // room for %-escapes and the other fields
+}
+
+size_t GameServer::MaxBodyBytes(const ServerConfig& config) {
+  return std::max(MessageBodyLimit(config), config.max_upload_bytes + 64 * 1024);
+}
+
+std::optional<EarlyAnswer> GameServer::CheckHead(const RequestHead& head) {
+  if (head.method == "POST" && service_.Knows(head.Path()) &&
+      served_hosts_.count(Lower(head.Header("Host"))) == 0) {
+    return EarlyAnswer{.status = 421, .body = "This server does not answer for that host."};
+  }
+  if (head.method == "POST" && head.Path() == kUploadPath) {
+    // A picture is read only for a link that is still valid, and only up to its limit.
+    auto page = [](int status, const std::string& text) {
+      return EarlyAnswer{
+          .status = status, .content_type = "text/html; charset=utf-8", .body = MessagePage(text)};
+    };
+    const std::map<std::string, std::string> query = ParseForm(head.Query());
+    auto field = [&](const char* name) {
+      auto it = query.find(name);
+      return it == query.end() ? std::string() : it->second;
+    };
+    if (!UploadLinkValid(std::atoll(field("uid").c_str()), field("ticket"))) {
+      return page(403, kExpiredLink);
+    }
+    if (head.content_length > config_.max_upload_bytes + 64 * 1024) {
+      return page(413, "The picture is too large.");
+    }
+  }
+  if (head.method == "POST" && service_.Knows(head.Path()) &&
+      head.content_length > MessageBodyLimit(config_)) {
+    return EarlyAnswer{
+        .status = 200,
+        .content_type = kJson,
+        .body = Reply::Refuse("The request is larger than the server accepts.").Text()};
+  }
+  return std::nullopt;
+}
+
+void GameServer::SetPublicAddress(const std::string& bound_host) {
+  // Links in replies name the configured public address, never what a request's Host header
+  // claims; without one they name the address the server listens on.
+  std::string base = config_.public_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const std::string port = ":" + std::to_string(port_);
+  if (base.empty()) {
+    std::string host = bound_host == "0.0.0.0" || bound_host == "::" || bound_host.empty()
+                           ? "127.0.0.1"
+                           : bound_host;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    base = "http://" + host + port;
+  }
+  base_url_ = base;
+  // Game messages are answered only for the names the server is reached by: the public
+  // address's, the configured ones and, on a loopback or any address, the loopback names.
+  served_hosts_.clear();
+  const std::string authority = base.substr(base.find("://") + 3);
+  served_hosts_.insert(Lower(authority.substr(0, authority.find('/'))));
+  for (const std::string& name : config_.host_names) {
+    const bool has_port = name.find(':') != std::string::npos && name.back() != ']';
+    served_hosts_.insert(Lower(has_port ? name : name + port));
+  }
+  if (IsLoopback(bound_host) || bound_host == "0.0.0.0" || bound_host == "::" ||
+      bound_host == "localhost") {
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) served_hosts_.insert(name + port);
+  }
 }
 
 void GameServer::Routes() {
   for (const auto& [path, def] : service_.table()) {
+    // Read through the content reader: the library would refuse a form body over 8 KB itself.
+    // Its size was checked before it was read (CheckHead).
     http_->Post(path, [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& content) {
       std::string body;
-      const size_t limit = config_.max_param_bytes * 3 + 64 * 1024;  // room for %-escapes
-      bool complete = content([&](const char* data, size_t size) {
+      content([&](const char* data, size_t size) {
         body.append(data, size);
-        return body.size() <= limit;
+        return true;
       });
-      if (!complete) {
-        SendJson(res, Reply::Refuse("The request is larger than the server accepts.").Text());
-        return;
-      }
       HandleMessage(req, ParseForm(body), res);
     });
   }
@@ -280,10 +410,10 @@ void GameServer::Routes() {
   http_->Get("/page/privacy", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(PrivacyPage(), "text/html; charset=utf-8");
   });
-  http_->Get("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+  http_->Get(kUploadPath, [this](const httplib::Request& req, httplib::Response& res) {
     HandleUploadPage(req, res);
   });
-  http_->Post("/page/wechatUpload", [this](const httplib::Request& req, httplib::Response& res) {
+  http_->Post(kUploadPath, [this](const httplib::Request& req, httplib::Response& res) {
     HandleUpload(req, res);
   });
   if (admin_) {
@@ -342,10 +472,11 @@ void GameServer::HandleMessage(const httplib::Request& req,
   };
   in.param = field("param");
   in.device = field("device");
+  in.device_secret = field("deviceSecret");
   in.token = req.get_header_value("Token");
   in.app_version = req.get_header_value("appVersion");
   in.lang = LangOfCode(req.get_header_value("languageCode"));
-  in.base_url = BaseUrl(req);
+  in.base_url = base_url_;
   MessageService::Outcome outcome = service_.Handle(in);
   SendJson(res, outcome.body);
   log(outcome.uid, std::to_string(outcome.code));
@@ -380,15 +511,19 @@ void GameServer::HandleUploadedPicture(const httplib::Request& req, httplib::Res
   res.set_content(s.Blob(1), s.Text(0).c_str());
 }
 
+bool GameServer::UploadLinkValid(int64_t uid, const std::string& ticket) {
+  std::optional<Player> player = uid > 0 ? Player::Load(db_.Reader(), uid) : std::nullopt;
+  return player && ConstantTimeEqual(UploadTicket(db_.Reader(), *player), ticket);
+}
+
 void GameServer::HandleUploadPage(const httplib::Request& req, httplib::Response& res) {
   const std::string uid_text = req.get_param_value("uid");
   const std::string ticket = req.get_param_value("ticket");
   int64_t uid = std::atoll(uid_text.c_str());
   std::optional<Player> player = uid > 0 ? Player::Load(db_.Reader(), uid) : std::nullopt;
-  if (!player || !ConstantTimeEqual(UploadTicket(db_.Reader(), *player), ticket)) {
+  if (!player || !UploadLinkValid(uid, ticket)) {
     res.status = 403;
-    res.set_content(MessagePage("This link has expired. Open it again from the game."),
-                    "text/html; charset=utf-8");
+    res.set_content(MessagePage(kExpiredLink), "text/html; charset=utf-8");
     return;
   }
   res.set_content(UploadPage(player->uid, ticket, !player->wechat_qr.empty()),
@@ -433,7 +568,7 @@ void GameServer::HandleUpload(const httplib::Request& req, httplib::Response& re
     player->Save(conn);
     stored = true;
   });
-  if (!stored) return refuse(403, "This link has expired. Open it again from the game.");
+  if (!stored) return refuse(403, kExpiredLink);
   res.set_content(MessagePage("Your WeChat QR code was saved. You can return to the game."),
                   "text/html; charset=utf-8");
 }

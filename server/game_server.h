@@ -4,8 +4,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "server/connection_front.h"
 #include "server/database.h"
 #include "server/fault_injector.h"
 #include "server/game_clock.h"
@@ -51,6 +54,8 @@ class GameServer {
   const std::string& admin_token() const { return admin_token_; }
   static std::string AdminTokenPath(const std::string& db_path);
   const ServerConfig& config() const { return config_; }
+  // The connections open now, by what they are doing.
+  ConnectionFront::Counts ConnectionCounts() const { return front_->Connections(); }
 
  private:
   void Routes();
@@ -59,9 +64,15 @@ class GameServer {
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
   void HandleUpload(const httplib::Request& req, httplib::Response& res);
+  // Whether a WeChat upload link (its player and ticket) still holds.
+  bool UploadLinkValid(int64_t uid, const std::string& ticket);
   void HandleUploadPage(const httplib::Request& req, httplib::Response& res);
   void HandleUploadedPicture(const httplib::Request& req, httplib::Response& res);
-  std::string BaseUrl(const httplib::Request& req) const;
+  void SetPublicAddress(const std::string& bound_host);
+  // Looks at a request before its body is read (see ConnectionFront).
+  std::optional<EarlyAnswer> CheckHead(const RequestHead& head);
+  static size_t MessageBodyLimit(const ServerConfig& config);
+  static size_t MaxBodyBytes(const ServerConfig& config);
   void WriteAdminToken() const;
 
   ServerConfig config_;
@@ -73,7 +84,10 @@ class GameServer {
   std::string admin_token_;
   std::string admin_token_path_;
   int port_ = 0;
+  std::string base_url_;                // scheme, host and port of links in replies
+  std::set<std::string> served_hosts_;  // Host headers game messages are answered for
   std::unique_ptr<TunedHttpServer> http_;
+  std::unique_ptr<ConnectionFront> front_;  // after http_: ends first, with its workers
   std::function<void(const std::string&, int)> observer_;
   std::mutex pictures_mutex_;
   std::map<std::string, std::string> pictures_;

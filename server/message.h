@@ -25,6 +25,7 @@ inline constexpr const char* kDailyWheelSpins = "wheel";
 inline constexpr const char* kDailyShopVideos = "shopVideos";
 inline constexpr const char* kDailyContinueVideos = "continueVideo";
 inline constexpr const char* kDailyLifeVideos = "lifeVideo";
+inline constexpr const char* kDailyInvitesAccepted = "invitesAccepted";
 
 struct Reply {
   int code = kCodeOk;
@@ -45,12 +46,13 @@ struct Reply {
 // One decoded request as the rules see it.
 struct Incoming {
   std::string path;
-  std::string param;         // the form field "param", still encrypted
-  std::string device;        // the plain form field "device" of "/comm/appstart"
-  std::string token;         // header "Token"
-  std::string app_version;   // header "appVersion"
-  std::string base_url;      // scheme and host the client reached us at, for links in replies
-  Lang lang = kDefaultLang;  // header "languageCode": the language of the reply's texts
+  std::string param;          // the form field "param", still encrypted
+  std::string device;         // the plain form field "device" of "/comm/appstart"
+  std::string device_secret;  // its form field "deviceSecret": what binds the device's account
+  std::string token;          // header "Token"
+  std::string app_version;    // header "appVersion"
+  std::string base_url;       // scheme and host the client reached us at, for links in replies
+  Lang lang = kDefaultLang;   // header "languageCode": the language of the reply's texts
 };
 
 struct Ctx {

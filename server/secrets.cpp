@@ -66,4 +66,8 @@ std::string HmacSha256Hex(std::string_view key, std::string_view message) {
   return ToHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
+std::string LoginProof(std::string_view secret, std::string_view account_id) {
+  return HmacSha256Hex(secret, "facebook-login|" + std::string(account_id));
+}
+
 }  // namespace tb::server

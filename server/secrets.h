@@ -22,6 +22,9 @@ std::string HashToken(std::string_view token);
 bool TokenMatches(const std::string& stored_hash, std::string_view token);
 
 std::string HmacSha256Hex(std::string_view key, std::string_view message);
+// The token the login service issues for an account id (what "/comm/login" carries as
+// "tpToken"): lowercase hex HMAC-SHA256 under the login secret of "facebook-login|" + id.
+std::string LoginProof(std::string_view secret, std::string_view account_id);
 // Compares in time that depends only on the lengths.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 

@@ -149,10 +149,20 @@ void Check(ServerConfig& c) {
     }
   }
 
+  if (c.invites_per_inviter_per_day < 0 || c.invites_per_device < 0) {
+    throw ConfigError("settings.invite.perInviterPerDay and perDevice must not be negative");
+  }
   Positive(c.heart_capacity, "settings.lives.heartContainer");
   Positive(c.recover_seconds, "settings.lives.recoverTime");
   Positive(c.http_threads, "settings.httpThreads");
   Positive(c.keep_alive_seconds, "settings.keepAliveSeconds");
+  Positive(c.header_seconds, "settings.headerSeconds");
+  Positive(c.body_seconds, "settings.bodySeconds");
+  Positive(c.max_connections_per_address, "settings.maxConnectionsPerAddress");
+  if (c.max_header_bytes < 1024 || c.max_header_lines < 8) {
+    throw ConfigError(
+        "settings.maxHeaderBytes must be at least 1024 and maxHeaderLines at least 8");
+  }
   if (c.http_max_threads < c.http_threads) {
     throw ConfigError("settings.httpMaxThreads must not be below settings.httpThreads");
   }
@@ -160,6 +170,14 @@ void Check(ServerConfig& c) {
     throw ConfigError("settings.aesKey must be 16, 24 or 32 characters");
   }
   if (c.store_secret.empty()) throw ConfigError("settings.storeSecret must not be empty");
+  if (c.login_secret.empty()) throw ConfigError("settings.loginSecret must not be empty");
+  if (c.log_limit_bytes < 1024 * 1024) {
+    throw ConfigError("settings.logLimitBytes must be at least 1048576");
+  }
+  if (!c.public_url.empty() && c.public_url.rfind("http://", 0) != 0 &&
+      c.public_url.rfind("https://", 0) != 0) {
+    throw ConfigError("settings.publicUrl must begin with http:// or https://");
+  }
 }
 
 const json::Table<RootPart>& RootPart::Fields() {
@@ -168,11 +186,19 @@ const json::Table<RootPart>& RootPart::Fields() {
   static const json::Table<V> table = {
       Into<V>("host", &C::host),
       Into<V>("port", &C::port),
+      Into<V>("publicUrl", &C::public_url),
+      Into<V>("hostNames", &C::host_names),
       Into<V>("httpThreads", &C::http_threads),
       Into<V>("httpMaxThreads", &C::http_max_threads),
       Into<V>("keepAliveSeconds", &C::keep_alive_seconds),
+      Into<V>("headerSeconds", &C::header_seconds),
+      Into<V>("bodySeconds", &C::body_seconds),
+      SizeInto<V>("maxHeaderBytes", &C::max_header_bytes),
+      SizeInto<V>("maxHeaderLines", &C::max_header_lines),
+      Into<V>("maxConnectionsPerAddress", &C::max_connections_per_address),
       Into<V>("aesKey", &C::aes_key),
       Into<V>("storeSecret", &C::store_secret),
+      Into<V>("loginSecret", &C::login_secret),
       SizeInto<V>("maxParamBytes", &C::max_param_bytes),
       SizeInto<V>("maxDeviceBytes", &C::max_device_bytes),
       Into<V>("dayOffsetSeconds", &C::day_offset_seconds),
@@ -193,6 +219,7 @@ const json::Table<RootPart>& RootPart::Fields() {
       Part<V, ContactPart>("contact"),
       Into<V>("activities", &C::activities),
       SizeInto<V>("maxUploadBytes", &C::max_upload_bytes),
+      SizeInto<V>("logLimitBytes", &C::log_limit_bytes),
   };
   return table;
 }
@@ -274,10 +301,14 @@ const json::Table<ExchangePart>& ExchangePart::Fields() {
 const json::Table<InvitePart>& InvitePart::Fields() {
   using V = InvitePart;
   using C = ServerConfig;
-  static const json::Table<V> table = {
-      Into<V>("enabled", &C::invite_enabled),       Into<V>("inviterReward", &C::inviter_reward),
-      Into<V>("inviteeReward", &C::invitee_reward), Into<V>("shareTitle", &C::share_title),
-      Into<V>("shareUrl", &C::share_url),           Into<V>("shareContent", &C::share_content)};
+  static const json::Table<V> table = {Into<V>("enabled", &C::invite_enabled),
+                                       Into<V>("inviterReward", &C::inviter_reward),
+                                       Into<V>("inviteeReward", &C::invitee_reward),
+                                       Into<V>("shareTitle", &C::share_title),
+                                       Into<V>("shareUrl", &C::share_url),
+                                       Into<V>("shareContent", &C::share_content),
+                                       Into<V>("perInviterPerDay", &C::invites_per_inviter_per_day),
+                                       Into<V>("perDevice", &C::invites_per_device)};
   return table;
 }
 

@@ -188,11 +188,23 @@ struct Activity {
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 18450;
+  // The address links in replies name ("https://game.example.com"); empty: the listening address.
+  std::string public_url;
+  // More Host names game messages are answered for ("10.0.2.2:18450"; a name without a port
+  // gets the listening port).
+  std::vector<std::string> host_names;
   int http_threads = 64;        // threads kept ready for connections
   int http_max_threads = 1024;  // more are started while connections wait, up to this many
   int keep_alive_seconds = 5;   // an idle kept-alive connection is closed after this long
+  // What one connection may take while it sends a request (see server/README.md).
+  int header_seconds = 10;
+  int body_seconds = 20;
+  size_t max_header_bytes = 16 * 1024;
+  size_t max_header_lines = 100;
+  int max_connections_per_address = 64;
   std::string aes_key;
   std::string store_secret;
+  std::string login_secret;  // what the login service signs its account tokens with
   size_t max_param_bytes = 64 * 1024;
   size_t max_device_bytes = 4096;
   int64_t day_offset_seconds = 0;  // shifts the day boundary away from midnight UTC
@@ -243,6 +255,8 @@ struct ServerConfig {
   bool invite_enabled = true;
   int inviter_reward = 10;
   int invitee_reward = 5;
+  int invites_per_inviter_per_day = 5;  // codes of one player accepted in one day
+  int invites_per_device = 1;           // codes accepted by the players of one device, ever
   Text share_title, share_content;
   std::string share_url;
 
@@ -252,6 +266,8 @@ struct ServerConfig {
   std::vector<Activity> activities;
 
   size_t max_upload_bytes = 1024 * 1024;
+  // The write-ahead log stays below this size under any load (see Database).
+  size_t log_limit_bytes = 64 * 1024 * 1024;
 
   // Reads a settings file; values it does not name keep the defaults above.
   static ServerConfig Load(const std::string& path);

@@ -13,6 +13,8 @@ namespace tb::server {
 namespace {
 
 constexpr size_t kMaxOrderIdBytes = 128;
+// How far ahead of this server's clock a store's clock may be.
+constexpr int64_t kReceiptClockSlack = 86400;
 
 std::string VideoKey(int type) { return "shopVideo:" + std::to_string(type); }
 
@@ -124,11 +126,24 @@ Reply ShopReward(Ctx& ctx) {
 }
 
 // The receipt payload the purchase stand-in signs (see server/README.md): a JSON text with
-// "orderId", "productId", "purchaseTime" and "signature", the lowercase hex HMAC-SHA256 under the
-// store secret of orderId + "|" + productId + "|" + purchaseTime.
+// "orderId", "productId", "purchaseTime", "accountId" (the player it was bought for) and
+// "signature", the lowercase hex HMAC-SHA256 under the store secret of
+// orderId + "|" + productId + "|" + purchaseTime + "|" + accountId.
 struct Receipt {
-  std::string order_id, product_id, purchase_time, signature;
+  std::string order_id, product_id, purchase_time, account_id, signature;
+  int64_t purchase_ms = 0;
 };
+
+// A number given as an integer or as a text of digits, in decimal.
+std::optional<std::string> Digits(const rapidjson::Value& doc, const char* name) {
+  if (auto number = BodyInt(doc, name)) return std::to_string(*number);
+  auto digits = BodyText(doc, name);
+  if (digits && !digits->empty() && digits->size() <= 18 &&
+      digits->find_first_not_of("0123456789") == std::string::npos) {
+    return digits;
+  }
+  return std::nullopt;
+}
 
 std::optional<Receipt> ReadReceipt(const std::string& text) {
   rapidjson::Document doc;
@@ -140,15 +155,12 @@ std::optional<Receipt> ReadReceipt(const std::string& text) {
   if (!order || !product || !signature || order->empty() || order->size() > kMaxOrderIdBytes) {
     return std::nullopt;
   }
-  if (auto number = BodyInt(doc, "purchaseTime")) {
-    r.purchase_time = std::to_string(*number);
-  } else if (auto digits = BodyText(doc, "purchaseTime");
-             digits && !digits->empty() && digits->size() <= 20 &&
-             digits->find_first_not_of("0123456789") == std::string::npos) {
-    r.purchase_time = *digits;
-  } else {
-    return std::nullopt;
-  }
+  std::optional<std::string> time = Digits(doc, "purchaseTime");
+  std::optional<std::string> account = Digits(doc, "accountId");
+  if (!time || !account) return std::nullopt;
+  r.purchase_time = *time;
+  r.purchase_ms = std::stoll(*time);
+  r.account_id = *account;
   r.order_id = *order;
   r.product_id = *product;
   r.signature = *signature;
@@ -160,11 +172,19 @@ Reply Pay(Ctx& ctx) {
   std::optional<Receipt> receipt = ReadReceipt(BodyText(ctx.body, "orderDetail").value_or(""));
   if (!receipt)
     return Reply::Refuse(Say(ctx, "无法读取购买凭据。", "The purchase receipt is not readable."));
-  std::string expected =
-      HmacSha256Hex(ctx.config.store_secret,
-                    receipt->order_id + "|" + receipt->product_id + "|" + receipt->purchase_time);
+  std::string expected = HmacSha256Hex(ctx.config.store_secret,
+                                       receipt->order_id + "|" + receipt->product_id + "|" +
+                                           receipt->purchase_time + "|" + receipt->account_id);
   if (!ConstantTimeEqual(expected, receipt->signature)) {
     return Reply::Refuse(Say(ctx, "购买凭据无效。", "The purchase receipt is not valid."));
+  }
+  if (receipt->account_id != std::to_string(p.uid)) {
+    return Reply::Refuse(
+        Say(ctx, "这笔购买属于另一位玩家。", "This purchase was made for another player."));
+  }
+  // Bought at a real moment: not before the epoch, not later than a day ahead of this clock.
+  if (receipt->purchase_ms <= 0 || receipt->purchase_ms > (ctx.now + kReceiptClockSlack) * 1000) {
+    return Reply::Refuse(Say(ctx, "购买时间无效。", "The purchase time is not valid."));
   }
   auto product =
       std::find_if(ctx.config.store_products.begin(), ctx.config.store_products.end(),

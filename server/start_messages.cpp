@@ -12,6 +12,10 @@
 namespace tb::server {
 namespace {
 
+// A secret the client drew itself: enough to be unguessable, bounded like every other field.
+constexpr size_t kMinDeviceSecretBytes = 16;
+constexpr size_t kMaxDeviceSecretBytes = 256;
+
 // Dotted version numbers compared part by part; a missing part counts as 0 and a text that is
 // not a version counts as 0.0.0, which any minimum refuses.
 std::vector<int64_t> VersionParts(const std::string& text) {
@@ -50,13 +54,27 @@ Reply AppStart(Ctx& ctx) {
   if (ctx.in.device.size() > ctx.config.max_device_bytes) {
     return Reply::Refuse("The device description is too long.");
   }
-  const std::string device_key = ToHex(HashToken(ctx.in.device));
+  const std::string& secret = ctx.in.device_secret;
+  if (secret.size() < kMinDeviceSecretBytes || secret.size() > kMaxDeviceSecretBytes) {
+    return Reply::Refuse("The start request has no valid device secret.");
+  }
+  // The device's account is the one its secret was first seen with; the description alone
+  // claims nothing (another device may describe itself the same way).
+  const std::string device_key = "s:" + ToHex(HashToken(secret));
   const std::string token = NewToken();
 
   std::optional<Player> player;
   {
     Stmt s = ctx.conn.Prepare("SELECT uid FROM devices WHERE device_key = ?");
     s.Bind(1, device_key);
+    if (s.Step()) player = Player::Load(ctx.conn, s.Int(0));
+  }
+  if (!player) {
+    // A device known by its description alone, from before secrets, is bound to the first
+    // secret that comes with that description.
+    Stmt s =
+        ctx.conn.Prepare("UPDATE devices SET device_key = ? WHERE device_key = ? RETURNING uid");
+    s.Bind(1, device_key).Bind(2, ToHex(HashToken(ctx.in.device)));
     if (s.Step()) player = Player::Load(ctx.conn, s.Int(0));
   }
   const bool is_new = !player;

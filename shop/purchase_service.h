@@ -129,6 +129,9 @@ class PurchaseService {
 // before the purchase controller starts. Lives in the running world.
 struct PurchaseServiceBridge {
   std::function<std::unique_ptr<PurchaseService>()> create;
+  // The player purchases are made for: the store signs it into each receipt (as a real store
+  // keeps the account id it is handed with a purchase), so a receipt credits only that player.
+  std::string account_id;
   // For crash tests only: the purchase step at which the game stops itself (SIGSTOP) so that a
   // test can kill it there. Empty in every shipped configuration.
   std::string halt_at;

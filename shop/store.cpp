@@ -202,6 +202,9 @@ void Store::BuyProductID(const std::string& id) {
     if (product && product->available_to_purchase) {
       LogInfo("Purchasing product asychronously: '" + product->id + "'");
       asked_products_.insert(id);
+      // The receipt is bound to the player it is bought for.
+      const auto& player = UserData::userinfo();
+      PurchaseServiceBridge::Current().account_id = player ? std::to_string(player->uid) : "";
       store_controller->InitiatePurchase(id);
     } else {
       LogInfo(

@@ -63,10 +63,12 @@ TEST_P(ExchangeAgainstServer, EachWayHoldsTheVouchersBarsAndTheHistoryShowsItUnd
   hub_->SendAppStartEventToServer();
   ASSERT_TRUE(
       Until([this] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
-  InstallFacebookLoginStandIn(world_, Config({{"facebook_login_result", "success"},
-                                              {"facebook_login_id", "fb-exchange"},
-                                              {"facebook_login_name", "Ann Tester"},
-                                              {"facebook_login_picture", ""}}));
+  InstallFacebookLoginStandIn(
+      world_, Config({{"facebook_login_result", "success"},
+                      {"facebook_login_id", "fb-exchange"},
+                      {"facebook_login_name", "Ann Tester"},
+                      {"facebook_login_picture", ""},
+                      {"facebook_login_secret", running_.server().config().login_secret}}));
   FBManager::Instance()->FacebookLogin();
   ASSERT_TRUE(Until([] { return LoginGate::LoggedIn(); }));
   ASSERT_EQ(UserData::userinfo()->balance, kStartBars);

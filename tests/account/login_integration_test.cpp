@@ -35,8 +35,13 @@ class LoginAgainstServer : public OverHttpTest {
                            const std::string& token, const std::string& device = "") {
     httplib::Client client("127.0.0.1", port_);
     httplib::Params form;
-    if (!device.empty()) form.emplace("device", device);
-    form.emplace("param", AESEncryption::Encrypt(kKey, body));
+    if (!device.empty()) {
+      form.emplace("device", device);
+      form.emplace("deviceSecret", server::testing::DeviceSecretOf(device));
+    }
+    const std::string signed_body =
+        server::testing::SignedLogin(path, body, running_.server().config().login_secret);
+    form.emplace("param", AESEncryption::Encrypt(kKey, signed_body));
     auto res = client.Post(path, {{"Token", token}, {"appVersion", "0.1.0"}}, form);
     rapidjson::Document doc;
     doc.Parse(res ? res->body.c_str() : "{}");
@@ -54,12 +59,14 @@ class LoginAgainstServer : public OverHttpTest {
     InstallFacebookLoginStandIn(world_, Config({{"facebook_login_result", "success"},
                                                 {"facebook_login_id", tpid},
                                                 {"facebook_login_name", "Ann Tester"},
-                                                {"facebook_login_picture", ""}}));
+                                                {"facebook_login_picture", ""},
+                                                {"facebook_login_secret", LoginSecret()}}));
     FBManager::Instance()->FacebookLogin();
     ASSERT_TRUE(UntilOnWallClock(
         [this] { return hub_->LogInState == CommunicateState::Passed && LoginGate::LoggedIn(); },
         20));
   }
+  std::string LoginSecret() { return running_.server().config().login_secret; }
   void ReadRecordAgain() {
     hub_->GetUserInfo();
     ASSERT_TRUE(

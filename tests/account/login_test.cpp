@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "sdk/facebook_login_stand_in.h"
 #include "sdk/facebook_sign_in_sheet.h"
+#include "server/secrets.h"
 #include "tests/net/hub_fixture.h"
 
 namespace tb::testing {
@@ -33,11 +34,12 @@ class LoginTest : public HubTest {
 
   // The stand-in as the configuration names it; before the manager is first asked for.
   FBManager& Manager(const std::string& result = "ask") {
-    InstallFacebookLoginStandIn(
-        world_, Config({{"facebook_login_result", result},
-                        {"facebook_login_id", "fb-42"},
-                        {"facebook_login_name", "Ann \"the\" Tester"},
-                        {"facebook_login_picture", "http://game.test/img/ann.png"}}));
+    InstallFacebookLoginStandIn(world_,
+                                Config({{"facebook_login_result", result},
+                                        {"facebook_login_id", "fb-42"},
+                                        {"facebook_login_name", "Ann \"the\" Tester"},
+                                        {"facebook_login_picture", "http://game.test/img/ann.png"},
+                                        {"facebook_login_secret", "login-test-secret"}}));
     FBManager* manager = FBManager::Instance();
     manager->facebookbutton = button_;
     Frame();
@@ -69,8 +71,15 @@ TEST_F(LoginTest, SignInOnTheSheetSendsTheProfileAndSwitchesToTheReturnedRecordA
   EXPECT_EQ(KeysOf(body),
             (std::vector<std::pair<std::string, char>>{{"userInfo", 'o'}, {"languageCode", 'n'}}));
   EXPECT_EQ(KeysOf(body["userInfo"]),
-            (std::vector<std::pair<std::string, char>>{
-                {"uid", 'n'}, {"tpid", 's'}, {"tpname", 's'}, {"tpIcon", 's'}, {"tptype", 's'}}));
+            (std::vector<std::pair<std::string, char>>{{"uid", 'n'},
+                                                       {"tpid", 's'},
+                                                       {"tpname", 's'},
+                                                       {"tpIcon", 's'},
+                                                       {"tptype", 's'},
+                                                       {"tpToken", 's'}}));
+  EXPECT_EQ(body["userInfo"]["tpToken"].GetString(),
+            server::LoginProof("login-test-secret", "fb-42"))
+      << "the login service's token for the account, signed with its secret";
   EXPECT_EQ(body["userInfo"]["uid"].GetInt(), 77);
   EXPECT_STREQ(body["userInfo"]["tpid"].GetString(), "fb-42");
   EXPECT_STREQ(body["userInfo"]["tpname"].GetString(), "Ann \"the\" Tester");

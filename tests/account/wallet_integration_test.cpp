@@ -93,10 +93,12 @@ class WalletAgainstServer : public OverHttpTest {
     hub_->SendAppStartEventToServer();
     EXPECT_TRUE(UntilOnWallClock(
         [this] { return hub_->SendAppStartEventToServerState == CommunicateState::Passed; }));
-    InstallFacebookLoginStandIn(world_, Config({{"facebook_login_result", "success"},
-                                                {"facebook_login_id", "fb-wallet"},
-                                                {"facebook_login_name", "Ann Tester"},
-                                                {"facebook_login_picture", ""}}));
+    InstallFacebookLoginStandIn(
+        world_, Config({{"facebook_login_result", "success"},
+                        {"facebook_login_id", "fb-wallet"},
+                        {"facebook_login_name", "Ann Tester"},
+                        {"facebook_login_picture", ""},
+                        {"facebook_login_secret", running_.server().config().login_secret}}));
     FBManager::Instance()->FacebookLogin();
     EXPECT_TRUE(UntilOnWallClock(
         [this] { return hub_->LogInState == CommunicateState::Passed && LoginGate::LoggedIn(); },
@@ -167,7 +169,9 @@ TEST_F(WalletAgainstServer, ExchangesGoFromReviewToDoneOrFailedAndAFailureGivesT
 TEST_F(WalletAgainstServer, AFriendsCodeIsAcceptedOnceAndTheOwnCodeIsCopied) {
   // The friend, on another phone.
   httplib::Client client("127.0.0.1", port_);
-  httplib::Params form{{"device", "friends-phone"}, {"param", AESEncryption::Encrypt(kKey, "{}")}};
+  httplib::Params form{{"device", "friends-phone"},
+                       {"deviceSecret", server::testing::DeviceSecretOf("friends-phone")},
+                       {"param", AESEncryption::Encrypt(kKey, "{}")}};
   auto res = client.Post("/comm/appstart", {{"appVersion", "0.1.0"}}, form);
   ASSERT_TRUE(res);
   rapidjson::Document start;

@@ -84,6 +84,7 @@ struct World {
     start.path = "/comm/appstart";
     start.param = tb::AESEncryption::Encrypt(config.aes_key, "{}");
     start.device = "fuzz-device";
+    start.device_secret = "fuzz-device-secret-0123456789";
     start.app_version = "9.9.9";
     rapidjson::Document reply;
     std::string body = service->Handle(start).body;
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   in.token = world.token;
   in.device = "fuzz-device";
+  in.device_secret = "fuzz-device-secret-0123456789";
   in.app_version = "9.9.9";
   in.base_url = "http://127.0.0.1:1";
   tb::server::MessageService::Outcome outcome = world.service->Handle(in);

@@ -170,13 +170,18 @@ TEST_F(Hub, AppStartRefusedOffersALoginAgain) {
   EXPECT_EQ(SentTo("/comm/appstart"), 2u);
 }
 
-TEST_F(Hub, AppStartSendsTheDeviceFieldBeforeParam) {
+TEST_F(Hub, AppStartSendsTheDeviceFieldAndItsSecretBeforeParam) {
   UserData::AndroidDeviceInfo() = R"({"model":"desk"})";
   hub().SendAppStartEventToServer();
-  const HttpFields& form = http().last().form;
-  ASSERT_EQ(form.size(), 2u);
+  const HttpFields form = http().last().form;
+  ASSERT_EQ(form.size(), 3u);
   EXPECT_EQ(form[0], (std::pair<std::string, std::string>{"device", R"({"model":"desk"})"}));
-  EXPECT_EQ(form[1].first, "param");
+  EXPECT_EQ(form[1].first, "deviceSecret");
+  EXPECT_GE(form[1].second.size(), 16u);
+  EXPECT_EQ(form[2].first, "param");
+  // The secret is drawn once and kept: the next start sends the same one.
+  hub().SendAppStartEventToServer();
+  EXPECT_EQ(http().last().form[1], form[1]);
 }
 
 TEST_F(Hub, RefusedSignViewKeepsTheCalendarButPasses) {

@@ -411,7 +411,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::privacyPolicyName(), "P");
        }},
       {"login",
-       [](Hub& h) { h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a"); },
+       [](Hub& h) { h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a", "proof-of-fb1"); },
        "/comm/login",
        {{"userInfo", 'o'}, {"languageCode", 'n'}},
        true,
@@ -430,8 +430,10 @@ const std::vector<MessageCase>& Cases() {
        [](const rapidjson::Value& b) {
          const auto keys = HubTest::KeysOf(b["userInfo"]);
          const std::vector<std::pair<std::string, char>> expected = {
-             {"uid", 'n'}, {"tpid", 's'}, {"tpname", 's'}, {"tpIcon", 's'}, {"tptype", 's'}};
+             {"uid", 'n'},    {"tpid", 's'},   {"tpname", 's'},
+             {"tpIcon", 's'}, {"tptype", 's'}, {"tpToken", 's'}};
          EXPECT_EQ(keys, expected);
+         EXPECT_STREQ(b["userInfo"]["tpToken"].GetString(), "proof-of-fb1");
          EXPECT_STREQ(b["userInfo"]["tptype"].GetString(), "1");
          EXPECT_STREQ(b["userInfo"]["tpIcon"].GetString(), "https://pic.test/a");
        }},

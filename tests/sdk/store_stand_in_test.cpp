@@ -12,20 +12,21 @@
 namespace tb {
 namespace {
 
-TEST(StoreStandIn, ThePayloadIsTheServersFormSignedWithTheStoreSecret) {
-  const std::string payload =
-      StoreStandIn::SignedPayload("s3cret", "DEV.1", "com.quillbox.tilebloom_1.99", 1766455000000);
+TEST(StoreStandIn, ThePayloadIsTheServersFormSignedWithTheStoreSecretForItsPlayer) {
+  const std::string payload = StoreStandIn::SignedPayload(
+      "s3cret", "DEV.1", "com.quillbox.tilebloom_1.99", 1766455000000, "42");
   rapidjson::Document doc;
   doc.Parse(payload.c_str());
   ASSERT_TRUE(doc.IsObject()) << payload;
   EXPECT_STREQ(doc["orderId"].GetString(), "DEV.1");
   EXPECT_STREQ(doc["productId"].GetString(), "com.quillbox.tilebloom_1.99");
   EXPECT_EQ(doc["purchaseTime"].GetInt64(), 1766455000000);
+  EXPECT_STREQ(doc["accountId"].GetString(), "42");
   EXPECT_EQ(doc["signature"].GetString(),
-            server::HmacSha256Hex("s3cret", "DEV.1|com.quillbox.tilebloom_1.99|1766455000000"));
+            server::HmacSha256Hex("s3cret", "DEV.1|com.quillbox.tilebloom_1.99|1766455000000|42"));
   // Another secret signs differently: the server tells a forged receipt.
   EXPECT_NE(payload, StoreStandIn::SignedPayload("other", "DEV.1", "com.quillbox.tilebloom_1.99",
-                                                 1766455000000));
+                                                 1766455000000, "42"));
 }
 
 TEST(StoreStandIn, OptionsComeFromTheConfigurationAndBadValuesNameTheirKey) {

@@ -140,7 +140,8 @@ TEST(Database, WritesAreAnsweredWhileACheckpointWaitsForTheDisk) {
   GatedVfs vfs;
   constexpr int kWrites = 3000;  // each a few pages: well past any checkpoint threshold
   {
-    Database db(dir + "/server.sqlite");
+    // Within the log's limit (past it the writer starts the log over and waits for that).
+    Database db(dir + "/server.sqlite", 256 * 1024 * 1024);
     db.Write([](Conn& conn) { conn.Exec("CREATE TABLE filler(id INTEGER PRIMARY KEY, b BLOB)"); });
     vfs.SetShut(true);
     auto writes = std::async(std::launch::async, [&] {

@@ -60,7 +60,10 @@ Call PostTo(int port, const std::string& path, const std::string& body, const st
             const std::string& device = "") {
   httplib::Client client("127.0.0.1", port);
   httplib::Params form;
-  if (!device.empty()) form.emplace("device", device);
+  if (!device.empty()) {
+    form.emplace("device", device);
+    form.emplace("deviceSecret", DeviceSecretOf(device));
+  }
   form.emplace("param", Encrypt(body));
   Call call;
   auto res = client.Post(path.c_str(), {{"Token", token}, {"appVersion", "0.1.0"}}, form);

@@ -58,7 +58,10 @@ class HubAgainstServer : public OverHttpTest {
     auto post = [&](const char* path, const std::string& body, const std::string& token,
                     const std::string& device) {
       httplib::Params form;
-      if (!device.empty()) form.emplace("device", device);
+      if (!device.empty()) {
+        form.emplace("device", device);
+        form.emplace("deviceSecret", server::testing::DeviceSecretOf(device));
+      }
       form.emplace("param", AESEncryption::Encrypt(kKey, body));
       auto res = client.Post(path, {{"Token", token}, {"appVersion", "0.1.0"}}, form);
       rapidjson::Document doc;
@@ -91,12 +94,11 @@ TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {
     std::function<bool()> done;
   };
   const std::string order = "GPA.hub-1", product = "com.quillbox.tilebloom_1.99";
-  const std::string time = "1766455000000";
-  const std::string payload =
-      "{\"orderId\":\"" + order + "\",\"productId\":\"" + product + "\",\"purchaseTime\":" + time +
-      ",\"signature\":\"" +
-      server::HmacSha256Hex("tilebloom-dev-store-secret", order + "|" + product + "|" + time) +
-      "\"}";
+  // Bought for the player the hub has become by then.
+  const auto payload = [&] {
+    return server::testing::SignedReceipt(order, product,
+                                          std::to_string(UserData::userinfo()->uid));
+  };
   const std::vector<Step> steps = {
       {"/comm/appstart", [&] { h.SendAppStartEventToServer(); },
        passed(h.SendAppStartEventToServerState)},
@@ -146,12 +148,16 @@ TEST_F(HubAgainstServer, AllMessagesAreAcceptedInANormalFlow) {
        passed(h.addlifeState)},
       {"/props/buyProp", [&] { h.SendBuyBoost(1, CommunicationCenter::uuid()); },
        passed(h.BuyBoostState)},
-      {"/appGameGoods/pay", [&] { h.SendPayInfo(CommunicationCenter::uuid(), payload); },
+      {"/appGameGoods/pay", [&] { h.SendPayInfo(CommunicationCenter::uuid(), payload()); },
        passed(h.PayInfoState)},
       {"/userCenter/MyWallet", [&] { h.SendWallet(); }, passed(h.WalletState)},
       {"/userCenter/cashLogHistory", [&] { h.SendUserWallet(); }, passed(h.UserWalletState)},
       {"/userCenter/exchangeView", [&] { h.SendWaysToConvert(); }, passed(h.WaysToConvertState)},
-      {"/comm/login", [&] { h.SendFaceBookLogIn("fb-hub", "Ann", "https://example.com/a.png"); },
+      {"/comm/login",
+       [&] {
+         h.SendFaceBookLogIn("fb-hub", "Ann", "https://example.com/a.png",
+                             server::LoginProof(running_.server().config().login_secret, "fb-hub"));
+       },
        passed(h.LogInState)},
       {"/userCenter/exchange",
        [&] { h.SendConvert("ann@example.com", 106, "g1", CommunicationCenter::uuid()); },

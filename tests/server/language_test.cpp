@@ -30,13 +30,9 @@ class LanguageTest : public ServerTest {
     SetPlayer(s, R"({"balance":10})");
     return Ask(s, "/userCenter/exchange", R"(,"receiveAccounts":"","cardId":106,"itemId":"g1")");
   }
-  std::string Receipt() {
+  std::string Receipt(const Session& s) {
     const std::string order = "GPA." + NewUuid(), product = "com.quillbox.tilebloom_0.99";
-    const std::string time = "1766455000000";
-    const std::string payload =
-        "{\"orderId\":\"" + order + "\",\"productId\":\"" + product +
-        "\",\"purchaseTime\":" + time + ",\"signature\":\"" +
-        HmacSha256Hex(config_.store_secret, order + "|" + product + "|" + time) + "\"}";
+    const std::string payload = SignedReceipt(order, product, Uid(s));
     rapidjson::StringBuffer quoted;
     rapidjson::Writer<rapidjson::StringBuffer> w(quoted);
     w.String(payload.c_str());
@@ -93,7 +89,7 @@ TEST_F(LanguageTest, EveryPlayersTextOfEveryMessageIsInTheHeadersLanguage) {
        "/msg", "你获得了" + bars + "根金条！", "You got " + bars + " gold bars!"},
       {"purchase",
        [&](const Session& s) {
-         return Ask(s, "/appGameGoods/pay", ",\"orderDetail\":" + Receipt());
+         return Ask(s, "/appGameGoods/pay", ",\"orderDetail\":" + Receipt(s));
        },
        "/msg", "购买成功！", "Successful purchase!"},
       {"exchange", [&](const Session& s) { return ExchangeGold(s); }, "/msg",

@@ -8,13 +8,6 @@
 namespace tb::server::testing {
 namespace {
 
-std::string Receipt(const std::string& order, const std::string& product, int64_t time,
-                    const std::string& secret = "tilebloom-dev-store-secret") {
-  std::string signature = HmacSha256Hex(secret, order + "|" + product + "|" + std::to_string(time));
-  return "{\"orderId\":\"" + order + "\",\"productId\":\"" + product +
-         "\",\"purchaseTime\":" + std::to_string(time) + ",\"signature\":\"" + signature + "\"}";
-}
-
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -70,8 +63,9 @@ TEST_F(FlowTest, EveryMessageIsAcceptedInANormalFlow) {
       {"/appGameGoods/pay",
        [&] {
          return "{" + uid() + ",\"orderDetail\":" +
-                Quoted(Receipt("GPA.1", "com.quillbox.tilebloom_1.99", 1766455000000)) + "," +
-                uuid() + "}";
+                Quoted(
+                    SignedReceipt("GPA.1", "com.quillbox.tilebloom_1.99", std::to_string(s.uid))) +
+                "," + uuid() + "}";
        }},
       {"/userCenter/MyWallet", [&] { return "{" + uid() + "}"; }},
       {"/userCenter/cashLogHistory", [&] { return "{" + uid() + ",\"languageCode\":0}"; }},

@@ -1,4 +1,5 @@
 // The pictures and pages that replies point to.
+#include "tests/server/raw_client.h"
 #include "tests/server/server_fixture.h"
 
 namespace tb::server::testing {
@@ -54,13 +55,15 @@ TEST_F(PagesTest, TheUploadPageStoresTheQrPictureForItsPlayerOnly) {
 
   const std::string ticket = page.substr(page.find("ticket=") + 7);
   const std::string picture = kPng + std::string(64, '\x01');
+  // As the page's form sends it: to the page's own address.
   auto upload = [&](const std::string& with_ticket, const std::string& bytes) {
     httplib::MultipartFormDataItems items = {
         {"uid", Uid(s), "", ""},
         {"ticket", with_ticket, "", ""},
         {"picture", bytes, "qr.png", "image/png"},
     };
-    auto res = client_->Post("/page/wechatUpload", items);
+    const std::string to = "/page/wechatUpload?uid=" + Uid(s) + "&ticket=" + with_ticket;
+    auto res = client_->Post(to.c_str(), items);
     return res ? res->status : -1;
   };
   EXPECT_EQ(upload(std::string(64, '0'), picture), 403);
@@ -79,6 +82,36 @@ TEST_F(PagesTest, TheUploadPageStoresTheQrPictureForItsPlayerOnly) {
   auto expired = client_->Get(page.c_str());
   ASSERT_TRUE(expired);
   EXPECT_EQ(expired->status, 403);
+}
+
+TEST_F(PagesTest, AnUploadIsRefusedFromItsHeadersBeforeItsBodyIsSent) {
+  Session s = Start();
+  Answer ways = Send(s, "/userCenter/exchangeView", "{\"uid\":" + Uid(s) + ",\"languageCode\":0}");
+  const std::string page = ways.data()["uploadwechat"].GetString();
+  const std::string valid = page.substr(page.find("/page/"));
+  struct Case {
+    const char* what;
+    std::string target;
+    size_t length;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"no ticket", "/page/wechatUpload", 1000, " 403 "},
+      {"a forged ticket", "/page/wechatUpload?uid=" + Uid(s) + "&ticket=" + std::string(64, '0'),
+       1000, " 403 "},
+      {"another player's number",
+       "/page/wechatUpload?uid=999&" + valid.substr(valid.find("ticket")), 1000, " 403 "},
+      {"a picture over the limit", valid, config_.max_upload_bytes + 64 * 1024 + 1, " 413 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(port_);
+    client.Send("POST " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                "multipart/form-data; boundary=x\r\nContent-Length: " + std::to_string(c.length) +
+                "\r\n\r\n");
+    // Nothing of the body is sent: the answer comes from the headers alone.
+    EXPECT_NE(client.ReadToClose().find(c.status), std::string::npos);
+  }
 }
 
 TEST_F(PagesTest, ThePrivacyPageIsServedWhereContactUsPointsTo) {

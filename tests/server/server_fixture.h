@@ -18,6 +18,7 @@
 
 #include "net/aes_encryption.h"
 #include "server/game_server.h"
+#include "server/secrets.h"
 #include "server/server_config.h"
 #include "tests/harness/temp_dir.h"
 
@@ -109,6 +110,43 @@ inline std::string Encrypt(const std::string& plain) {
   return AESEncryption::Encrypt("TbDev2026Key0001", plain);
 }
 
+// A store receipt's payload as the store stand-in signs it, bought at `time_ms` for the player
+// `account`.
+inline std::string SignedReceipt(const std::string& order, const std::string& product,
+                                 const std::string& account, int64_t time_ms = 1766455000000,
+                                 const std::string& secret = "tilebloom-dev-store-secret") {
+  const std::string time = std::to_string(time_ms);
+  return "{\"orderId\":\"" + order + "\",\"productId\":\"" + product +
+         "\",\"purchaseTime\":" + time + ",\"accountId\":\"" + account + "\",\"signature\":\"" +
+         HmacSha256Hex(secret, order + "|" + product + "|" + time + "|" + account) + "\"}";
+}
+
+// The secret the device named `device` keeps: each test device has its own.
+inline std::string DeviceSecretOf(const std::string& device) {
+  return "secret-of-" + device + "-0123456789abcdef";
+}
+
+// A "/comm/login" body carries the login service's token for its account, as the client's does;
+// one that already names a token (or is no login) is left as it is. A test that means to send a
+// login without a token sends it through PostParam.
+inline std::string SignedLogin(const std::string& path, const std::string& json_body,
+                               const std::string& login_secret) {
+  rapidjson::Document doc;
+  doc.Parse(json_body.c_str(), json_body.size());
+  if (path != "/comm/login" || !doc.IsObject() || !doc.HasMember("userInfo") ||
+      !doc["userInfo"].IsObject() || doc["userInfo"].HasMember("tpToken") ||
+      !doc["userInfo"].HasMember("tpid") || !doc["userInfo"]["tpid"].IsString()) {
+    return json_body;
+  }
+  const std::string proof = LoginProof(login_secret, doc["userInfo"]["tpid"].GetString());
+  doc["userInfo"].AddMember("tpToken", rapidjson::Value(proof.c_str(), doc.GetAllocator()),
+                            doc.GetAllocator());
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  doc.Accept(writer);
+  return buffer.GetString();
+}
+
 // A fresh request identifier per call.
 inline std::string NewUuid() {
   static std::atomic<int> next{1};
@@ -162,8 +200,11 @@ inline Answer ServerTest::Post(const std::string& path, const std::string& json_
                               {"languageCode", language_code_},
                               {"appVersion", app_version}};
   httplib::Params form;
-  if (!device.empty()) form.emplace("device", device);
-  form.emplace("param", Encrypt(json_body));
+  if (!device.empty()) {
+    form.emplace("device", device);
+    form.emplace("deviceSecret", DeviceSecretOf(device));
+  }
+  form.emplace("param", Encrypt(SignedLogin(path, json_body, config_.login_secret)));
   Answer a;
   auto res = client_->Post(path.c_str(), headers, form);
   if (!res) return a;

@@ -20,12 +20,9 @@ class ShopTest : public ServerTest {
                 "{\"uid\":" + Uid(s) + ",\"orderDetail\":" + quoted.GetString() + ",\"uuid\":\"" +
                     uuid + "\"}");
   }
-  static std::string Receipt(const std::string& order, const std::string& product,
-                             const std::string& secret = "tilebloom-dev-store-secret") {
-    const std::string time = "1766455000000";
-    return "{\"orderId\":\"" + order + "\",\"productId\":\"" + product +
-           "\",\"purchaseTime\":" + time + ",\"signature\":\"" +
-           HmacSha256Hex(secret, order + "|" + product + "|" + time) + "\"}";
+  std::string Receipt(const Session& buyer, const std::string& order, const std::string& product,
+                      const std::string& secret = "tilebloom-dev-store-secret") {
+    return SignedReceipt(order, product, Uid(buyer), 1766455000000, secret);
   }
   Answer AddLife(const Session& s, int type) {
     return Send(s, "/gameReward/RecoverTl",
@@ -69,7 +66,7 @@ TEST_F(ShopTest, BuyingABoostTakesItsPriceOnceAndAddsThePack) {
 TEST_F(ShopTest, APurchaseIsCreditedOnceAndAForgedOneNever) {
   Session s = Start();
   const int64_t coins = UserInfo(s).UserInt("coin");
-  const std::string receipt = Receipt("GPA.3301", "com.quillbox.tilebloom_1.99");
+  const std::string receipt = Receipt(s, "GPA.3301", "com.quillbox.tilebloom_1.99");
   const std::string uuid = NewUuid();
   Answer paid = Pay(s, receipt, uuid);
   ASSERT_EQ(paid.code, 1) << paid.body;
@@ -80,15 +77,16 @@ TEST_F(ShopTest, APurchaseIsCreditedOnceAndAForgedOneNever) {
   EXPECT_EQ(Pay(s, receipt, uuid).code, 1) << "the same request repeated gets its first answer";
   EXPECT_EQ(Pay(s, receipt, NewUuid()).code, 2) << "a payload sent again is already credited";
   Session other = Start("other-device");
-  EXPECT_EQ(Pay(other, receipt, NewUuid()).code, 2);
+  EXPECT_EQ(Pay(other, receipt, NewUuid()).code, 0) << "a receipt is its player's alone";
   EXPECT_EQ(UserInfo(s).UserInt("coin"), coins + 1500);
 
   std::string tampered = receipt;
   tampered.replace(tampered.find("1.99"), 4, "4.99");
   const std::vector<std::pair<const char*, std::string>> forged = {
       {"another product under the same signature", tampered},
-      {"signed with another secret", Receipt("GPA.3302", "com.quillbox.tilebloom_1.99", "guess")},
-      {"an unknown product", Receipt("GPA.3303", "com.example.other")},
+      {"signed with another secret",
+       Receipt(s, "GPA.3302", "com.quillbox.tilebloom_1.99", "guess")},
+      {"an unknown product", Receipt(s, "GPA.3303", "com.example.other")},
       {"not JSON", "GPA.3304"},
       {"no signature",
        R"({"orderId":"GPA.3305","productId":"com.quillbox.tilebloom_1.99","purchaseTime":1})"},
@@ -97,6 +95,42 @@ TEST_F(ShopTest, APurchaseIsCreditedOnceAndAForgedOneNever) {
     EXPECT_EQ(Pay(s, payload, NewUuid()).code, 0) << what;
   }
   EXPECT_EQ(UserInfo(s).UserInt("coin"), coins + 1500);
+}
+
+TEST_F(ShopTest, AReceiptCreditsOnlyThePlayerItWasBoughtForAtARealMoment) {
+  Session buyer = Start("buyer-device");
+  Session thief = Start("thief-device");
+  const std::string product = "com.quillbox.tilebloom_1.99";
+  const int64_t now_ms = server().clock().Now() * 1000;
+  struct Case {
+    const char* what;
+    std::string payload;
+    int code;
+  };
+  const Case cases[] = {
+      {"the buyer's receipt, redeemed by another player first",
+       SignedReceipt("GPA.4401", product, Uid(buyer)), 0},
+      {"a negative purchase time", SignedReceipt("GPA.4402", product, Uid(thief), -1), 0},
+      {"a purchase time of zero", SignedReceipt("GPA.4403", product, Uid(thief), 0), 0},
+      {"a purchase more than a day ahead",
+       SignedReceipt("GPA.4404", product, Uid(thief), now_ms + 86401 * 1000), 0},
+      {"no player named",
+       R"({"orderId":"GPA.4405","productId":")" + product + R"(","purchaseTime":1766455000000,)" +
+           R"("signature":")" +
+           HmacSha256Hex(config_.store_secret, "GPA.4405|" + product + "|1766455000000") + "\"}",
+       0},
+      {"a purchase within the day ahead, for this player",
+       SignedReceipt("GPA.4406", product, Uid(thief), now_ms + 86000 * 1000), 1},
+  };
+  const int64_t coins = UserInfo(thief).UserInt("coin");
+  int64_t credited = 0;
+  for (const Case& c : cases) {
+    Answer a = Pay(thief, c.payload, NewUuid());
+    EXPECT_EQ(a.code, c.code) << c.what << ": " << a.body;
+    if (c.code == 1) credited += 1500;
+  }
+  EXPECT_EQ(UserInfo(thief).UserInt("coin"), coins + credited);
+  EXPECT_EQ(Pay(buyer, cases[0].payload, NewUuid()).code, 1) << "still the buyer's to redeem";
 }
 
 TEST_F(ShopTest, ALifeIsSoldForCoinsOrAVideoOnlyBelowCapacity) {

@@ -137,10 +137,11 @@ TEST_F(StoreAgainstServer, TwoPurchasesBeforeEitherIsConfirmedAreBothCredited) {
 
 TEST_F(StoreAgainstServer, AForgedReceiptIsRefusedAndKeptForLaterStartsACreditedOneIsConfirmed) {
   StartSession();
+  const std::string player = std::to_string(UserData::userinfo()->uid);
   const std::string genuine =
-      StoreStandIn::SignedPayload(kSecret, "DEV.genuine", kLarge, 1766455000000);
+      StoreStandIn::SignedPayload(kSecret, "DEV.genuine", kLarge, 1766455000000, player);
   const std::string forged =
-      StoreStandIn::SignedPayload("not-the-secret", "DEV.forged", kLarge, 1766455000000);
+      StoreStandIn::SignedPayload("not-the-secret", "DEV.forged", kLarge, 1766455000000, player);
   KeepPayloads({forged, genuine});
   store().InitStore();
   ASSERT_TRUE(UntilOnWallClock([this] {
