@@ -50,15 +50,15 @@ Button* AddButton(Node* parent, const std::string& name, Vec2 at) {
   return node->AddComponent<Button>();
 }
 
-Node* AddCanvas(World& world, const std::string& name, int order) {
+Node* AddCanvas(World& world, const std::string& name, DrawLayer layer) {
   Node* root = world.CreateNode(name);
   root->set_size({1080, 1920});
-  root->AddComponent<Canvas>()->set_sorting_order(order);
+  root->AddComponent<Canvas>()->set_layer(layer);
   return root;
 }
 
 void Build(World& world, PlantedGame& game, const Faults& faults) {
-  Node* base = AddCanvas(world, "Game", 0);
+  Node* base = AddCanvas(world, "Game", DrawLayer::kScreen);
   game.label = Add(base, "Coins", {0, 700}, {300, 100})->AddComponent<Text>();
   game.label->set_text("0");
   AddButton(base, "Earn", {-300, 0})->on_click().AddUnboundListener([&game, faults] {
@@ -72,7 +72,7 @@ void Build(World& world, PlantedGame& game, const Faults& faults) {
     game.dialog->SetActive(true);
   });
 
-  Node* dialogs = AddCanvas(world, "Dialogs", 10);
+  Node* dialogs = AddCanvas(world, "Dialogs", DrawLayer::kOverScreen);
   game.dialog = Add(dialogs, "Dialog", {0, 0}, {1080, 1920});
   Add(game.dialog, "Dim", {0, 0}, {1080, 1920})->AddComponent<Image>();
   Node* panel = Add(game.dialog, "Panel", {0, 0}, {800, 600});
