@@ -42,9 +42,8 @@ set(TB_TEST_ALL_SKIPPED 77)
 
 # tb_test_suite(<name> DIR <folder> [DEPS <targets>...])
 # One GoogleTest program per test folder. Each of its test suites becomes a CTest test with a
-# time-out that leaves a wide margin over the slowest suite on two busy cores, written after each
-# link by cmake/gtest_suites.cmake; before the first build CTest lists the program as
-# <name>_NOT_BUILT.
+# time-out, written after each link by cmake/gtest_suites.cmake; before the first build CTest
+# lists the program as <name>_NOT_BUILT.
 function(tb_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*_test.cpp")
@@ -56,10 +55,12 @@ function(tb_test_suite name)
   if(tb_test_harness IN_LIST ARG_DEPS)
     target_precompile_headers(${name} REUSE_FROM tb_test_harness)
   endif()
+  # A suite's limit covers all of its cases: the slowest suites (whole levels played, against a
+  # server) take some 25 s on two idle cores and several times that on two busy ones.
   set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUT=${suites}
-            -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR} -DTIMEOUT=600
+            -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR} -DTIMEOUT=300
             -DSKIP_RETURN_CODE=${TB_TEST_ALL_SKIPPED} -DENVIRONMENT=TB_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
     VERBATIM)
