@@ -23,7 +23,6 @@
 namespace tb {
 namespace {
 
-
 std::string NewOrderId() {
   unsigned char bytes[10];
   if (RAND_bytes(bytes, sizeof bytes) != 1)
