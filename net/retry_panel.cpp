@@ -1,5 +1,7 @@
 #include "net/retry_panel.h"
 
+#include <utility>
+
 #include "engine/mono_singleton.h"
 #include "engine/node.h"
 #include "engine/ui/button.h"
@@ -56,21 +58,39 @@ void RetryPanel::OnEnable() {
 
 void RetryPanel::Show(const std::string& str1, const std::string& str2, Action callback, Action,
                       Action) {
+  ShowDroppable(str1, str2, std::move(callback), nullptr, nullptr);
+}
+
+void RetryPanel::ShowDroppable(const std::string& str1, const std::string& str2, Action callback,
+                               Action dropped, const void* key) {
+  // The showing replaced is left without its button, unless the new one carries it on; told
+  // after the new one is in place, so that whatever it does sees the panel as it now stands.
+  Action replaced = std::exchange(droppedAction, std::move(dropped));
+  if (key && key == std::exchange(droppedKey, key)) replaced = nullptr;
   btnAction = std::move(callback);
   text1->set_text(str1);
   buttontext->set_text(str2);
   panel->SetActive(true);
+  if (replaced) replaced();
 }
 
-void RetryPanel::Hide() { panel->SetActive(false); }
+void RetryPanel::Hide() {
+  panel->SetActive(false);
+  droppedKey = nullptr;
+  if (Action dropped = std::exchange(droppedAction, nullptr)) dropped();
+}
 
 bool RetryPanel::IsShown() const { return panel->active_in_hierarchy(); }
 
 void RetryPanel::OnButton() {
+  // The button ends this showing as its own: the action decides what follows.
+  droppedAction = nullptr;
+  droppedKey = nullptr;
   // Copied: the action may Show again with a new action.
   Action action = btnAction;
+  // Hidden first: the action may Show again (a retry that fails at once) and must stay shown.
+  panel->SetActive(false);
   if (action) action();
-  Hide();
 }
 
 }  // namespace tb

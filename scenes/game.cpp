@@ -42,6 +42,7 @@
 #include "level/pre_failed.h"
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
+#include "scenes/game_layer.h"
 #include "shop/bonus_spin.h"
 #include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
@@ -162,11 +163,11 @@ void BuildMap(World& world) {
   // builder adds its button here, registered once through AddMapEntry.
   Node* entries = ui::AddGroup(root, "Entries", {0, 0}, {1080, 1920});
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
-  InstallBonusSpin(canvas);
+  InstallBonusSpin(canvas, ScreenLink());
   // The shop's button before the reward screens, so that their dialogs lie over it; the shop
   // itself has a canvas of its own above them.
   ShopPanel::BuildOnMap(canvas);
-  InstallRewardScreens(canvas);
+  InstallRewardScreens(canvas, ScreenLink());
 }
 
 // The pause menu, while the level is being played.
@@ -225,7 +226,7 @@ void BuildGameScene(World& world) {
     BuildMap(world);
 
   MenuReferences& refs = BuildLevelMenus();
-  AnimationEventManager::InstallLevelFlow(*controller, refs);
+  AnimationEventManager::InstallLevelFlow(*controller, refs, ScreenLink());
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
   InstallOffers(refs);
   // The coins shop by its role: the map's, or one over the running level.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "ads/ads_manager.h"
@@ -10,6 +11,7 @@
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
+#include "engine/log.h"
 #include "engine/world.h"
 #include "level/menu_settings.h"
 #include "level/start_game_button.h"
@@ -94,6 +96,27 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                                canvas->showadspanel();
                                              }});
   return hub;
+}
+
+namespace {
+
+// A scene built without its game layer (the engine's demo, a screen test of the map alone)
+// plays offline: nothing reaches a server, and every request reads as failed at once.
+class OfflineLink : public ServerLink {
+ public:
+  Request Send(const Object*, Message message, RequestArgs) override {
+    LogWarn("offline: message no. " + std::to_string(static_cast<int>(message)) + " not sent");
+    return {};
+  }
+  void ShowError(const std::string& text) override { LogInfo("offline notice: " + text); }
+};
+
+}  // namespace
+
+ServerLink& ScreenLink() {
+  if (CommunicationCenter* hub = CommunicationCenter::Existing()) return *hub;
+  static OfflineLink offline;
+  return offline;
 }
 
 }  // namespace tb
