@@ -279,7 +279,7 @@ Handled HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
     if (hub.add_life_check)
       hub.add_life_check();
     else
-      hub.ShowError(Localization::Get(1060, "No lives left"));
+      LogWarn("SendGameStart: no lives left, and no add-life check is set up");
     return Handled::kRefused;
   }
   return Refused(hub, reply);

@@ -228,7 +228,7 @@ void BuildGameScene(World& world) {
   MenuReferences& refs = BuildLevelMenus();
   AnimationEventManager::InstallLevelFlow(*controller, refs, ScreenLink());
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
-  InstallOffers(refs);
+  InstallOffers(refs, ScreenLink());
   // The coins shop by its role: the map's, or one over the running level.
   ShopPanel::Install(refs, in_level);
   // The sound, music and rating switches of the settings and pause menus.

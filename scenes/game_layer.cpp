@@ -13,6 +13,8 @@
 #include "engine/config.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "kit/localization.h"
+#include "level/life_shop.h"
 #include "level/menu_settings.h"
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
@@ -74,6 +76,16 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                      .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); },
                      .show_banner = [] { GoogleAds::Instance()->InitBannerAd(350, 250); },
                      .hide_banner = [] { AdsManager::Instance()->closeBanner(); }});
+
+  // "/game/gameStart" refused for want of lives: the lives shop of whichever scene is loaded,
+  // or the reason when the scene has none.
+  hub->add_life_check = [] {
+    if (LifeShop::Instance()) {
+      LifeShop::ChickAddLifeButton();
+    } else if (CommunicationCenter* h = CommunicationCenter::Existing()) {
+      h->ShowError(Localization::Get(1060, "No lives left"));
+    }
+  };
 
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {
