@@ -143,9 +143,6 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   std::function<void(const std::string& msg, const std::string& update_url)> update_required;
   // Each activity picture as it arrives (index, encoded bytes).
   std::function<void(int index, const std::string& bytes)> on_activity_picture;
-  // Each answer to "/appGameGoods/pay" (the request's uuid and the reply's code), so that the
-  // purchase controller knows which of its kept purchases the server has confirmed.
-  std::function<void(const std::string& uuid, int code)> pay_answered;
 
   // Builds the hub's node with its panels (as the start scene holds it).
   static CommunicationCenter* Build();

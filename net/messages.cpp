@@ -426,8 +426,7 @@ Handled HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& a
   return kAccepted;
 }
 
-Handled HandlePay(Hub& hub, const Reply& reply, const RequestArgs& args) {
-  if (hub.pay_answered) hub.pay_answered(args.uuid, reply.code);
+Handled HandlePay(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 0) return Refused(hub, reply);
   // Any other code confirms the purchase: the kept payload is no longer needed.
   Settings& settings = World::Current().settings();

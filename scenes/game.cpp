@@ -166,7 +166,8 @@ void BuildMap(World& world) {
   InstallBonusSpin(canvas, ScreenLink());
   // The shop's button before the reward screens, so that their dialogs lie over it; the shop
   // itself has a canvas of its own above them.
-  ShopPanel::BuildOnMap(canvas);
+  ShopPanel::BuildOnMap(canvas, ScreenLink(),
+                        {.coins = &bar->Get("Gems/Image"), .gold_bars = &gold_bar});
   InstallRewardScreens(canvas, ScreenLink());
 }
 
@@ -230,7 +231,7 @@ void BuildGameScene(World& world) {
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
   InstallOffers(refs, ScreenLink());
   // The coins shop by its role: the map's, or one over the running level.
-  ShopPanel::Install(refs, in_level);
+  ShopPanel::Install(refs, in_level, ScreenLink());
   // The sound, music and rating switches of the settings and pause menus.
   MenuSettings::Attach(refs.Get(MenuRole::kSettings));
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));

@@ -42,16 +42,16 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
   InstallFacebookLoginStandIn(world, config);
-  InstallStore(world, config, StoreStandIn::Factory(config));
-  // The start-up road starts the purchase service once the catalogue has been read.
-  StartUpSeams::Current().init_store = [] {
-    if (Store* store = Store::Instance()) store->InitStore();
-  };
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);
     hub = CommunicationCenter::Build();
   }
+  InstallStore(world, config, StoreStandIn::Factory(config), *hub);
+  // The start-up road starts the purchase service once the catalogue has been read.
+  StartUpSeams::Current().init_store = [] {
+    if (Store* store = Store::Instance()) store->InitStore();
+  };
 
   // The local record fetches the player record through the hub, which it cannot name.
   PlayerRecordLink& link = PlayerRecordLink::Current();

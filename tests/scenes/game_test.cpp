@@ -17,6 +17,7 @@
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
 #include "scenes/demo.h"
+#include "shop/store_items.h"
 #include "tests/harness/game_fixture.h"
 
 namespace tb {
@@ -62,6 +63,17 @@ TEST_F(GameScene, TheDemoLeadsToTheMap) {
   Frame();
   EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_1")));
   EXPECT_TRUE(Visible(At(kMap, "Entries")));
+}
+
+// The shop's rewards fly to the map's counters: each target is a node the map has, or the pieces
+// would fly nowhere and vanish.
+TEST_F(GameScene, TheShopsRewardsFlyToTheMapsCounters) {
+  const ShopFlights& flights =
+      world_.Get("LevelsMap/CanvasMap/ShopPanel/ShopItem").Require<StoreItems>().flights();
+  EXPECT_EQ(flights.coins.get(), world_.Find(At(kMap, "MapTop/Gems/Image")));
+  EXPECT_EQ(flights.gold_bars.get(), world_.Find(At(kMap, "MapTop/Gold/GoldBar")));
+  EXPECT_NE(flights.coins.get(), nullptr);
+  EXPECT_NE(flights.gold_bars.get(), nullptr);
 }
 
 // A screen drawn under a map button would show that button over its dialog (the sign-in calendar
