@@ -47,6 +47,7 @@ Node* BuildLoginPrompt(Node* parent) {
   AddLocalizedButton(box, "Facebook", "button_blue", 2008, "Log in with Facebook", {0, -160},
                      {600, 140}, {.font_size = 42});
   ui::AddButton(box, "Close", "button_close", "", {380, 270}, {100, 100});
+  ui::MakeModal(prompt, "Box/Close");
   prompt->SetActive(false);
   return prompt;
 }
@@ -253,7 +254,7 @@ Page* InstallPage(Node* root) {
 Account* InstallAccountScreens(Node* canvas) {
   Node* root = ui::Screen(canvas, "Account");
   root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
-  MainPanel::Build(root);
+  ui::MakeModal(&MainPanel::Build(root)->node(), "Box/Close");
   WithdrawDepositPanel* hub = WithdrawDepositPanel::Build(root, nullptr);
   InstallPage<UserWalletPanel>(root);
   InstallPage<ForRecordPanel>(root);

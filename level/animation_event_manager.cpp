@@ -174,8 +174,6 @@ bool AnimationEventManager::OpenLevelStart(int level) {
 void AnimationEventManager::OnCreate() {
   name_ = node().name();
   Node& menu = node();
-  // The back key closes the level-start menu (the listener runs only while the menu is shown).
-  if (name_ == "MenuPlay") BackKeyOf(world()).Add(this, [this] { CloseMenu(); });
   if (auto* animation = menu.GetComponent<MenuAnimation>())
     animation->finished.AddListener(this, [this] { OnFinished(); });
   if (name_ == "MenuPlay") {
@@ -208,6 +206,7 @@ void AnimationEventManager::OnCreate() {
   } else if (name_ == "MenuComplete") {
     Bind(menu, "Image/Buttons/GetReward", this, &AnimationEventManager::GetGameRewad);
     Bind(menu, "Image/Buttons/Next", this, &AnimationEventManager::Next);
+    Bind(menu, "Image/Account", this, &AnimationEventManager::OpenAccount);
   } else if (name_ == "MenuFailed") {
     Bind(menu, "Image/Buttons/Again", this, &AnimationEventManager::Again);
     Bind(menu, "Image/Buttons/Play", this, &AnimationEventManager::BackToMap);
@@ -385,6 +384,16 @@ Routine AnimationEventManager::NextRoutine() {
   // The load comes at the end of the frame; the menu's close ends this routine, so it goes last.
   Reload(world());
   CloseMenu();
+}
+
+void AnimationEventManager::OpenAccount() {
+  SoundBank::PlayClick();
+  MenuReferences* refs = MenuReferences::Instance();
+  if (!refs || !refs->Menu(MenuRole::kAccount)) {
+    LogWarn(name_ + ": the scene has no account screen to open");
+    return;
+  }
+  refs->Show(MenuRole::kAccount);
 }
 
 void AnimationEventManager::GetGameRewad() {

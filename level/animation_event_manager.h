@@ -78,6 +78,8 @@ class AnimationEventManager : public Component {
   void Play();
   void Next();
   void GetGameRewad();
+  // The level-complete menu's Account button: the account screen, over the menu.
+  void OpenAccount();
   void Again();
   void BackToMap();
   void ShowGameOver();

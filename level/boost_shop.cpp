@@ -36,6 +36,7 @@ Node* BuildBoostShop(Node* parent) {
   Node* menu = ui::Screen(parent, "BoostShop");
   Node* card = MenuCard(menu, {0, 20}, {880, 900}, 1059, "Boosts");
   MenuCloseButton(card);
+  ui::MakeModal(menu, "Image/Close");
   Node* icons = ui::AddGroup(card, "Icons", {0, 170}, {300, 300});
   ui::AddImage(icons, "Glow", "glow", {0, 0}, {340, 340}, MenuGlowColor());
   for (BoostType kind : kSold) {

@@ -32,6 +32,7 @@ Node* BuildLifeShop(Node* parent) {
   ui::AddDim(menu);
   Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
   MenuCloseButton(card);
+  ui::MakeModal(menu, "Image/Close");
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
   // The countdown of the scene's own lives counter: a second clock here would add lives twice.
   Node* lives =

@@ -26,6 +26,7 @@ Node* BuildNoGoldPanel(Node* parent) {
                     MenuTextStyle(MenuText::kBody));
   MenuMainButton(card, "Button", "button_green", 1057, "Get coins", {0, -210}, {440, 150});
   MenuCloseButton(card);
+  ui::MakeModal(panel, "Image/Close");
   panel->SetActive(false);
   return panel;
 }

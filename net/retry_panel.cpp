@@ -7,8 +7,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 #include "kit/ui/layout.h"
 
 namespace tb {
@@ -32,11 +34,16 @@ RetryPanel* RetryPanel::Build(Node* parent) {
   ui::AddImage(shade, "Box", "panel", {0, 0}, {860, 560});
   ui::AddLabel(shade, "Text1", "", {0, 80}, {760, 300},
                {.size = 48, .color = Color::Rgba(60, 40, 20)});
+  // Leaving without a retry: the request it offered ends as failed, and its screen goes on.
+  ui::AddButton(shade, "Close", "button_close", "", {380, 230}, {100, 100});
   Node* button = &ui::AddImage(shade, "Button", "button_green", {0, -170}, {420, 140})->node();
   button->AddComponent<Button>();
   ui::AddLabel(button, "Text", "", {0, 0}, {400, 120}, {.size = 52});
 
   shade->SetActive(false);
+  shade->AddComponent<ModalScreen>(
+      shade->Get("Close").Require<Button>(),
+      Localization::Get(1124, "This session has ended: the button closes the game"));
   // Added last, so it finds its parts when it is created.
   return root->AddComponent<RetryPanel>();
 }
@@ -54,6 +61,8 @@ void RetryPanel::OnEnable() {
   // However often the panel is enabled, one press runs the action once.
   button->on_click().RemoveAllListeners();
   button->on_click().AddListener(this, [this] { OnButton(); });
+  panel->Get("Close").Require<Button>().on_click().RemoveAllListeners();
+  panel->Get("Close").Require<Button>().on_click().AddListener(this, [this] { Hide(); });
 }
 
 void RetryPanel::Show(const std::string& str1, const std::string& str2, Action callback, Action,
@@ -68,10 +77,16 @@ void RetryPanel::ShowDroppable(const std::string& str1, const std::string& str2,
   Action replaced = std::exchange(droppedAction, std::move(dropped));
   if (key && key == std::exchange(droppedKey, key)) replaced = nullptr;
   btnAction = std::move(callback);
+  panel->Get("Close").SetActive(true);
   text1->set_text(str1);
   buttontext->set_text(str2);
   panel->SetActive(true);
   if (replaced) replaced();
+}
+
+void RetryPanel::ShowFinal(const std::string& str1, const std::string& str2, Action callback) {
+  Show(str1, str2, std::move(callback));
+  panel->Get("Close").SetActive(false);
 }
 
 void RetryPanel::Hide() {

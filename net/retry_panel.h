@@ -35,6 +35,8 @@ class RetryPanel : public Component {
   void ShowDroppable(const std::string& str1, const std::string& str2, Action callback,
                      Action dropped, const void* key);
   void Hide();
+  // Shows the stop of the session: no way out but its button (no cross; the back key says so).
+  void ShowFinal(const std::string& str1, const std::string& str2, Action callback);
   bool IsShown() const;
 
   Node* panel = nullptr;

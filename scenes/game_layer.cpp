@@ -12,6 +12,7 @@
 #include "data/local_data.h"
 #include "engine/config.h"
 #include "engine/log.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/world.h"
 #include "kit/localization.h"
 #include "level/life_shop.h"
@@ -76,6 +77,11 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                      .interstitial = [] { AdsManager::Instance()->ShowInterstitialAd(); },
                      .show_banner = [] { GoogleAds::Instance()->InitBannerAd(350, 250); },
                      .hide_banner = [] { AdsManager::Instance()->closeBanner(); }});
+
+  // A screen that cannot be left says why in the hub's notice.
+  ModalScreen::SetNotice(world, [](const std::string& text) {
+    if (CommunicationCenter* h = CommunicationCenter::Existing()) h->ShowError(text);
+  });
 
   // "/game/gameStart" refused for want of lives: the lives shop of whichever scene is loaded,
   // or the reason when the scene has none.

@@ -173,6 +173,10 @@ BonusSpin* BonusSpin::Build(Node* parent, ServerLink& link) {
       ->node()
       .AddComponent<LocalizedText>(1507, "OK");
   window->SetActive(false);
+  // Both are left by their buttons or the back key; while the wheel turns its cross is blocked,
+  // and so is the key.
+  ui::MakeModal(root, "Image/closeButton");
+  ui::MakeModal(window, "Close");
 
   // Hidden first: the wheel fills itself when it is shown, not while it is built.
   root->SetActive(false);

@@ -35,6 +35,7 @@ ShopPanel* ShopPanel::Build(Node* parent, ServerLink& link, const ShopFlights& f
   ui::AddList(&panel->node(), "List", {0, -40}, {900, 1340});
   ui::AddButton(&panel->node(), "Close", "button_close", "", {440, 740}, {110, 110});
   StoreItems::BuildTemplate(root, link, flights);
+  ui::MakeModal(root, "Panel/Close");
   // Hidden before its handler comes: being built is not being shown.
   root->SetActive(false);
   auto* shop = root->AddComponent<ShopPanel>();

@@ -99,6 +99,8 @@ DailyQuest* DailyQuest::Build(Node* parent, ServerLink& link) {
       ->node()
       .AddComponent<LocalizedText>(1507, "OK");
   reward->SetActive(false);
+  ui::MakeModal(root, "Box/CloseButton");
+  ui::MakeModal(reward, "Box/Ok");
 
   auto* panel = root->AddComponent<DailyQuest>();
   panel->link_ = &link;

@@ -61,6 +61,9 @@ SignInDialog* SignInDialog::Build(Node* parent, ServerLink& link) {
   ui::AddLabel(&ok->node(), "Label", "", {0, 4}, {420, 140}, {.size = 54, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1510, "Sign in");
+  // The dialog can be left without signing in: by its cross or the back key.
+  ui::AddButton(card, "Close", "button_close", "", {440, 500}, {104, 104});
+  ui::MakeModal(root, "Box/Close");
   auto* dialog = root->AddComponent<SignInDialog>();
   dialog->link_ = &link;
   root->SetActive(false);
@@ -74,6 +77,9 @@ void SignInDialog::OnCreate() {
   looks_.assign(days.size(), DayLook::kAhead);
   ok_ = &node().Get("Box/Ok").Require<Button>();
   ok_->on_click().AddListener(this, [this] { ClickOk(); });
+  node().Get("Box/Close").Require<Button>().on_click().AddListener(this, [this] {
+    dialog_->SetActive(false);
+  });
 }
 
 void SignInDialog::Show() {

@@ -207,6 +207,24 @@ TEST_F(GameScene, AWinOpensTheNextLevelOnTheMap) {
   EXPECT_FALSE(Visible(At(kMap, "LevelMap/Content/MapNode_2/Lock")));
 }
 
+// The level-complete menu's Account button opens the account screen over it; the back key then
+// closes the topmost screen, the account's page, and a second press goes on to the next level.
+TEST_F(GameScene, TheCompleteMenusAccountButtonOpensTheAccountScreen) {
+  UserData::invite() = true;
+  OpenLevel(world_, 1);
+  Frame();
+  ASSERT_TRUE(PlayOut());
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(At(kComplete, "Account")); }, 2));
+  Tap(At(kComplete, "Account"));
+  Advance(0.5);
+  EXPECT_TRUE(Visible("GameCanvas/Account/Main"));
+  Back();
+  Advance(0.5);
+  EXPECT_FALSE(Visible("GameCanvas/Account/Main"));
+  EXPECT_TRUE(Visible(At(kComplete, "Buttons/Next")));
+  UserData::invite() = false;
+}
+
 TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {
   OpenLevel(world_, 150);
   Frame();

@@ -1,0 +1,103 @@
+#include "engine/ui/modal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/ui/back_key.h"
+#include "engine/ui/button.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace tb::testing {
+namespace {
+
+// A map layer with a gear button, and modal screens over it: each a full-screen dim with its
+// close button, which hides the screen.
+class ModalScreenTest : public UiTest {
+ protected:
+  ModalScreenTest() {
+    map_ = AddCanvas("Map", 0);
+    AddButton(map_, "Gear", {400, 800});
+    BackKeyOf(world_).Add(nullptr, [this] { clicks_.push_back("back listener"); });
+  }
+  Node* AddModal(Node* parent, const std::string& name) {
+    Node* screen = AddPicture(parent, name, {0, 0}, {1080, 1920});
+    Button* close = AddButton(screen, name + "Close", {-400, -800});
+    close->on_click().AddUnboundListener([screen] { screen->SetActive(false); });
+    screen->AddComponent<ModalScreen>(*close);
+    return screen;
+  }
+  void Back() {
+    Input(InputEvent::Type::kBack);
+    Frame();
+  }
+
+  Node* map_ = nullptr;
+};
+
+// Whichever layer the top-most screen is drawn in, the key closes it, then the one under it,
+// and only with none left does it reach the listeners.
+TEST_F(ModalScreenTest, TheBackKeyClosesTheTopmostScreenFirst) {
+  Node* rewards = AddCanvas("Rewards", 20);
+  Node* sign_in = AddModal(rewards, "SignIn");
+  Node* daily = AddModal(rewards, "Daily");  // drawn after the sign-in dialog in its layer
+  Node* shop = AddModal(AddCanvas("Shop", 55), "Shop");
+  const std::vector<std::pair<Node*, std::string>> order = {
+      {shop, "ShopClose"}, {daily, "DailyClose"}, {sign_in, "SignInClose"}};
+  for (const auto& [screen, close] : order) {
+    SCOPED_TRACE(close);
+    clicks_.clear();
+    Back();
+    EXPECT_FALSE(screen->active_self());
+    EXPECT_EQ(clicks_, std::vector<std::string>{close}) << "the key presses the close button";
+  }
+  clicks_.clear();
+  Back();
+  EXPECT_EQ(clicks_, std::vector<std::string>{"back listener"});
+}
+
+// A close button that is not interactable takes the key as it takes a tap.
+TEST_F(ModalScreenTest, ABlockedCloseButtonKeepsTheScreen) {
+  Node* shop = AddModal(AddCanvas("Shop", 55), "Shop");
+  shop->Get("ShopClose").Require<Button>().set_interactable(false);
+  Back();
+  EXPECT_TRUE(shop->active_self());
+  EXPECT_TRUE(clicks_.empty());
+}
+
+TEST_F(ModalScreenTest, AScreenThatCannotBeLeftSaysWhyAndStays) {
+  std::vector<std::string> notices;
+  ModalScreen::SetNotice(world_, [&](const std::string& text) { notices.push_back(text); });
+  Node* stop = AddPicture(AddCanvas("Stop", 200), "Stop", {0, 0}, {1080, 1920});
+  stop->AddComponent<ModalScreen>("The session has ended");
+  Back();
+  EXPECT_TRUE(stop->active_self());
+  EXPECT_EQ(notices, std::vector<std::string>{"The session has ended"});
+  EXPECT_TRUE(clicks_.empty()) << "nothing under it hears the key";
+}
+
+// Nothing under a modal screen answers a tap, even in a layer drawn above the screen's own
+// canvas order would suggest otherwise (a gear on a higher canvas than the dialog's); what is
+// drawn above the screen (the notices, the retry panel) still does.
+TEST_F(ModalScreenTest, NoTapReachesWhatLiesUnderTheTopmostScreen) {
+  Node* settings = AddCanvas("Settings", 30);
+  AddButton(settings, "SettingsGear", {400, 600});
+  Node* rewards = AddCanvas("Rewards", 40);
+  AddModal(rewards, "SignIn");
+  AddButton(AddCanvas("Retry", 200), "Retry", {0, 0});
+
+  Tap({400, 800});
+  Tap({400, 600});
+  Tap({0, 0});
+  Tap({-400, -800});
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"Retry", "SignInClose"}));
+  clicks_.clear();
+  Tap({400, 600});
+  Tap({400, 800});
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"SettingsGear", "Gear"})) << "with it gone";
+}
+
+}  // namespace
+}  // namespace tb::testing
