@@ -31,15 +31,6 @@ ModalScreen* TopmostIn(Node& node, bool layer_root) {
   return modal && modal->is_active_and_enabled() ? modal : nullptr;
 }
 
-// The layer a node is drawn in: its nearest enabled canvas, by its place in the draw order.
-int LayerOf(const Node& node, const std::vector<Canvas*>& canvases) {
-  for (const Node* n = &node; n; n = n->parent())
-    if (const auto* canvas = n->GetComponent<Canvas>(); canvas && canvas->enabled())
-      for (size_t i = 0; i < canvases.size(); ++i)
-        if (canvases[i] == canvas) return static_cast<int>(i);
-  return -1;
-}
-
 }  // namespace
 
 ModalScreen::ModalScreen(Button& close_button, std::string why_not)
@@ -54,11 +45,10 @@ ModalScreen* ModalScreen::Topmost(World& world) {
   return nullptr;
 }
 
-bool ModalScreen::Reaches(World& world, const ModalScreen& modal, const Node& hit) {
+bool ModalScreen::Reaches(const ModalScreen& modal, const Node& hit) {
   for (const Node* n = &hit; n; n = n->parent())
     if (n == &modal.node()) return true;
-  const std::vector<Canvas*> canvases = CanvasesInDrawOrder(world);
-  return LayerOf(hit, canvases) > LayerOf(modal.node(), canvases);
+  return false;
 }
 
 void ModalScreen::SetNotice(World& world, std::function<void(const std::string&)> notice) {

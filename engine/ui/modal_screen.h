@@ -7,8 +7,10 @@
 //    close button that is not interactable (a purchase on its way) takes the key as it takes a
 //    tap: nothing happens. A screen without a close button says why it cannot be left (its
 //    `why_not`, shown through the world's notice) and stays.
-//  - A tap reaches only the top-most modal screen and what is drawn above it (the notices, the
-//    loading and retry panels): nothing under it answers, whatever its layer.
+//  - A tap reaches only the top-most modal screen: nothing else answers, whatever its layer (a
+//    gear drawn on a canvas above a dialog is still outside it). The panels that must answer
+//    over a screen (the retry panel, a purchase sheet) are modal screens themselves, and the
+//    notices take no taps.
 //  - With no modal screen shown, the back key goes to the listeners of BackKeyOf(world).
 // One rule for every screen: a screen marks its root with ModalScreen when it is built and
 // writes no back-key handler of its own.
@@ -34,9 +36,8 @@ class ModalScreen : public Component {
 
   // The top-most shown modal screen of `world`; nullptr when none is shown.
   static ModalScreen* Topmost(World& world);
-  // Whether a tap on `hit` may reach it while `modal` is up: `hit` lies in the modal screen or
-  // in a layer drawn above it.
-  static bool Reaches(World& world, const ModalScreen& modal, const Node& hit);
+  // Whether a tap on `hit` may reach it while `modal` is up: `hit` lies in the modal screen.
+  static bool Reaches(const ModalScreen& modal, const Node& hit);
   // Where a screen that cannot be closed says why (the game's notice); logged when unset.
   static void SetNotice(World& world, std::function<void(const std::string&)> notice);
 

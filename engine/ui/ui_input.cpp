@@ -79,7 +79,7 @@ Node* TapTarget(World& world, Vec2 point) {
   Node* hit = RaycastTopmost(world, point);
   if (!hit) return nullptr;
   const ModalScreen* modal = ModalScreen::Topmost(world);
-  return !modal || ModalScreen::Reaches(world, *modal, *hit) ? hit : nullptr;
+  return !modal || ModalScreen::Reaches(*modal, *hit) ? hit : nullptr;
 }
 
 InputField* UiInput::focused() const { return focused_.get(); }

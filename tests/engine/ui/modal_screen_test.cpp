@@ -78,21 +78,29 @@ TEST_F(ModalScreenTest, AScreenThatCannotBeLeftSaysWhyAndStays) {
   EXPECT_TRUE(clicks_.empty()) << "nothing under it hears the key";
 }
 
-// Nothing under a modal screen answers a tap, even in a layer drawn above the screen's own
-// canvas order would suggest otherwise (a gear on a higher canvas than the dialog's); what is
-// drawn above the screen (the notices, the retry panel) still does.
-TEST_F(ModalScreenTest, NoTapReachesWhatLiesUnderTheTopmostScreen) {
+// While a modal screen is up only it answers taps: not the map under it, nor a gear on a canvas
+// drawn above the dialog's; a modal panel over it (the retry panel) takes over.
+TEST_F(ModalScreenTest, NoTapReachesWhatLiesOutsideTheTopmostScreen) {
+  Node* rewards = AddCanvas("Rewards", 20);
+  Node* sign_in = AddModal(rewards, "SignIn");
+  AddButton(sign_in, "Ok", {0, -300});
   Node* settings = AddCanvas("Settings", 30);
   AddButton(settings, "SettingsGear", {400, 600});
-  Node* rewards = AddCanvas("Rewards", 40);
-  AddModal(rewards, "SignIn");
-  AddButton(AddCanvas("Retry", 200), "Retry", {0, 0});
 
   Tap({400, 800});
   Tap({400, 600});
+  Tap({0, -300});
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"Ok"}));
+  clicks_.clear();
+  Node* retry = AddModal(AddCanvas("Retry", 200), "Retry");
+  AddButton(retry, "RetryButton", {0, 0});
+  Tap({0, -300});
   Tap({0, 0});
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"RetryButton"}));
+  retry->SetActive(false);
+  clicks_.clear();
   Tap({-400, -800});
-  EXPECT_EQ(clicks_, (std::vector<std::string>{"Retry", "SignInClose"}));
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"SignInClose"}));
   clicks_.clear();
   Tap({400, 600});
   Tap({400, 800});
