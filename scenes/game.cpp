@@ -236,7 +236,8 @@ void BuildGameScene(World& world) {
   MenuSettings::Attach(refs.Get(MenuRole::kSettings));
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
   // The account screen opens from the map and from the level's menus.
-  InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"));
+  InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"),
+                        ScreenLink());
   // The settings menu is the map's: in a level the back button opens the pause menu instead.
   world.Get("CanvasGlobal/SettingsButton").SetActive(!in_level);
 
