@@ -231,8 +231,9 @@ namespace {
 
 // A page the account screen opens by name: built hidden under `root`, filled when opened.
 template <class Page>
-Page* InstallPage(Node* root) {
+Page* InstallPage(Node* root, ServerLink& link) {
   Page* page = Page::Build(root);
+  if constexpr (requires { page->server_link; }) page->server_link = &link;
   const Ref<Page> ref(page);
   AccountSubScreens::Current().Register(&page->node(), [ref] {
     if (Page* p = ref.get()) p->Open();
@@ -247,11 +248,11 @@ Account* InstallAccountScreens(Node* canvas, ServerLink& link) {
   root->AddComponent<Canvas>()->set_sorting_order(kSortingOrder);
   ui::MakeModal(&MainPanel::Build(root)->node(), "Box/Close");
   WithdrawDepositPanel* hub = WithdrawDepositPanel::Build(root, nullptr);
-  InstallPage<UserWalletPanel>(root);
-  InstallPage<ForRecordPanel>(root);
-  InstallPage<InviteFriendPanel>(root);
-  InstallPage<GetGoldBarsPanel>(root);
-  InstallPage<ContacUsPanel>(root);
+  InstallPage<UserWalletPanel>(root, link);
+  InstallPage<ForRecordPanel>(root, link);
+  InstallPage<InviteFriendPanel>(root, link);
+  InstallPage<GetGoldBarsPanel>(root, link);
+  InstallPage<ContacUsPanel>(root, link);
   // The settings menu opens the language choice by its role, with or without the account screen.
   LanguagePanel* language = LanguagePanel::Build(canvas);
   if (MenuReferences* menus = MenuReferences::Instance())

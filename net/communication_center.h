@@ -64,9 +64,6 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   CommunicateState ConvertState = CommunicateState::Communicating;
   CommunicateState ForRecordState = CommunicateState::Communicating;
   CommunicateState GetGoldBarState = CommunicateState::Communicating;
-  // Counts the invite replies that refused the code: the state alone cannot tell a refusal
-  // from a reply still on its way, and the code screen lets the player try again after one.
-  int GetGoldBarRefusals = 0;
   CommunicateState InvitationState = CommunicateState::Communicating;
   CommunicateState ContacUsState = CommunicateState::Communicating;
   CommunicateState LogInState = CommunicateState::Communicating;

@@ -376,10 +376,7 @@ Handled HandleExchangeLog(Hub&, const Reply& reply, const RequestArgs&) {
 }
 
 Handled HandleInvite(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code != 1) {
-    ++hub.GetGoldBarRefusals;
-    return Refused(hub, reply);
-  }
+  if (reply.code != 1) return Refused(hub, reply);
   const int result = json::ReadMember<int>(*reply.root, "result").value_or(0);
   InviteReward& answer = UserData::inviteReward();
   answer.code = reply.code;
