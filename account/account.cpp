@@ -25,8 +25,7 @@
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communicate_state.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -43,11 +42,10 @@ Node* BuildLoginPrompt(Node* parent) {
   AddLocalizedButton(box, "Facebook", "button_blue", 2008, "Log in with Facebook", {0, -160},
                      {600, 140}, {.font_size = 42});
   ui::AddButton(box, "Close", "button_close", "", {380, 270}, {100, 100});
+  ui::MakeModal(prompt, "Box/Close");
   prompt->SetActive(false);
   return prompt;
 }
-
-bool Passed(CommunicateState state) { return state == CommunicateState::Passed; }
 
 // Shows or hides the map's account button: only on the map, and only when the player record
 // offers invitations.
@@ -180,63 +178,58 @@ void Account::GainGoldBar() {
 
 void Account::InvitationButton() {
   if (!LoginGate::Pass(LoginGated::kInvitation, LoginPromptPanel)) return;
-  StartRoutine(Invitation());
+  Open({Message::kInviteView}, [this] {
+    VideoAds::HideBanner();
+    ShowSubScreen(AccountSubScreens::kInviteFriendPanel);
+  });
 }
 
-void Account::userwalletButton() { StartRoutine(Wallet()); }
-void Account::ContacUsButton() { StartRoutine(Contact()); }
-void Account::ForRecordButton() { StartRoutine(ExchangeHistory()); }
-void Account::WaysToConvertButton() { StartRoutine(Exchange()); }
-
-Routine Account::Invitation() {
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendInvitation();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->InvitationState); });
+void Account::userwalletButton() {
   VideoAds::HideBanner();
-  ShowSubScreen(AccountSubScreens::kInviteFriendPanel);
+  Open({Message::kCashLogHistory, Message::kMyWallet},
+       [this] { ShowSubScreen(AccountSubScreens::kUserWalletPanel); });
 }
 
-Routine Account::Wallet() {
-  VideoAds::HideBanner();
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendUserWallet();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->UserWalletState); });
-  hub->SendWallet();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->WalletState); });
-  ShowSubScreen(AccountSubScreens::kUserWalletPanel);
+void Account::ContacUsButton() {
+  Open({Message::kContactUs}, [this] {
+    VideoAds::HideBanner();
+    ShowSubScreen(AccountSubScreens::kContacUsPanel);
+  });
 }
 
-Routine Account::Contact() {
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendContacUs();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->ContacUsState); });
-  VideoAds::HideBanner();
-  ShowSubScreen(AccountSubScreens::kContacUsPanel);
+void Account::ForRecordButton() {
+  if (!LoginGate::Pass(LoginGated::kExchangeHistory, LoginPromptPanel)) return;
+  Open({Message::kExchangeLog}, [this] { ShowSubScreen(AccountSubScreens::kForRecordPanel); });
 }
 
-Routine Account::ExchangeHistory() {
-  if (!LoginGate::Pass(LoginGated::kExchangeHistory, LoginPromptPanel)) co_return;
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendForRecord();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->ForRecordState); });
-  ShowSubScreen(AccountSubScreens::kForRecordPanel);
+void Account::WaysToConvertButton() {
+  Open({Message::kExchangeView, Message::kInviteView},
+       [this] { ShowPage(&WithdrawDepositPanel->node()); });
 }
 
-Routine Account::Exchange() {
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  hub->SendWaysToConvert();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->WaysToConvertState); });
-  hub->SendInvitation();
-  co_await WaitUntil(hub, [hub] { return Passed(hub->InvitationState); });
-  ShowPage(&WithdrawDepositPanel->node());
+void Account::Open(std::vector<Message> messages, std::function<void()> page) {
+  // A second press while a page's messages are out is ignored.
+  if (request_.pending()) return;
+  StartRoutine(OpenRoutine(std::move(messages), std::move(page)));
+}
+
+Routine Account::OpenRoutine(std::vector<Message> messages, std::function<void()> page) {
+  for (const Message message : messages) {
+    request_ = server_link->Send(this, message);
+    co_await request_.Ended();
+    // Refused or failed (the notice or the panel said why): the page stays closed.
+    if (!request_.accepted()) co_return;
+  }
+  page();
 }
 
 namespace {
 
 // A page the account screen opens by name: built hidden under `root`, filled when opened.
 template <class Page>
-Page* InstallPage(Node* root) {
+Page* InstallPage(Node* root, ServerLink& link) {
   Page* page = Page::Build(root);
+  if constexpr (requires { page->server_link; }) page->server_link = &link;
   const Ref<Page> ref(page);
   AccountSubScreens::Current().Register(&page->node(), [ref] {
     if (Page* p = ref.get()) p->Open();
@@ -246,16 +239,16 @@ Page* InstallPage(Node* root) {
 
 }  // namespace
 
-Account* InstallAccountScreens(Node* canvas) {
+Account* InstallAccountScreens(Node* canvas, ServerLink& link) {
   Node* root = ui::Screen(canvas, "Account");
   root->AddComponent<Canvas>()->set_layer(DrawLayer::kAccount);
-  MainPanel::Build(root);
+  ui::MakeModal(&MainPanel::Build(root)->node(), "Box/Close");
   WithdrawDepositPanel* hub = WithdrawDepositPanel::Build(root, nullptr);
-  InstallPage<UserWalletPanel>(root);
-  InstallPage<ForRecordPanel>(root);
-  InstallPage<InviteFriendPanel>(root);
-  InstallPage<GetGoldBarsPanel>(root);
-  InstallPage<ContacUsPanel>(root);
+  InstallPage<UserWalletPanel>(root, link);
+  InstallPage<ForRecordPanel>(root, link);
+  InstallPage<InviteFriendPanel>(root, link);
+  InstallPage<GetGoldBarsPanel>(root, link);
+  InstallPage<ContacUsPanel>(root, link);
   // The settings menu opens the language choice by its role, with or without the account screen.
   LanguagePanel* language = LanguagePanel::Build(canvas);
   if (MenuReferences* menus = MenuReferences::Instance())
@@ -265,6 +258,7 @@ Account* InstallAccountScreens(Node* canvas) {
   hub->LoginPromptPanel = prompt;
   root->SetActive(false);
   auto* account = root->AddComponent<Account>();
+  account->server_link = &link;
   if (Node* level = canvas->Find("Level")) account->LevelCanvas = level;
   if (MenuReferences* menus = MenuReferences::Instance()) menus->Register(MenuRole::kAccount, root);
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 // The account screen: the player's personal centre, opened from the map and from the menus of a
 // level. Its root "Account" is the screen: showing it opens the first page ("Main") and, while a
-// level is in progress, hides the level's interface until the page is closed. The routines here
-// send a message, wait for it (once per frame, no limit) and then open a page; a message that
-// does not pass leaves its routine waiting and the page closed. The pages built beside this one
+// level is in progress, hides the level's interface until the page is closed. Its buttons send
+// their messages and await them, then open a page; a refused or failed message leaves the page
+// closed and the button ready for another press. The pages built beside this one
 // (wallet, history, invitations, enter-a-code, contact) are reached through AccountSubScreens.
 //
 //   Account                  this screen (MenuReferences role "Account" when the scene has menus)
@@ -18,11 +21,13 @@
 #include "engine/mono_singleton.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class MainPanel;
 class Node;
+class ServerLink;
 class WithdrawDepositPanel;
 
 class Account : public MonoSingleton<Account> {
@@ -36,6 +41,8 @@ class Account : public MonoSingleton<Account> {
   // The level's own interface (hidden while the screen is up during a level).
   Ref<Node> LevelCanvas;
   Node* InvittButton = nullptr;
+  // Handed in by InstallAccountScreens.
+  ServerLink* server_link = nullptr;
 
   void fblogin();
   void Return(Node* obj);
@@ -56,18 +63,19 @@ class Account : public MonoSingleton<Account> {
 
  private:
   Routine Login();
-  Routine Invitation();
-  Routine Wallet();
-  Routine Contact();
-  Routine ExchangeHistory();
-  Routine Exchange();
+  // Sends `messages` one after another, each once the one before was accepted, then opens the
+  // page; a refusal or a failure leaves the page closed.
+  void Open(std::vector<Message> messages, std::function<void()> page);
+  Routine OpenRoutine(std::vector<Message> messages, std::function<void()> page);
   void CloseScreen();
   void ShowSubScreen(const char* name);
   bool InLevel() const;
+
+  Request request_;
 };
 
 // Builds the account screen under `canvas` and the map's account button, and offers the screen
 // to the level's menus. Returns the screen.
-Account* InstallAccountScreens(Node* canvas);
+Account* InstallAccountScreens(Node* canvas, ServerLink& link);
 
 }  // namespace tb

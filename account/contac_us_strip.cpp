@@ -92,8 +92,9 @@ void ContacUsStrip::ResetGameObject() {
 }
 
 void ContacUsStrip::OpenWay() {
-  if (IsWebAddress(waysUrl) && world().platform().OpenUrl(waysUrl)) return;
-  LogWarn("contact link refused: not an http or https address");
+  // The platform opens web and plain mail addresses only, never through a shell.
+  if (world().platform().OpenUrl(waysUrl)) return;
+  LogWarn("contact link refused: not a web or mail address");
   if (CommunicationCenter* hub = CommunicationCenter::Existing())
     hub->ShowError(Localization::Get(1423, "This link cannot be opened"));
 }

@@ -15,7 +15,7 @@
 #include "kit/localization.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 
 namespace tb {
 namespace {
@@ -81,48 +81,37 @@ void GetGoldBarsPanel::OnCreate() {
 }
 
 // A hidden screen ends its routine; the next showing starts afresh.
-void GetGoldBarsPanel::OnDisable() { sending_ = false; }
+// Hidden, the screen forgets its press: the hub still carries the request through.
+void GetGoldBarsPanel::OnDisable() { request_ = {}; }
 
 void GetGoldBarsPanel::Open() { node().SetActive(true); }
 void GetGoldBarsPanel::Close() { node().SetActive(false); }
 bool GetGoldBarsPanel::IsShown() const { return node().active_in_hierarchy(); }
 
 void GetGoldBarsPanel::SendGetGoldBar() {
-  if (sending_) return;
+  if (sending()) return;
   if (!LoginGate::Pass(LoginGated::kInvitation, login_prompt)) return;
   const std::string code = CheckedCode(userinput->text());
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) return;
   if (code.empty()) {
-    hub->ShowError(userinput->text().find_first_not_of(" \t\r\n") == std::string::npos
-                       ? Localization::Get(1408, "Please enter an invitation code")
-                       : Localization::Format(Localization::Get(1409,
-                                                                "An invitation code has only "
-                                                                "letters and digits, at most {0} "
-                                                                "characters"),
-                                              {std::to_string(kMaxCodeLength)}));
+    server_link->ShowError(
+        userinput->text().find_first_not_of(" \t\r\n") == std::string::npos
+            ? Localization::Get(1408, "Please enter an invitation code")
+            : Localization::Format(Localization::Get(1409,
+                                                     "An invitation code has only "
+                                                     "letters and digits, at most {0} "
+                                                     "characters"),
+                                   {std::to_string(kMaxCodeLength)}));
     return;
   }
   StartRoutine(SendRoutine(code));
 }
 
 Routine GetGoldBarsPanel::SendRoutine(std::string code) {
-  sending_ = true;
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  const int refusals = hub->GetGoldBarRefusals;
-  hub->SendGetGoldBar(code);
-  const auto passed = [] {
-    const CommunicationCenter* hub = CommunicationCenter::Existing();
-    return hub && hub->GetGoldBarState == CommunicateState::Passed;
-  };
+  request_ = server_link->Send(this, Message::kInvite, {.inviteCode = code});
   // A refusal ends the press, so that the player may correct the code; a network failure
   // keeps it waiting for the retry panel's send.
-  co_await WaitUntil(this, [passed, refusals] {
-    const CommunicationCenter* hub = CommunicationCenter::Existing();
-    return !hub || passed() || hub->GetGoldBarRefusals != refusals;
-  });
-  sending_ = false;
-  if (!passed()) co_return;
+  co_await request_.Ended();
+  if (!request_.accepted()) co_return;
   if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   rewardpanel->SetActive(true);
   rewardpanel->child(2)->Require<Text>().set_text(UserData::inviteReward().mag);

@@ -18,11 +18,13 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class InputField;
 class Node;
+class ServerLink;
 
 class GetGoldBarsPanel : public Component {
  public:
@@ -34,13 +36,15 @@ class GetGoldBarsPanel : public Component {
   Node* rewardpanel = nullptr;
   // Shown instead of sending when the player is not logged in (the account screen's prompt).
   Node* login_prompt = nullptr;
+  // Handed in by the account screen's installer.
+  ServerLink* server_link = nullptr;
 
   void Open();
   void Close();
   bool IsShown() const;
 
   void SendGetGoldBar();
-  bool sending() const { return sending_; }
+  bool sending() const { return request_.pending(); }
 
   // The code to send, or empty when `typed` cannot be a code.
   static std::string CheckedCode(const std::string& typed);
@@ -52,7 +56,7 @@ class GetGoldBarsPanel : public Component {
  private:
   Routine SendRoutine(std::string code);
 
-  bool sending_ = false;
+  Request request_;
 };
 
 }  // namespace tb

@@ -38,6 +38,7 @@ void BindCardClose(Component& screen) {
   close.on_click().RemoveAllListeners();
   Node* root = &screen.node();
   close.on_click().AddListener(&screen, [root] { root->SetActive(false); });
+  ui::MakeModal(root, "Panel/Close");
 }
 
 UserWalletPanel* UserWalletPanel::Build(Node* parent) {

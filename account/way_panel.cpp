@@ -219,6 +219,7 @@ Node* BuildWayPanelLayout(Node* parent, const std::string& name, const WayLayout
   }
   AddLocalizedButton(box, "Gain", "button_green", 2012, "Exchange", {0, -520}, {480, 150});
   ui::AddButton(box, "Close", "button_close", "", {410, 620}, {100, 100});
+  ui::MakeModal(root, "Box/Close");
   root->SetActive(false);
   return root;
 }

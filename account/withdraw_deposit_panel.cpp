@@ -51,6 +51,7 @@ WithdrawDepositPanel* WithdrawDepositPanel::Build(Node* parent, Node* login_prom
   AddLocalizedLabel(box, "Title", 2011, "Exchange gold bars", {0, 728}, {560, 100},
                     {.size = 52, .bold = true});
   ui::AddButton(box, "Close", "button_close", "", {420, 690}, {100, 100});
+  ui::MakeModal(root, "Box/Close");
   ui::AddImage(box, "inviteImage", "panel_inset", {0, 430}, {820, 300});
   Node* list = ui::AddGroup(box, "Buttons", {0, -180}, {860, 900});
   for (int i = 0; i < kPlaces; ++i) {

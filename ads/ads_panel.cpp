@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/world.h"
+#include "kit/ui/layout.h"
 #include "net/communication_center.h"
 
 namespace tb {
@@ -45,6 +46,7 @@ AdsPanel* AdsPanel::Build(Node* parent) {
   close_node->set_local_position({420, 640, 0});
   close_node->AddComponent<tb::Image>()->set_sprite("button_close");
   close_node->AddComponent<Button>();
+  ui::MakeModal(root, "Close");
   // Added last, so it finds its parts when it is created.
   return root->AddComponent<AdsPanel>();
 }

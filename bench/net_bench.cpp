@@ -244,6 +244,26 @@ void BM_HubExchangeWithoutNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_HubExchangeWithoutNetwork);
 
+// The send path alone: a request made, its body built, encrypted and handed to the transport with
+// its time-out guard. Its answer and the frame that delivers it are not timed.
+void BM_HubSend(benchmark::State& state) {
+  auto http = std::make_unique<FakeHttpClient>();
+  FakeHttpClient* fake = http.get();
+  BenchWorld w(std::move(http));
+  const std::string reply = PlayerRecordReply();
+  for (auto _ : state) {
+    Request request = w.hub->Send(nullptr, Message::kUserInfo);
+    benchmark::DoNotOptimize(request);
+    state.PauseTiming();
+    fake->Respond(fake->last().id, 200, reply);
+    w.clock.Advance(0.001);
+    w.world.Step();
+    state.ResumeTiming();
+  }
+  if (w.hub->GetUserInfoState != CommunicateState::Passed) state.SkipWithError("not passed");
+}
+BENCHMARK(BM_HubSend);
+
 // One frame of the same world with nothing in flight: the polling cost of the loop above.
 void BM_IdleFrameWithHub(benchmark::State& state) {
   BenchWorld w(MakeCurlHttpClient());

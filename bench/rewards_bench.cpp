@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
 #include "kit/ui/layout.h"
+#include "net/server_link.h"
 #include "shop/bonus_spin.h"
 #include "startup/daily_quest.h"
 
@@ -24,6 +25,13 @@ namespace tb {
 namespace {
 
 constexpr int kRows = 50;
+
+// The screens measured here send nothing.
+class NoServer : public ServerLink {
+ public:
+  Request Send(const Object*, Message, RequestArgs) override { return {}; }
+  void ShowError(const std::string&) override {}
+};
 
 Node* MapCanvas() {
   Node* canvas = ui::CanvasRoot("MapCanvas");
@@ -41,7 +49,8 @@ void BM_RefillFiftyTaskRows(benchmark::State& state) {
   for (int i = 0; i < kRows; ++i)
     tasks.push_back({i + 1, "Task " + std::to_string(i), 2, "", 10 * i, i % 2, i % 3 == 0});
   UserData::DailyTask() = tasks;
-  DailyQuest* panel = DailyQuest::Build(MapCanvas());
+  NoServer server;
+  DailyQuest* panel = DailyQuest::Build(MapCanvas(), server);
   panel->node().SetActive(true);
   panel->CreateRecords(1);
   for (auto _ : state) {
@@ -69,7 +78,8 @@ void BM_WheelTurningFrame(benchmark::State& state) {
   for (int i = 0; i < BonusSpin::kSectors; ++i)
     sectors.push_back({i + 1, 10 * i, 1 + i % 6, std::to_string(10 * i) + " Coins", ""});
   UserData::truntables() = sectors;
-  BonusSpin* spin = BonusSpin::Build(MapCanvas());
+  NoServer server;
+  BonusSpin* spin = BonusSpin::Build(MapCanvas(), server);
   spin->node().SetActive(true);
   clock.Advance(1.0 / 60);
   world.Step();
@@ -79,8 +89,8 @@ void BM_WheelTurningFrame(benchmark::State& state) {
     // A new turn whenever the last one has ended, so every frame measured is mid-turn (the
     // ticker's tween runs for ever beside it).
     if (!turn.active())
-      turn =
-          world.tweens().Rotate(&spin->wheel(), BonusSpin::StopAngle(7), BonusSpin::kTurnSeconds);
+      turn = world.tweens().Rotate(&spin->wheel(), BonusSpin::StopAngle(0, 7),
+                                   BonusSpin::kTurnSeconds);
     clock.Advance(1.0 / 60);
     world.Step();
     presenter->renderer().Invalidate();

@@ -81,8 +81,9 @@ class SystemPlatform : public Platform {
   SystemPlatform(SpawnFn spawn, bool use_sdl) : spawn_(std::move(spawn)), use_sdl_(use_sdl) {}
 
   bool OpenUrl(const std::string& url) override {
-    if (!IsBrowsableUrl(url)) {
-      LogWarn("OpenUrl refused (only http and https addresses open): \"" + Printable(url) + "\"");
+    if (!IsBrowsableUrl(url) && !IsMailtoUrl(url)) {
+      LogWarn("OpenUrl refused (only http, https and plain mailto addresses open): \"" +
+              Printable(url) + "\"");
       return false;
     }
     if (spawn_ && !spawn_({"xdg-open", url})) {
@@ -145,6 +146,43 @@ bool IsBrowsableUrl(const std::string& url) {
   }
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   return !HostOf(authority).empty();
+}
+
+bool IsMailtoUrl(const std::string& url) {
+  constexpr std::string_view kScheme = "mailto:";
+  if (!StartsWithNoCase(url, kScheme)) return false;
+  const std::string_view address = std::string_view(url).substr(kScheme.size());
+  if (address.empty() || address.size() > 254) return false;
+  const size_t at = address.find('@');
+  if (at == std::string_view::npos || address.find('@', at + 1) != std::string_view::npos)
+    return false;
+  const std::string_view local = address.substr(0, at);
+  const std::string_view domain = address.substr(at + 1);
+  const auto alnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.' ||
+      local.find("..") != std::string_view::npos)
+    return false;
+  for (const char c : local)
+    if (!alnum(c) && c != '.' && c != '_' && c != '+' && c != '-') return false;
+  size_t labels = 0;
+  std::string_view last;
+  for (size_t start = 0; start <= domain.size();) {
+    const size_t dot = std::min(domain.find('.', start), domain.size());
+    const std::string_view label = domain.substr(start, dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+      return false;
+    for (const char c : label)
+      if (!alnum(c) && c != '-') return false;
+    ++labels;
+    last = label;
+    start = dot + 1;
+  }
+  if (labels < 2 || last.size() < 2) return false;
+  for (const char c : last)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
 }
 
 pid_t SpawnProcess(const std::vector<std::string>& argv, std::string* error) {

@@ -14,8 +14,8 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Opens an http or https address in the browser, without a shell. Anything else is refused
-  // (false, with a log line).
+  // Opens an http or https address in the browser, or a checked mail address (IsMailtoUrl) in the
+  // mail program, without a shell. Anything else is refused (false, with a log line).
   virtual bool OpenUrl(const std::string& url) = 0;
   virtual void SetClipboard(const std::string& text) = 0;
   virtual std::string GetClipboard() const = 0;
@@ -27,6 +27,11 @@ class Platform {
 
 // Whether `url` is an absolute http:// or https:// address with a host and no control characters.
 bool IsBrowsableUrl(const std::string& url);
+// Whether `url` is "mailto:" and one plain address: a local part of letters, digits and ._+-
+// (no dot first, last or twice in a row), "@", and a domain of at least two dot-separated labels
+// of letters, digits and inner hyphens, the last of two or more letters; 254 characters at most.
+// Nothing else: no second address, no "?subject=" or other headers, no escapes.
+bool IsMailtoUrl(const std::string& url);
 
 // headless: records URLs and keeps the clipboard in the process. Otherwise URLs are opened with
 // xdg-open (started directly, no shell) and the clipboard is SDL's.

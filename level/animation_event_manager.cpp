@@ -23,7 +23,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "level/life_shop.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -32,24 +32,22 @@ namespace {
 constexpr BoostType kPreLevelKinds[BoostChoices::kChoices] = {
     BoostType::kMulticolorCandy, BoostType::kStripes, BoostType::kMarmalade};
 
-// The hub when a player record from the server is there to play against; offline, none.
-CommunicationCenter* OnlineHub() {
-  if (!UserData::userinfo()) return nullptr;
-  return CommunicationCenter::Existing();
-}
+// The link when a player record from the server is there to play against; offline, none.
+ServerLink* Online(ServerLink* link) { return UserData::userinfo() ? link : nullptr; }
 
 int Lives() { return ResourcesKeeper::Current().lives(); }
 int CurrentLevel() { return std::max(1, ResourcesKeeper::Current().current_level()); }
 
-void SendGameOver(int is_pass) {
+// The result report: nobody waits for it (its retry panel carries it through).
+void SendGameOver(ServerLink* link, const Object* owner, int is_pass) {
   UserData::isPass() = is_pass;
-  CommunicationCenter* hub = OnlineHub();
-  if (!hub) return;
+  link = Online(link);
+  if (!link) return;
   const std::vector<int>& s = BoostChoices::Current().spends();
-  hub->SendGameOver(s[0], s[1], s[2], s[3], s[4]);
+  link->Send(owner, Message::kGameOver, {.spend = {s[0], s[1], s[2], s[3], s[4]}});
 }
 
-void AddLifeCheck() {
+void AddLifeCheck(ServerLink& link) {
   MenuReferences* refs = MenuReferences::Instance();
   if (refs && refs->Menu(MenuRole::kLiveShop)) {
     // Shown only with its figures: a shop opened before them offers a life for 0 coins.
@@ -57,8 +55,7 @@ void AddLifeCheck() {
     return;
   }
   // Without the lives shop in the scene the player still learns why nothing started.
-  if (CommunicationCenter* hub = CommunicationCenter::Existing())
-    hub->ShowError(Localization::Get(1060, "No lives left"));
+  link.ShowError(Localization::Get(1060, "No lives left"));
 }
 
 // Offline, winning the latest reached level opens the one after it.
@@ -66,12 +63,6 @@ void MoveOnOffline() {
   LevelController* c = LevelController::Instance();
   if (c && c->level() == CurrentLevel() && c->level() < LevelLoader::kLastLevel)
     ResourcesKeeper::Current().counts().gameNode = c->level() + 1;
-}
-
-// A request of the hub is on its way (its loading panel is up from the send to the reply).
-bool MessageInFlight() {
-  CommunicationCenter* hub = OnlineHub();
-  return hub && hub->LoadingPanel && hub->LoadingPanel->active_in_hierarchy();
 }
 
 void Reload(World& world) {
@@ -113,11 +104,12 @@ LevelFlowLinks& LevelFlowLinks::Current() { return World::Current().Global<Level
 
 // --- installation ---
 
-void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuReferences& refs) {
+void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuReferences& refs,
+                                             ServerLink& link) {
   for (int r = 0; r < kMenuRoleCount; ++r)
     if (Node* menu = refs.Menu(static_cast<MenuRole>(r));
         menu && !menu->GetComponent<AnimationEventManager>())
-      menu->AddComponent<AnimationEventManager>();
+      menu->AddComponent<AnimationEventManager>(link);
 
   // The pre-level boosts go onto the board from the stock as the level starts.
   // The toggles and the in-play icons write the player data's lists, which the level messages
@@ -134,15 +126,13 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
     controller.boost_shop.Set(&refs, [&refs](BoostType, std::function<void()>) {
       if (refs.Menu(MenuRole::kBoostShop)) refs.Show(MenuRole::kBoostShop);
     });
-  // "/game/gameStart" refused for want of lives.
-  if (CommunicationCenter* hub = CommunicationCenter::Existing(); hub && !hub->add_life_check)
-    hub->add_life_check = AddLifeCheck;
   controller.goal_banner.Set(&refs, [&refs](LevelController& c) {
     ShowTargetScore(refs.Get(MenuRole::kPrePlay).Get("Banner"), c);
     refs.Show(MenuRole::kPrePlay);
   });
-  controller.win_sequence.Set(&refs, [](LevelController& c) {
-    SendGameOver(1);
+  ServerLink* server = &link;
+  controller.win_sequence.Set(&refs, [server, &refs](LevelController& c) {
+    SendGameOver(server, &refs, 1);
     // The menu comes whether or not the server has answered: nobody waits for the report.
     c.Invoke(
         [&c] {
@@ -176,8 +166,8 @@ bool AnimationEventManager::OpenLevelStart(int level) {
   if (!c || !refs) return false;
   const LevelLoader::Status status = c->SelectLevel(level);
   if (status == LevelLoader::Status::kBeyondLastLevel) {
-    if (CommunicationCenter* hub = CommunicationCenter::Existing())
-      hub->ShowError(LevelLoader::StayTunedText());
+    if (auto* menu = refs->Get(MenuRole::kMenuPlay).GetComponent<AnimationEventManager>())
+      menu->link_->ShowError(LevelLoader::StayTunedText());
     return false;
   }
   if (status != LevelLoader::Status::kLoaded) return false;
@@ -194,8 +184,6 @@ bool AnimationEventManager::OpenLevelStart(int level) {
 void AnimationEventManager::OnCreate() {
   name_ = node().name();
   Node& menu = node();
-  // The back key closes the level-start menu (the listener runs only while the menu is shown).
-  if (name_ == "MenuPlay") BackKeyOf(world()).Add(this, [this] { CloseMenu(); });
   if (auto* animation = menu.GetComponent<MenuAnimation>())
     animation->finished.AddListener(this, [this] { OnFinished(); });
   if (name_ == "MenuPlay") {
@@ -222,12 +210,13 @@ void AnimationEventManager::OnCreate() {
     if (Node* to_map = menu.Find("Image/Map"))
       to_map->Require<Button>().on_click().AddListener(this, [this] {
         // Leaving a level from the pause menu ends the attempt as a loss.
-        SendGameOver(0);
+        SendGameOver(link_, this, 0);
         BackToMap();
       });
   } else if (name_ == "MenuComplete") {
     Bind(menu, "Image/Buttons/GetReward", this, &AnimationEventManager::GetGameRewad);
     Bind(menu, "Image/Buttons/Next", this, &AnimationEventManager::Next);
+    Bind(menu, "Image/Account", this, &AnimationEventManager::OpenAccount);
   } else if (name_ == "MenuFailed") {
     Bind(menu, "Image/Buttons/Again", this, &AnimationEventManager::Again);
     Bind(menu, "Image/Buttons/Play", this, &AnimationEventManager::BackToMap);
@@ -274,7 +263,7 @@ void AnimationEventManager::OnFinished() {
   if (name_ == "MenuPlay") InitialiseBoosters(node());
   if (name_ == "MenuPause" && c && c->game_state() == GameState::kPlaying)
     c->SetGameState(GameState::kPause);
-  if (name_ == "MenuFailed") SendGameOver(0);
+  if (name_ == "MenuFailed") SendGameOver(link_, this, 0);
   if (name_ == "PrePlay") {
     CloseMenu();
     if (c) {
@@ -312,15 +301,18 @@ void AnimationEventManager::CloseMenu() {
 
 bool AnimationEventManager::StartWaiting(Routine routine) {
   if (waiting()) {
-    if (MessageInFlight()) {
-      LogInfo(name_ + ": still waiting for the server; the press is ignored");
-      return false;
-    }
-    // The server refused the first press (its wait would never pass): this press asks again.
-    StopRoutine(waiting_);
+    LogInfo(name_ + ": still waiting for the server; the press is ignored");
+    return false;
   }
   waiting_ = StartRoutine(std::move(routine));
   return true;
+}
+
+bool AnimationEventManager::Ask(Message message, RequestArgs args) {
+  ServerLink* link = Online(link_);
+  if (!link) return true;  // offline: nothing to ask
+  request_ = link->Send(this, message, std::move(args));
+  return false;
 }
 
 void AnimationEventManager::Play() {
@@ -330,7 +322,7 @@ void AnimationEventManager::Play() {
     if (c) c->SetGameState(GameState::kMap);
   } else if (name_ == "MenuPlay") {
     if (Lives() <= 0) {
-      AddLifeCheck();
+      AddLifeCheck(*link_);
       return;
     }
     StartWaiting(StartRoutine_());
@@ -341,9 +333,10 @@ void AnimationEventManager::Play() {
 }
 
 Routine AnimationEventManager::StartRoutine_() {
-  if (CommunicationCenter* hub = OnlineHub()) {
-    hub->SendGameStart();
-    co_await WaitUntil(hub, [hub] { return hub->GameStartState == CommunicateState::Passed; });
+  if (!Ask(Message::kGameStart)) {
+    co_await request_.Ended();
+    // Refused (no lives: the add-life check has run) or failed: the menu stays for another try.
+    if (!request_.accepted()) co_return;
   }
   LevelController* c = LevelController::Instance();
   if (!c) co_return;
@@ -360,16 +353,16 @@ Routine AnimationEventManager::StartRoutine_() {
 
 void AnimationEventManager::Again() {
   if (Lives() <= 0) {
-    AddLifeCheck();
+    AddLifeCheck(*link_);
     return;
   }
   StartWaiting(RetryRoutine());
 }
 
 Routine AnimationEventManager::RetryRoutine() {
-  if (CommunicationCenter* hub = OnlineHub()) {
-    hub->SendGameStart();
-    co_await WaitUntil(hub, [hub] { return hub->GameStartState == CommunicateState::Passed; });
+  if (!Ask(Message::kGameStart)) {
+    co_await request_.Ended();
+    if (!request_.accepted()) co_return;
   }
   if (LocalData* local = LocalData::Instance()) local->OpportunityNumber = 0;
   ResourceCounts& counts = ResourcesKeeper::Current().counts();
@@ -384,12 +377,14 @@ Routine AnimationEventManager::RetryRoutine() {
 void AnimationEventManager::Next() { StartWaiting(NextRoutine()); }
 
 Routine AnimationEventManager::NextRoutine() {
-  if (CommunicationCenter* hub = OnlineHub()) {
-    hub->SendGameNext();
-    co_await WaitUntil(hub, [hub] { return hub->GameNextState == CommunicateState::Passed; });
+  if (!Ask(Message::kGameNext)) {
+    co_await request_.Ended();
+    // Refused (the notice says why: the last level, say) or failed: the menu stays usable.
+    if (!request_.accepted()) co_return;
     ResourcesKeeper::Current().counts().gameNode = UserData::userinfo()->gameNode;
-    hub->SendGameLevelRewad();
-    co_await WaitUntil(hub, [hub] { return hub->GameLevelRewadState == CommunicateState::Passed; });
+    // The map's ladder button reads the rewards now waiting; any answer goes on.
+    Ask(Message::kGameLevelRewadView);
+    co_await request_.Ended();
   } else {
     MoveOnOffline();
   }
@@ -401,8 +396,18 @@ Routine AnimationEventManager::NextRoutine() {
   CloseMenu();
 }
 
+void AnimationEventManager::OpenAccount() {
+  SoundBank::PlayClick();
+  MenuReferences* refs = MenuReferences::Instance();
+  if (!refs || !refs->Menu(MenuRole::kAccount)) {
+    LogWarn(name_ + ": the scene has no account screen to open");
+    return;
+  }
+  refs->Show(MenuRole::kAccount);
+}
+
 void AnimationEventManager::GetGameRewad() {
-  if (waiting() && MessageInFlight()) {
+  if (waiting()) {
     LogInfo(name_ + ": the reward is already being claimed; the press is ignored");
     return;
   }
@@ -412,29 +417,26 @@ void AnimationEventManager::GetGameRewad() {
   }
   VideoAds::ShowRewarded(
       this, [this] { StartWaiting(RewardRoutine()); },
-      [] {
-        if (CommunicationCenter* hub = CommunicationCenter::Existing())
-          hub->ShowError(VideoAds::NoVideoText());
-      });
+      [this] { link_->ShowError(VideoAds::NoVideoText()); });
 }
 
 Routine AnimationEventManager::RewardRoutine() {
-  CommunicationCenter* hub = OnlineHub();
-  if (hub) {
-    hub->SendGetGameRewad(UserData::userinfo()->gameNode);
-    co_await WaitUntil(hub, [hub] { return hub->GetGameRewadState == CommunicateState::Passed; });
-    // The claimed level is behind the player: without moving on, the map would open the same
-    // level again and its next win could claim nothing.
-    hub->SendGameNext();
-    co_await WaitUntil(hub, [hub] { return hub->GameNextState == CommunicateState::Passed; });
+  // The level just won is claimed (a replayed level is not the player's latest).
+  const LevelController* c = LevelController::Instance();
+  const bool online = !Ask(Message::kGameReward, {.num = c ? c->level() : CurrentLevel()});
+  if (online) {
+    co_await request_.Ended();
+    // Refused (claimed already, say: the notice says so) or failed: Next still leads on.
+    if (!request_.accepted()) co_return;
+    // The server moved the player on with the win: the reply's record names the next level.
     ResourcesKeeper::Current().counts().gameNode = UserData::userinfo()->gameNode;
+    // The reply replaced the player record: the counters show its balance from here on.
+    if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
   } else {
     MoveOnOffline();
   }
-  // The reply replaced the player record: the counters show its balance from here on.
-  if (LocalData* local = LocalData::Instance(); local && hub) local->updateUserInfo();
   SoundBank::PlayClick();
-  if (hub) hub->SendGameLevelRewad();
+  if (online) Ask(Message::kGameLevelRewadView);
   co_await WaitSeconds{kReturnSeconds};
   if (Node* level = world().Find("GameCanvas/Level")) level->SetActive(false);
   UserData::GetReward() = 1;

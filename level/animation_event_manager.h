@@ -32,11 +32,13 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "kit/level/level_controller.h"
+#include "net/request.h"
 
 namespace tb {
 
 class MenuReferences;
 class Node;
+class ServerLink;
 
 // What the level flow needs from screens it cannot include; set by the scene that composes the
 // game. Lives in the running world.
@@ -65,7 +67,9 @@ class AnimationEventManager : public Component {
   // Puts a handler on every menu of `refs`, binds its buttons and animation events, and hooks the
   // level flow into `controller`: the goal banner, the win sequence, the limit decision and the
   // menus each state shows.
-  static void InstallLevelFlow(LevelController& controller, MenuReferences& refs);
+  static void InstallLevelFlow(LevelController& controller, MenuReferences& refs, ServerLink& link);
+
+  explicit AnimationEventManager(ServerLink& link) : link_(&link) {}
 
   // --- operations bound to the menus ---
   void OnFinished();
@@ -74,6 +78,8 @@ class AnimationEventManager : public Component {
   void Play();
   void Next();
   void GetGameRewad();
+  // The level-complete menu's Account button: the account screen, over the menu.
+  void OpenAccount();
   void Again();
   void BackToMap();
   void ShowGameOver();
@@ -98,9 +104,13 @@ class AnimationEventManager : public Component {
   Routine StarRoutine(int stars);
   Routine ScoreRoutine(int score);
   bool StartWaiting(Routine routine);
+  // Sends `message` as this menu's request; true when offline (nothing sent, nothing to await).
+  bool Ask(Message message, RequestArgs args = {});
 
   std::string name_;
+  ServerLink* link_;
   RoutineHandle waiting_;
+  Request request_;
 };
 
 }  // namespace tb

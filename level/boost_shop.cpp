@@ -20,7 +20,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "level/no_gold_panel.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 
 namespace tb {
 namespace {
@@ -36,6 +36,7 @@ Node* BuildBoostShop(Node* parent) {
   Node* menu = ui::Screen(parent, "BoostShop");
   Node* card = MenuCard(menu, {0, 20}, {880, 900}, 1059, "Boosts");
   MenuCloseButton(card);
+  ui::MakeModal(menu, "Image/Close");
   Node* icons = ui::AddGroup(card, "Icons", {0, 170}, {300, 300});
   ui::AddImage(icons, "Glow", "glow", {0, 0}, {340, 340}, MenuGlowColor());
   for (BoostType kind : kSold) {
@@ -140,17 +141,12 @@ void BoostShop::BuyBoost() {
 
 Routine BoostShop::Purchase() {
   const PropInformation entry = EntryOf(boost_type_).value_or(PropInformation{});
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    buying_ = false;
-    co_return;
-  }
-  hub->SendBuyBoost(TypeToInt(boost_type_), CommunicationCenter::uuid());
-  co_await WaitUntil(this, [] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return h && h->BuyBoostState == CommunicateState::Passed;
-  });
+  request_ = link_->Send(this, Message::kBuyProp,
+                         {.num = TypeToInt(boost_type_), .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
   buying_ = false;
+  // Refused or failed (the notice or the panel said why): the shop stays for another try.
+  if (!request_.accepted()) co_return;
   Credit(boost_type_, entry.goodsPrice, entry.gooodsNum, callback_);
 }
 
@@ -158,8 +154,7 @@ void BoostShop::Credit(BoostType kind, int price, int count, const std::function
   SoundBank::PlayClick();
   ResourcesKeeper& keeper = ResourcesKeeper::Current();
   if (keeper.coins() < price) {
-    if (CommunicationCenter* hub = CommunicationCenter::Existing())
-      hub->ShowError(Localization::Get(156, "You don't have enough gold coins!"));
+    link_->ShowError(Localization::Get(156, "You don't have enough gold coins!"));
     return;
   }
   // The one count of coins: the server's record catches up at the next sync.

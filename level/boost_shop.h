@@ -29,16 +29,20 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "kit/resources/boost_type.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Node;
+class ServerLink;
 
 // The shop's layout under `parent` (hidden).
 Node* BuildBoostShop(Node* parent);
 
 class BoostShop : public Component {
  public:
+  explicit BoostShop(ServerLink& link) : link_(&link) {}
+
   // The goods number of a kind: its catalogue entry plus one; 0 for kinds not sold.
   static int TypeToInt(BoostType kind);
   // The catalogue entry of a kind; none when the kind is not sold or the catalogue lacks it.
@@ -65,6 +69,8 @@ class BoostShop : public Component {
   BoostType boost_type_ = BoostType::kNone;
   std::function<void()> callback_;
   bool buying_ = false;
+  ServerLink* link_;
+  Request request_;
 };
 
 }  // namespace tb

@@ -21,17 +21,11 @@
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "ui/video_ads.h"
 
 namespace tb {
-namespace {
-
-void Notice(const std::string& text) {
-  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Node* BuildLifeShop(Node* parent) {
   Node* menu = ui::Screen(parent, "LiveShop");
@@ -39,6 +33,7 @@ Node* BuildLifeShop(Node* parent) {
   ui::AddDim(menu);
   Node* card = MenuCard(menu, {0, 20}, {900, 1000}, 1054, "More lives");
   MenuCloseButton(card);
+  ui::MakeModal(menu, "Image/Close");
   ui::AddImage(card, "Heart", "heart", {0, 240}, {260, 260})->set_preserve_aspect(true);
   // The lives and the world's countdown, as the map's counter shows them.
   Node* lives =
@@ -85,9 +80,6 @@ void LifeShop::OnCreate() {
     SoundBank::PlayClick();
     if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
   });
-  // The hub outlives the scene; the check finds the shop of whichever scene is loaded.
-  if (CommunicationCenter* hub = CommunicationCenter::Existing())
-    hub->add_life_check = [] { ChickAddLifeButton(); };
 }
 
 void LifeShop::ChickAddLifeButton() {
@@ -104,18 +96,25 @@ void LifeShop::OpenWithFigures() {
     return;
   }
   // Owned by the menus' canvas: the shop is hidden until the figures arrive.
-  refs->StartRoutine(OpenShop());
+  LifeShop* shop = refs->Menu(MenuRole::kLiveShop)->GetComponent<LifeShop>();
+  if (!shop) {
+    LogWarn("LifeShop: the scene's lives shop has no handler");
+    return;
+  }
+  // A second press while the figures are on their way is ignored.
+  if (shop->request_.pending()) return;
+  refs->StartRoutine(OpenShop(shop->link_));
 }
 
-Routine LifeShop::OpenShop() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) co_return;
-  hub->SendLifeShop();
-  co_await WaitUntil::Unbound([] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return !h || h->LifeShopState == CommunicateState::Passed;
-  });
-  if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kLiveShop);
+Routine LifeShop::OpenShop(ServerLink* link) {
+  MenuReferences* refs = MenuReferences::Instance();
+  LifeShop* shop = refs->Menu(MenuRole::kLiveShop)->GetComponent<LifeShop>();
+  shop->request_ = link->Send(refs, Message::kRecoverTlView);
+  const Request figures = shop->request_;
+  co_await figures.Ended();
+  // Refused or failed: no shop without its figures (the notice or the panel said why).
+  if (!figures.accepted()) co_return;
+  if (MenuReferences* menus = MenuReferences::Instance()) menus->Show(MenuRole::kLiveShop);
 }
 
 void LifeShop::OnEnable() {
@@ -139,7 +138,7 @@ void LifeShop::WatchVideoToAddLife() {
   if (buying_) return;
   SoundBank::PlayClick();
   if (recover_tl_num_ >= recover_tl_count_) {
-    Notice(Localization::Get(158, "Free video runs out"));
+    link_->ShowError(Localization::Get(158, "Free video runs out"));
     return;
   }
   buying_ = true;
@@ -152,7 +151,7 @@ void LifeShop::WatchVideoToAddLife() {
       },
       [this] {
         buying_ = false;
-        Notice(VideoAds::NoVideoText());
+        link_->ShowError(VideoAds::NoVideoText());
       });
 }
 
@@ -165,24 +164,17 @@ void LifeShop::SpendGoldToAddLife() {
 }
 
 Routine LifeShop::GetUserInfo(int type) {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    buying_ = false;
-    co_return;
-  }
-  hub->SendAddLife(type, CommunicationCenter::uuid());
-  co_await WaitUntil(this, [] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return h && h->addlifeState == CommunicateState::Passed;
-  });
+  request_ = link_->Send(this, Message::kRecoverTl, {.type = type, .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
   buying_ = false;
+  if (!request_.accepted()) co_return;
   const auto& record = UserData::userinfo();
   if (record && record->heartNum < record->heartContainer) {
     WriteFreeRefills();
     if (LocalData* local = LocalData::Instance()) local->SynchronousData();
     co_return;
   }
-  Notice(Localization::Get(159, "Your lifes is full"));
+  link_->ShowError(Localization::Get(159, "Your lifes is full"));
   if (MenuReferences* refs = MenuReferences::Instance()) refs->Hide(MenuRole::kLiveShop);
 }
 

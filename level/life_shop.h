@@ -19,19 +19,25 @@
 // the scene's lives counter ("Image/Lives/Time", as the map shows it) or the full-lives label
 // ("Image/Lives/Full"); "Image/Close" closes the shop.
 
+#include <string>
+
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Node;
+class ServerLink;
 
 // The shop's layout under `parent` (hidden).
 Node* BuildLifeShop(Node* parent);
 
 class LifeShop : public Component {
  public:
+  explicit LifeShop(ServerLink& link) : link_(&link) {}
+
   // The shop of the loaded scene; nullptr when there is none.
   static LifeShop* Instance();
   static void ChickAddLifeButton();
@@ -51,7 +57,7 @@ class LifeShop : public Component {
   void OnDisable() override;
 
  private:
-  static Routine OpenShop();
+  static Routine OpenShop(ServerLink* link);
   Routine GetUserInfo(int type);
   void WriteFreeRefills();
 
@@ -60,6 +66,8 @@ class LifeShop : public Component {
   int recover_tl_num_ = 0;
   int recover_tl_count_ = 0;
   bool buying_ = false;
+  ServerLink* link_;
+  Request request_;
 };
 
 }  // namespace tb

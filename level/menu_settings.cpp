@@ -104,12 +104,6 @@ void MenuSettings::OnCreate() {
     CloseMenu(node());
   });
   Bind(menu, "Image/Quit", this, [this] { world().Quit(); });
-  BackKeyOf(world()).Add(this, [this] {
-    // The language choice over the menu takes the key first: it closes by its own cross.
-    const MenuReferences* refs = MenuReferences::Instance();
-    if (refs && refs->IsShown(MenuRole::kLanguagePanel)) return;
-    CloseMenu(node());
-  });
   if (Node* button = SettingsButtonBeside(menu)) {
     Ref<Node> self = &menu;
     button->Require<Button>().on_click().AddListener(this, [self] {

@@ -13,7 +13,7 @@
 #include "kit/sound/sound_bank.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 
 namespace tb {
 
@@ -26,6 +26,7 @@ Node* BuildNoGoldPanel(Node* parent) {
                     MenuTextStyle(MenuText::kBody));
   MenuMainButton(card, "Button", "button_green", 1057, "Get coins", {0, -210}, {440, 150});
   MenuCloseButton(card);
+  ui::MakeModal(panel, "Image/Close");
   panel->SetActive(false);
   return panel;
 }
@@ -60,17 +61,14 @@ void NoGoldPanel::NoGoldPanelButtonback() {
   const LevelController* controller = LevelController::Existing();
   if (controller && controller->game_state() != GameState::kMap) UserData::ShowShop() = 1;
   // Owned by the menus' canvas: the panel is hidden by now and the shop opens after the reply.
-  refs->StartRoutine(OpenShop());
+  refs->StartRoutine(OpenShop(link_));
 }
 
-Routine NoGoldPanel::OpenShop() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) co_return;
-  hub->SendGameVideoView();
-  co_await WaitUntil::Unbound([] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return !h || h->GameVideoViewState == CommunicateState::Passed;
-  });
+Routine NoGoldPanel::OpenShop(ServerLink* link) {
+  const Request offers = link->Send(MenuReferences::Instance(), Message::kGameVideoView);
+  co_await offers.Ended();
+  // Refused or failed: no shop without its offers (the notice or the panel said why).
+  if (!offers.accepted()) co_return;
   if (MenuReferences* refs = MenuReferences::Instance()) refs->Show(MenuRole::kGemsShop);
 }
 

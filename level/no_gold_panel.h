@@ -11,16 +11,20 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Node;
+class ServerLink;
 
 // The panel's layout under `parent` (hidden).
 Node* BuildNoGoldPanel(Node* parent);
 
 class NoGoldPanel : public Component {
  public:
+  explicit NoGoldPanel(ServerLink& link) : link_(&link) {}
+
   // The panel of the loaded scene; nullptr when there is none.
   static NoGoldPanel* Instance();
 
@@ -33,7 +37,8 @@ class NoGoldPanel : public Component {
   void OnCreate() override;
 
  private:
-  static Routine OpenShop();
+  static Routine OpenShop(ServerLink* link);
+  ServerLink* link_;
 };
 
 }  // namespace tb

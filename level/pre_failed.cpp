@@ -23,7 +23,7 @@
 #include "level/life_shop.h"
 #include "level/no_gold_panel.h"
 #include "level/sand_clock.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "ui/video_ads.h"
 
 namespace tb {
@@ -35,23 +35,19 @@ constexpr double kLightDelay = 0.8;
 constexpr double kLightTurnSeconds = 0.5;
 constexpr double kClockDelay = 1.5;
 
-void Notice(const std::string& text) {
-  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
-}
-
 }  // namespace
 
-void InstallOffers(MenuReferences& refs) {
+void InstallOffers(MenuReferences& refs, ServerLink& link) {
   Node* global = &refs.node();
-  auto* pre_failed = refs.Get(MenuRole::kPreFailed).AddComponent<PreFailed>();
+  auto* pre_failed = refs.Get(MenuRole::kPreFailed).AddComponent<PreFailed>(link);
   Node* lives = BuildLifeShop(global);
   refs.Register(MenuRole::kLiveShop, lives);
-  lives->AddComponent<LifeShop>();
+  lives->AddComponent<LifeShop>(link);
   Node* boosts = BuildBoostShop(global);
   refs.Register(MenuRole::kBoostShop, boosts);
-  auto* boost_shop = boosts->AddComponent<BoostShop>();
+  auto* boost_shop = boosts->AddComponent<BoostShop>(link);
   // Last, so that it lies over the offers that open it.
-  BuildNoGoldPanel(global)->AddComponent<NoGoldPanel>();
+  BuildNoGoldPanel(global)->AddComponent<NoGoldPanel>(link);
 
   if (LevelController* controller = LevelController::Existing()) {
     controller->limit_decision.Set(pre_failed, [pre_failed](LevelController&, FailReason reason) {
@@ -179,7 +175,7 @@ void PreFailed::Buy(std::string_view pack) {
   UserData::Fields& data = UserData::Get();
   if (pack == "Video") {
     if (data.videoUnlock >= data.videoUnlockCount) {
-      Notice(Localization::Get(158, "Free video runs out"));
+      link_->ShowError(Localization::Get(158, "Free video runs out"));
       return;
     }
     buying_ = true;
@@ -192,7 +188,7 @@ void PreFailed::Buy(std::string_view pack) {
         [this] {
           if (closing_) return;
           buying_ = false;
-          Notice(VideoAds::NoVideoText());
+          link_->ShowError(VideoAds::NoVideoText());
         });
   } else if (pack == "Buy") {
     if (ResourcesKeeper::Current().coins() < data.unlockCoin) {
@@ -205,17 +201,11 @@ void PreFailed::Buy(std::string_view pack) {
 }
 
 Routine PreFailed::SendRevive(int type) {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    LogError("PreFailed: no request hub; the continue is not bought");
-    buying_ = false;
-    co_return;
-  }
-  hub->SendResurrection(type, CommunicationCenter::uuid());
-  co_await WaitUntil(this, [] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return h && h->resurrectionState == CommunicateState::Passed;
-  });
+  request_ = link_->Send(this, Message::kGameDefeat, {.type = type, .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
+  buying_ = false;
+  // Refused or failed (the notice or the panel said why): the offer stays for another try.
+  if (!request_.accepted()) co_return;
   UserData::Fields& data = UserData::Get();
   if (type == 1) {
     ++data.videoUnlock;

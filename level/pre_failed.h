@@ -29,21 +29,25 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "kit/level/game_state.h"
+#include "net/request.h"
 
 namespace tb {
 
 class LevelController;
 class MenuReferences;
 class Node;
+class ServerLink;
 
 // Builds the screens of the offers that the kit's menus lack (LiveShop, BoostShop,
 // NoGoldPanel) under the menus' canvas, registers them, puts the handlers on them and on the
 // continue offer, and hooks the level controller of the scene (if there is one) to the continue
 // offer (limit_decision) and to the boost shop (boost_shop).
-void InstallOffers(MenuReferences& refs);
+void InstallOffers(MenuReferences& refs, ServerLink& link);
 
 class PreFailed : public Component {
  public:
+  explicit PreFailed(ServerLink& link) : link_(&link) {}
+
   // The out-of-time banner's picture.
   static constexpr char kTimeIcon[] = "boost_ExtraTime";
 
@@ -78,6 +82,8 @@ class PreFailed : public Component {
   RoutineHandle purchase_;
   bool buying_ = false;
   bool closing_ = false;
+  ServerLink* link_;
+  Request request_;
 };
 
 }  // namespace tb

@@ -30,14 +30,14 @@
 
 namespace tb {
 
-// One send: what its callbacks and its retry need.
-struct CommunicationCenter::Request {
-  Message message;
+// One try of a request (its first send or a retry): what its callbacks and its retry need.
+struct CommunicationCenter::Try {
+  Request request;
   RequestArgs args;
   Ref<TimeoutTimer> timer;
 
-  const MessageDef& def() const { return MessageFor(message); }
-  // The timer still guards this request: it exists and has not timed out.
+  const MessageDef& def() const { return MessageFor(request.message()); }
+  // The timer still guards this try: it exists and has not timed out.
   bool Live() const { return timer && !timer->IsTimeout; }
   void EndTimer() const {
     if (timer) timer->StopTimingAndDestroy();
@@ -46,12 +46,6 @@ struct CommunicationCenter::Request {
 
 namespace {
 
-std::function<void()> RetryAction(Ref<CommunicationCenter> hub, Message message,
-                                  const RequestArgs& args) {
-  return [hub, message, args] {
-    if (hub) hub->Send(message, args);
-  };
-}
 
 }  // namespace
 
@@ -129,11 +123,17 @@ std::string CommunicationCenter::DeviceSecret() {
   return secret;
 }
 
-void CommunicationCenter::Send(Message message, RequestArgs args) {
-  auto request = std::make_shared<Request>();
-  request->message = message;
-  request->args = std::move(args);
-  const MessageDef& def = request->def();
+Request CommunicationCenter::Send(const Object* owner, Message message, RequestArgs args) {
+  Request request = Request::Start(message, owner);
+  SendTry(request, std::move(args));
+  return request;
+}
+
+void CommunicationCenter::SendTry(Request request, RequestArgs args) {
+  auto attempt = std::make_shared<Try>();
+  attempt->request = std::move(request);
+  attempt->args = std::move(args);
+  const MessageDef& def = attempt->def();
 
   if (def.loading) ShowLoading();
   this->*def.state = CommunicateState::Communicating;
@@ -142,53 +142,90 @@ void CommunicationCenter::Send(Message message, RequestArgs args) {
 
   HttpFields form;
   try {
-    const std::string body = def.body(request->args);
-    if (message == Message::kAppStart) {
+    const std::string body = def.body(attempt->args);
+    if (def.message == Message::kAppStart) {
       form.emplace_back("device", UserData::AndroidDeviceInfo().value_or(""));
       form.emplace_back("deviceSecret", DeviceSecret());
     }
     form.emplace_back("param", AESEncryption::Encrypt(ServerLinkConfig::Current().aes_key, body));
   } catch (const std::exception& e) {
-    // Nothing can be sent (no usable key, or the data the body needs is missing); the screen
-    // keeps waiting, as for any refused request, and the player is told instead of being left
-    // with a tap that did nothing.
+    // Nothing can be sent (no usable key, or the data the body needs is missing): the request
+    // fails for good, and the player is told instead of being left with a tap that did nothing.
     LogError(std::string(def.name) + ": request not sent: " + e.what());
     if (def.loading) HideLoading();
-    ShowError(Localization::Get(182, "The request could not be sent, please try again later"));
+    const std::string text =
+        Localization::Get(182, "The request could not be sent, please try again later");
+    ShowError(text);
+    Settle(attempt->request, RequestOutcome::kFailed, 0, text);
     return;
   }
 
   TimeoutTimer* timer = TimeoutTimer::CreateTimeoutTimer();
-  timer->ShowReminderWhenTimeout = true;
-  const Ref<TimeoutTimer> timer_ref = timer;
-  auto retry = RetryAction(this, message, request->args);
-  timer->TimeoutRetryCallback = [retry, timer_ref] {
-    retry();
-    if (timer_ref) timer_ref->Destroy();
+  const Ref<CommunicationCenter> hub = this;
+  timer->TimeoutCallback = [hub, attempt] {
+    if (hub) hub->OnTimeout(attempt);
   };
-  request->timer = timer;
+  attempt->timer = timer;
   timer->StartTiming(kRequestTimeoutSeconds);
 
-  const Ref<CommunicationCenter> hub = this;
   NetworkCommunication::Instance()->SendPost(
       url, form,
-      [hub, request](const WWWPostResult& result) {
-        if (hub) hub->OnReply(request, result.Data, result.Parsed.get());
+      [hub, attempt](const WWWPostResult& result) {
+        if (hub) hub->OnReply(attempt, result.Data, result.Parsed.get());
       },
-      [hub, request](const WWWPostResult& result) {
-        if (hub) hub->OnError(request, result.Data);
+      [hub, attempt](const WWWPostResult& result) {
+        if (hub) hub->OnError(attempt, result.Data);
       });
 }
 
-void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const std::string& body,
+void CommunicationCenter::Settle(const Request& request, RequestOutcome outcome, int code,
+                                 std::string msg) {
+  const MessageDef& def = MessageFor(request.message());
+  if (outcome == RequestOutcome::kAccepted) this->*def.state = CommunicateState::Passed;
+  request.Settle(outcome, code, std::move(msg));
+}
+
+void CommunicationCenter::OfferRetry(const std::shared_ptr<Try>& attempt, const std::string& text,
+                                     const std::string& button) {
+  const Ref<CommunicationCenter> hub = this;
+  const Request request = attempt->request;
+  const RequestArgs args = attempt->args;
+  RetryPanel* panel = RetryPanel::Instance();
+  if (!panel) {
+    // Without the panel there is no way to try again.
+    ShowError(text);
+    Settle(request, RequestOutcome::kFailed, 0, text);
+    return;
+  }
+  panel->ShowDroppable(
+      text, button,
+      [hub, request, args] {
+        if (hub) hub->SendTry(request, args);
+      },
+      [hub, request, text] {
+        if (hub) hub->Settle(request, RequestOutcome::kFailed, 0, text);
+      },
+      request.identity());
+}
+
+void CommunicationCenter::OnTimeout(const std::shared_ptr<Try>& attempt) {
+  // After a code 9 the quit panel stays: nothing else is offered.
+  if (ISCode_9) return;
+  HideLoading();
+  OfferRetry(attempt, Localization::Get(138, "Connection timed out"),
+             Localization::Get(137, "Click to retry"));
+  if (attempt->timer) attempt->timer->Destroy();
+}
+
+void CommunicationCenter::OnReply(const std::shared_ptr<Try>& attempt, const std::string& body,
                                   const rapidjson::Document* parsed) {
-  const MessageDef& def = request->def();
-  if (!request->Live()) {
+  const MessageDef& def = attempt->def();
+  if (!attempt->Live()) {
     LogDebug(std::string(def.name) + ": reply after the time-out, ignored");
     return;
   }
   HideLoading();
-  request->EndTimer();
+  attempt->EndTimer();
 
   rapidjson::Document own;
   if (!parsed) {
@@ -197,87 +234,100 @@ void CommunicationCenter::OnReply(const std::shared_ptr<Request>& request, const
   }
   const rapidjson::Document& doc = *parsed;
   LogDebug(std::string(def.name) + " reply: " + ReplyForLog(doc, body));
-  if (doc.HasParseError() || !doc.IsObject()) {
-    LogError(std::string(def.name) + ": reply is not a JSON object");
-    return;
-  }
   Reply reply;
   reply.root = &doc;
+  reply.offer_retry = [this, attempt](const std::string& text, const std::string& button) {
+    OfferRetry(attempt, text, button);
+  };
+  Handled handled = Handled::kRefused;
   try {
+    if (doc.HasParseError() || !doc.IsObject())
+      throw JsonFieldError("the reply is not a JSON object");
     reply.code = json::ReadMember<int>(doc, "code").value_or(0);
     reply.msg = json::ReadMember<std::string>(doc, "msg").value_or("");
     const auto data = doc.FindMember("data");
     if (data != doc.MemberEnd() && !data->value.IsNull()) reply.data = &data->value;
-    def.handle(*this, reply, request->args);
+    handled = def.handle(*this, reply, attempt->args);
   } catch (const std::exception& e) {
     // The reply does not have the shape of this message (JsonFieldError): nothing was stored.
     LogError(std::string(def.name) + " (" + std::string(def.path) + "): " + e.what());
     const std::string unreadable =
         Localization::Get(180, "The server sent data the game cannot read");
-    if (def.passes_any_reply) {
+    if (def.passes_any_reply && !def.retry_unreadable) {
       // Such a message goes on after any refusal; unreadable data must not stop it for good
       // (a start-up message would otherwise block every start).
       ShowError(unreadable);
+      this->*def.state = CommunicateState::Passed;
+      Settle(attempt->request, RequestOutcome::kFailed, reply.code, unreadable);
     } else {
       // The same way out as for a transport error instead of a screen that waits for ever.
-      ShowRetry(unreadable, Localization::Get(137, "Click to retry"),
-                RetryAction(this, request->message, request->args));
+      OfferRetry(attempt, unreadable, Localization::Get(137, "Click to retry"));
     }
+    return;
   }
   if (def.passes_any_reply) this->*def.state = CommunicateState::Passed;
+  switch (handled) {
+    case Handled::kAccepted:
+      Settle(attempt->request, RequestOutcome::kAccepted, reply.code, reply.msg);
+      return;
+    case Handled::kRefused:
+      Settle(attempt->request, RequestOutcome::kRefused, reply.code, reply.msg);
+      return;
+    case Handled::kRetryOffered:
+      return;
+  }
 }
 
-void CommunicationCenter::OnError(const std::shared_ptr<Request>& request,
-                                  const std::string& error) {
-  const MessageDef& def = request->def();
+void CommunicationCenter::OnError(const std::shared_ptr<Try>& attempt, const std::string& error) {
+  const MessageDef& def = attempt->def();
   // The transport's own words are for the log; the player reads a sentence in their language.
   LogWarn(std::string(def.name) + " error: " + error);
   const std::string shown =
       Localization::Get(1120, "Cannot reach the server. Check your connection and try again.");
   const std::string button = Localization::Get(137, "Click to retry");
-  auto retry = RetryAction(this, request->message, request->args);
-  const auto panel = [&] { ShowRetry(shown, button, retry); };
+  const auto panel = [&] { OfferRetry(attempt, shown, button); };
 
   switch (def.error_form) {
     case ErrorForm::kNoticeThenStandard:
       ShowError(shown);
       [[fallthrough]];
     case ErrorForm::kStandard:
-      if (!request->Live()) return;
+      if (!attempt->Live()) return;
       HideLoading();
       panel();
-      request->EndTimer();
+      attempt->EndTimer();
       return;
     case ErrorForm::kStandardTimerFirst:
-      if (!request->Live()) return;
+      if (!attempt->Live()) return;
       HideLoading();
-      request->EndTimer();
+      attempt->EndTimer();
       panel();
       return;
     case ErrorForm::kStandardLoggedOut:
-      if (!request->Live()) return;
+      if (!attempt->Live()) return;
       HideLoading();
       if (auto& record = UserData::userinfo()) record->loginState = 0;
       panel();
-      request->EndTimer();
+      attempt->EndTimer();
       return;
     case ErrorForm::kNoticeAndPanelFirst:
       ShowError(shown);
       [[fallthrough]];
     case ErrorForm::kPanelFirst:
       panel();
-      if (!request->Live()) return;
+      if (!attempt->Live()) return;
       HideLoading();
-      request->EndTimer();
+      attempt->EndTimer();
       return;
     case ErrorForm::kNoticeOnly:
     case ErrorForm::kNoticeOnlyPassed:
-      if (!request->Live()) return;
+      if (!attempt->Live()) return;
       HideLoading();
-      request->EndTimer();
+      attempt->EndTimer();
       ShowError(shown);
       if (def.error_form == ErrorForm::kNoticeOnlyPassed)
         this->*def.state = CommunicateState::Passed;
+      Settle(attempt->request, RequestOutcome::kFailed, 0, shown);
       return;
   }
 }
@@ -317,6 +367,8 @@ std::string CommunicationCenter::uuid() {
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
          hex.substr(16, 4) + "-" + hex.substr(20);
 }
+
+std::string ServerLink::NewUuid() { return CommunicationCenter::uuid(); }
 
 // --- activity pictures ----------------------------------------------------------------------
 
@@ -359,103 +411,107 @@ void CommunicationCenter::GetIconImage(const std::string& url, int i) {
 
 // --- the send operations ----------------------------------------------------------------------
 
-void CommunicationCenter::SendAppStartEventToServer() { Send(Message::kAppStart, {}); }
-void CommunicationCenter::GetUserInfo() { Send(Message::kUserInfo, {}); }
-void CommunicationCenter::SendGetPropInformation() { Send(Message::kGoodsView, {}); }
-void CommunicationCenter::SendDailySignIn() { Send(Message::kSignView, {}); }
-void CommunicationCenter::SendGameLevelRewad() { Send(Message::kGameLevelRewadView, {}); }
-void CommunicationCenter::SendGoogelPurchasing() { Send(Message::kGetGoods, {}); }
-void CommunicationCenter::SendEventPopups() { Send(Message::kAppActivities, {}); }
-void CommunicationCenter::SendDailyQuest() { Send(Message::kTaskView, {}); }
-void CommunicationCenter::SendGetTaskReward(int taskid, const std::string& uuid) {
+Request CommunicationCenter::SendAppStartEventToServer() {
+  return Send(nullptr, Message::kAppStart);
+}
+Request CommunicationCenter::GetUserInfo() { return Send(nullptr, Message::kUserInfo); }
+Request CommunicationCenter::SendGetPropInformation() { return Send(nullptr, Message::kGoodsView); }
+Request CommunicationCenter::SendDailySignIn() { return Send(nullptr, Message::kSignView); }
+Request CommunicationCenter::SendGameLevelRewad() {
+  return Send(nullptr, Message::kGameLevelRewadView);
+}
+Request CommunicationCenter::SendGoogelPurchasing() { return Send(nullptr, Message::kGetGoods); }
+Request CommunicationCenter::SendEventPopups() { return Send(nullptr, Message::kAppActivities); }
+Request CommunicationCenter::SendDailyQuest() { return Send(nullptr, Message::kTaskView); }
+Request CommunicationCenter::SendGetTaskReward(int taskid, const std::string& uuid) {
   RequestArgs args;
   args.taskid = taskid;
   args.uuid = uuid;
-  Send(Message::kTaskReward, std::move(args));
+  return Send(nullptr, Message::kTaskReward, std::move(args));
 }
-void CommunicationCenter::SendGetDailySignIn(const std::string& uuid) {
+Request CommunicationCenter::SendGetDailySignIn(const std::string& uuid) {
   RequestArgs args;
   args.uuid = uuid;
-  Send(Message::kSign, std::move(args));
+  return Send(nullptr, Message::kSign, std::move(args));
 }
-void CommunicationCenter::SendGameStart() { Send(Message::kGameStart, {}); }
-void CommunicationCenter::SendGameOver(int a, int b, int c, int d, int e) {
+Request CommunicationCenter::SendGameStart() { return Send(nullptr, Message::kGameStart); }
+Request CommunicationCenter::SendGameOver(int a, int b, int c, int d, int e) {
   RequestArgs args;
   args.spend = {a, b, c, d, e};
-  Send(Message::kGameOver, std::move(args));
+  return Send(nullptr, Message::kGameOver, std::move(args));
 }
-void CommunicationCenter::SendGameNext() { Send(Message::kGameNext, {}); }
-void CommunicationCenter::SendGetGameRewad(int num) {
+Request CommunicationCenter::SendGameNext() { return Send(nullptr, Message::kGameNext); }
+Request CommunicationCenter::SendGetGameRewad(int num) {
   RequestArgs args;
   args.num = num;
-  Send(Message::kGameReward, std::move(args));
+  return Send(nullptr, Message::kGameReward, std::move(args));
 }
-void CommunicationCenter::SendResurrection(int type, const std::string& uuid) {
+Request CommunicationCenter::SendResurrection(int type, const std::string& uuid) {
   RequestArgs args;
   args.type = type;
   args.uuid = uuid;
-  Send(Message::kGameDefeat, std::move(args));
+  return Send(nullptr, Message::kGameDefeat, std::move(args));
 }
-void CommunicationCenter::SendGameVideoView() { Send(Message::kGameVideoView, {}); }
-void CommunicationCenter::SendAddLife(int type, const std::string& uuid) {
+Request CommunicationCenter::SendGameVideoView() { return Send(nullptr, Message::kGameVideoView); }
+Request CommunicationCenter::SendAddLife(int type, const std::string& uuid) {
   RequestArgs args;
   args.type = type;
   args.uuid = uuid;
-  Send(Message::kRecoverTl, std::move(args));
+  return Send(nullptr, Message::kRecoverTl, std::move(args));
 }
-void CommunicationCenter::SendLifeShop() { Send(Message::kRecoverTlView, {}); }
-void CommunicationCenter::SendBuyBoost(int num, const std::string& uuid) {
+Request CommunicationCenter::SendLifeShop() { return Send(nullptr, Message::kRecoverTlView); }
+Request CommunicationCenter::SendBuyBoost(int num, const std::string& uuid) {
   RequestArgs args;
   args.num = num;
   args.uuid = uuid;
-  Send(Message::kBuyProp, std::move(args));
+  return Send(nullptr, Message::kBuyProp, std::move(args));
 }
-void CommunicationCenter::SendWallet() { Send(Message::kMyWallet, {}); }
-void CommunicationCenter::SendUserWallet() { Send(Message::kCashLogHistory, {}); }
-void CommunicationCenter::SendWaysToConvert() { Send(Message::kExchangeView, {}); }
-void CommunicationCenter::SendConvert(const std::string& receiveAccounts, int cardId,
-                                      const std::string& itemId, const std::string& uuid) {
+Request CommunicationCenter::SendWallet() { return Send(nullptr, Message::kMyWallet); }
+Request CommunicationCenter::SendUserWallet() { return Send(nullptr, Message::kCashLogHistory); }
+Request CommunicationCenter::SendWaysToConvert() { return Send(nullptr, Message::kExchangeView); }
+Request CommunicationCenter::SendConvert(const std::string& receiveAccounts, int cardId,
+                                         const std::string& itemId, const std::string& uuid) {
   RequestArgs args;
   args.receiveAccounts = receiveAccounts;
   args.cardId = cardId;
   args.itemId = itemId;
   args.uuid = uuid;
-  Send(Message::kExchange, std::move(args));
+  return Send(nullptr, Message::kExchange, std::move(args));
 }
-void CommunicationCenter::SendForRecord() { Send(Message::kExchangeLog, {}); }
-void CommunicationCenter::SendGetGoldBar(const std::string& Icode) {
+Request CommunicationCenter::SendForRecord() { return Send(nullptr, Message::kExchangeLog); }
+Request CommunicationCenter::SendGetGoldBar(const std::string& Icode) {
   RequestArgs args;
   args.inviteCode = Icode;
-  Send(Message::kInvite, std::move(args));
+  return Send(nullptr, Message::kInvite, std::move(args));
 }
-void CommunicationCenter::SendInvitation() { Send(Message::kInviteView, {}); }
-void CommunicationCenter::SendContacUs() { Send(Message::kContactUs, {}); }
-void CommunicationCenter::SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
-                                            const std::string& Icon, const std::string& token) {
+Request CommunicationCenter::SendInvitation() { return Send(nullptr, Message::kInviteView); }
+Request CommunicationCenter::SendContacUs() { return Send(nullptr, Message::kContactUs); }
+Request CommunicationCenter::SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
+                                               const std::string& Icon, const std::string& token) {
   RequestArgs args;
   args.tpid = tpid;
   args.tpToken = token;
   args.tpname = tpname;
   args.icon = Icon;
-  Send(Message::kLogin, std::move(args));
+  return Send(nullptr, Message::kLogin, std::move(args));
 }
-void CommunicationCenter::SendWatchStoreVideo(int type, const std::string& uuid) {
+Request CommunicationCenter::SendWatchStoreVideo(int type, const std::string& uuid) {
   RequestArgs args;
   args.type = type;
   args.uuid = uuid;
-  Send(Message::kGameVideoReward, std::move(args));
+  return Send(nullptr, Message::kGameVideoReward, std::move(args));
 }
-void CommunicationCenter::SendPayInfo(const std::string& uuid, const std::string& payLoad) {
+Request CommunicationCenter::SendPayInfo(const std::string& uuid, const std::string& payLoad) {
   RequestArgs args;
   args.uuid = uuid;
   args.payLoad = payLoad;
-  Send(Message::kPay, std::move(args));
+  return Send(nullptr, Message::kPay, std::move(args));
 }
-void CommunicationCenter::SendTurntable() { Send(Message::kRouletteItem, {}); }
-void CommunicationCenter::SendGetLuckyReward(const std::string& uuid) {
+Request CommunicationCenter::SendTurntable() { return Send(nullptr, Message::kRouletteItem); }
+Request CommunicationCenter::SendGetLuckyReward(const std::string& uuid) {
   RequestArgs args;
   args.uuid = uuid;
-  Send(Message::kGetLuckyReward, std::move(args));
+  return Send(nullptr, Message::kGetLuckyReward, std::move(args));
 }
 
 }  // namespace tb

@@ -10,6 +10,7 @@
 #include "engine/mono_singleton.h"
 #include "net/communicate_state.h"
 #include "net/messages.h"
+#include "net/server_link.h"
 #include "net/server_link_host.h"
 
 namespace tb {
@@ -18,12 +19,15 @@ class Node;
 class Text;
 class TimeoutTimer;
 
-// The request hub: the one place that knows the game server's messages. Each send operation
-// shows the loading panel, sets its state field to Communicating, sends the encrypted body
-// guarded by a 20-second timer, and on an accepted reply writes UserData and sets the state to
-// Passed. Screens wait for the state. It also owns the short notice (ShowError) and the request
-// identifiers (uuid). One per process; its node survives scene loads.
-class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLinkHost> {
+// The request hub: the one place that knows the game server's messages. Each send shows the
+// loading panel, sets its state field to Communicating, sends the encrypted body guarded by a
+// 20-second timer, and on an accepted reply writes UserData and sets the state to Passed. Each
+// send returns its Request, which the sender awaits (net/request.h); the state fields are views
+// of each message's last outcome, for the start-up and the tests. It also owns the short notice
+// (ShowError) and the request identifiers (uuid). One per process; its node survives scene loads.
+// Screens reach it only as a ServerLink, handed in by the composition root.
+class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLinkHost>,
+                            public ServerLink {
  public:
   static constexpr double kRequestTimeoutSeconds = 20;
   static constexpr double kNoticeSeconds = 1.5;
@@ -60,9 +64,6 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   CommunicateState ConvertState = CommunicateState::Communicating;
   CommunicateState ForRecordState = CommunicateState::Communicating;
   CommunicateState GetGoldBarState = CommunicateState::Communicating;
-  // Counts the invite replies that refused the code: the state alone cannot tell a refusal
-  // from a reply still on its way, and the code screen lets the player try again after one.
-  int GetGoldBarRefusals = 0;
   CommunicateState InvitationState = CommunicateState::Communicating;
   CommunicateState ContacUsState = CommunicateState::Communicating;
   CommunicateState LogInState = CommunicateState::Communicating;
@@ -74,47 +75,48 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   CommunicateState SendGetLuckyRewardState = CommunicateState::Communicating;
 
   // --- the 32 messages ---
-  void SendAppStartEventToServer();
-  void GetUserInfo();
-  void SendGetPropInformation();
-  void SendDailySignIn();
-  void SendGameLevelRewad();
-  void SendGoogelPurchasing();
-  void SendEventPopups();
-  void SendDailyQuest();
-  void SendGetTaskReward(int taskid, const std::string& uuid);
-  void SendGetDailySignIn(const std::string& uuid);
-  void SendGameStart();
-  void SendGameOver(int a, int b, int c, int d, int e);
-  void SendGameNext();
-  void SendGetGameRewad(int num);
-  void SendResurrection(int type, const std::string& uuid);
-  void SendGameVideoView();
-  void SendAddLife(int type, const std::string& uuid);
-  void SendLifeShop();
-  void SendBuyBoost(int num, const std::string& uuid);
-  void SendWallet();
-  void SendUserWallet();
-  void SendWaysToConvert();
-  void SendConvert(const std::string& receiveAccounts, int cardId, const std::string& itemId,
-                   const std::string& uuid);
-  void SendForRecord();
-  void SendGetGoldBar(const std::string& Icode);
-  void SendInvitation();
-  void SendContacUs();
-  // `token` is the login library's token for the account, the server's proof of it.
+  Request SendAppStartEventToServer();
+  Request GetUserInfo();
+  Request SendGetPropInformation();
+  Request SendDailySignIn();
+  Request SendGameLevelRewad();
+  Request SendGoogelPurchasing();
+  Request SendEventPopups();
+  Request SendDailyQuest();
+  Request SendGetTaskReward(int taskid, const std::string& uuid);
+  Request SendGetDailySignIn(const std::string& uuid);
+  Request SendGameStart();
+  Request SendGameOver(int a, int b, int c, int d, int e);
+  Request SendGameNext();
+  Request SendGetGameRewad(int num);
+  Request SendResurrection(int type, const std::string& uuid);
+  Request SendGameVideoView();
+  Request SendAddLife(int type, const std::string& uuid);
+  Request SendLifeShop();
+  Request SendBuyBoost(int num, const std::string& uuid);
+  Request SendWallet();
+  Request SendUserWallet();
+  Request SendWaysToConvert();
+  Request SendConvert(const std::string& receiveAccounts, int cardId, const std::string& itemId,
+                      const std::string& uuid);
+  Request SendForRecord();
+  Request SendGetGoldBar(const std::string& Icode);
+  Request SendInvitation();
+  Request SendContacUs();
   // The settings key of the device secret "/comm/appstart" carries beside the description.
   static constexpr char kDeviceSecretKey[] = "DeviceSecret";
   static std::string DeviceSecret();
-  void SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
-                         const std::string& Icon, const std::string& token = "");
-  void SendWatchStoreVideo(int type, const std::string& uuid);
-  void SendPayInfo(const std::string& uuid, const std::string& payLoad);
-  void SendTurntable();
-  void SendGetLuckyReward(const std::string& uuid);
+  // `token` is the login library's token for the account, the server's proof of it.
+  Request SendFaceBookLogIn(const std::string& tpid, const std::string& tpname,
+                            const std::string& Icon, const std::string& token = "");
+  Request SendWatchStoreVideo(int type, const std::string& uuid);
+  Request SendPayInfo(const std::string& uuid, const std::string& payLoad);
+  Request SendTurntable();
+  Request SendGetLuckyReward(const std::string& uuid);
 
-  // Any message by its table entry (the send operations above are this with their arguments).
-  void Send(Message message, RequestArgs args);
+  // Any message by its table entry (the send operations above are this with their arguments,
+  // owned by nobody).
+  Request Send(const Object* owner, Message message, RequestArgs args = {}) override;
 
   // A new random identifier: 36 characters, lowercase hex in groups 8-4-4-4-12.
   static std::string uuid();
@@ -142,9 +144,6 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   std::function<void(const std::string& msg, const std::string& update_url)> update_required;
   // Each activity picture as it arrives (index, encoded bytes).
   std::function<void(int index, const std::string& bytes)> on_activity_picture;
-  // Each answer to "/appGameGoods/pay" (the request's uuid and the reply's code), so that the
-  // purchase controller knows which of its kept purchases the server has confirmed.
-  std::function<void(const std::string& uuid, int code)> pay_answered;
 
   // Builds the hub's node with its panels (as the start scene holds it).
   static CommunicationCenter* Build();
@@ -160,10 +159,17 @@ class CommunicationCenter : public MonoSingleton<CommunicationCenter, ServerLink
   void OnStart() override;
 
  private:
-  struct Request;
-  void OnReply(const std::shared_ptr<Request>& request, const std::string& body,
+  struct Try;
+  void SendTry(Request request, RequestArgs args);
+  void OnReply(const std::shared_ptr<Try>& attempt, const std::string& body,
                const rapidjson::Document* parsed);
-  void OnError(const std::shared_ptr<Request>& request, const std::string& error);
+  void OnError(const std::shared_ptr<Try>& attempt, const std::string& error);
+  // The retry panel for `attempt`: its button sends the request again, and leaving the panel
+  // any other way ends the request as failed.
+  void OfferRetry(const std::shared_ptr<Try>& attempt, const std::string& text,
+                  const std::string& button);
+  void OnTimeout(const std::shared_ptr<Try>& attempt);
+  void Settle(const Request& request, RequestOutcome outcome, int code, std::string msg);
   Routine NoticeRoutine();
   void BuildPanels();
 

@@ -136,7 +136,10 @@ R WholeData(const Reply& reply) {
   return json::ReadRecord<R>(*reply.data, "data");
 }
 
-void Refused(Hub& hub, const Reply& reply) { hub.ShowError(reply.msg); }
+Handled Refused(Hub& hub, const Reply& reply) {
+  hub.ShowError(reply.msg);
+  return Handled::kRefused;
+}
 
 // The members of "data"."luckRoundInfo" of "/roulette/item".
 struct LuckRoundInfo {
@@ -155,105 +158,107 @@ struct LuckRoundInfo {
 
 // --- the messages ---------------------------------------------------------------------------
 
-void HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
+constexpr Handled kAccepted = Handled::kAccepted;
+
+Handled HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 1) {
     userInfo record = Need<userInfo>(reply, "userInfo");
     const int is_new = Data<int>(reply, "isNewUser").value_or(0);
     UserData::SetSessionToken(record.token);
     UserData::userinfo() = std::move(record);
     UserData::isNewUser() = is_new;
-    hub.SendAppStartEventToServerState = State::Passed;
-    return;
+    return kAccepted;
   }
   if (reply.code == 2) {
     const std::string url = Data<std::string>(reply, "updateUrl").value_or("");
     if (hub.update_required) {
       hub.update_required(reply.msg, url);
-      return;
+      return Handled::kRefused;
     }
     hub.ShowRetry(reply.msg, Localization::Get(1121, "立即前往"), [url] {
       // OpenUrl takes only http and https addresses, so a reply cannot start anything else.
       if (!World::Current().platform().OpenUrl(url)) LogError("update address refused: " + url);
     });
-    return;
+    return Handled::kRefused;
   }
-  const Ref<Hub> self = &hub;
-  hub.ShowRetry(reply.msg, Localization::Get(1122, "重新登录"), [self] {
-    if (self) self->SendAppStartEventToServer();
-  });
+  reply.offer_retry(reply.msg, Localization::Get(1122, "重新登录"));
+  return Handled::kRetryOffered;
 }
 
-void HandleUserInfo(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleUserInfo(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   userInfo record = Need<userInfo>(reply, "userInfo");
   const bool invite = Data<bool>(reply, "invite").value_or(false);
   UserData::userinfo() = std::move(record);
   UserData::invite() = invite;
-  hub.GetUserInfoState = State::Passed;
+  return kAccepted;
 }
 
-void HandleGoodsView(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGoodsView(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::propinformation() = Data<std::vector<PropInformation>>(reply, "Props");
-  hub.GetPropInformationState = State::Passed;
+  return kAccepted;
 }
 
-void HandleSignView(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1) {
-    auto list = Data<std::vector<DailySignIn>>(reply, "signList");
-    const bool sign = Data<bool>(reply, "sign").value_or(false);
-    const int day = Data<int>(reply, "signDay").value_or(0);
-    UserData::SignList() = std::move(list);
-    UserData::sign() = sign;
-    UserData::signDay() = day;
-  } else {
+// A refusal tells whether a sign-in is due; the start-up goes on after either answer.
+Handled HandleSignView(Hub&, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) {
     UserData::sign() = Data<bool>(reply, "sign").value_or(false);
+    return Handled::kRefused;
   }
+  auto list = Data<std::vector<DailySignIn>>(reply, "signList");
+  const bool sign = Data<bool>(reply, "sign").value_or(false);
+  const int day = Data<int>(reply, "signDay").value_or(0);
+  UserData::SignList() = std::move(list);
+  UserData::sign() = sign;
+  UserData::signDay() = day;
+  return kAccepted;
 }
 
-void HandleGameLevelRewadView(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1) {
-    UserData::UserGameLevelReward() =
-        Data<std::vector<UserGameLevelReward>>(reply, "userGameLevelReward");
-    hub.GameLevelRewadCode = 1;
-  } else {
+Handled HandleGameLevelRewadView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) {
     hub.GameLevelRewadCode = 2;
+    return Handled::kRefused;
   }
+  UserData::UserGameLevelReward() =
+      Data<std::vector<UserGameLevelReward>>(reply, "userGameLevelReward");
+  hub.GameLevelRewadCode = 1;
+  return kAccepted;
 }
 
-void HandleGetGoods(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGetGoods(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::GoogleGoods() = Data<std::vector<GoogleGoods>>(reply, "goods");
-  hub.GoogelPurchasingState = State::Passed;
+  return kAccepted;
 }
 
-void HandleAppActivities(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1) {
-    UserData::activities() = Data<std::vector<Activities>>(reply, "activities");
-    const auto& activities = UserData::activities();
-    if (activities && !activities->empty()) hub.StartActivityDownloads(activities->size());
-  }
+Handled HandleAppActivities(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Handled::kRefused;
+  UserData::activities() = Data<std::vector<Activities>>(reply, "activities");
+  const auto& activities = UserData::activities();
+  if (activities && !activities->empty()) hub.StartActivityDownloads(activities->size());
+  return kAccepted;
 }
 
-void HandleTaskView(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleTaskView(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::DailyTask() = Data<std::vector<DailyTask>>(reply, "dailyTaskList");
-  hub.DailyQuestState = State::Passed;
+  return kAccepted;
 }
 
-void HandleTaskReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleTaskReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   hub.RewardText = reply.msg;
-  hub.GetTaskRewardState = State::Passed;
+  return kAccepted;
 }
 
-void HandleSign(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleSign(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::userinfo() = Need<userInfo>(reply, "userInfo");
-  hub.GetDailySignInState = State::Passed;
+  return kAccepted;
 }
 
-void HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 1) {
     userInfo record = Need<userInfo>(reply, "userInfo");
     const int red_pack = Data<int>(reply, "hasRedPack").value_or(0);
@@ -267,8 +272,7 @@ void HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
     UserData::videoUnlock() = unlock;
     UserData::videoUnlockCount() = unlock_count;
     UserData::unlockCoin() = unlock_coin;
-    hub.GameStartState = State::Passed;
-    return;
+    return kAccepted;
   }
   if (reply.code == 2) {
     // No lives left: the add-life check decides whether the lives shop opens.
@@ -276,119 +280,118 @@ void HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
       hub.add_life_check();
     else
       LogWarn("SendGameStart: no lives left, and no add-life check is set up");
-    return;
+    return Handled::kRefused;
   }
-  Refused(hub, reply);
+  return Refused(hub, reply);
 }
 
 // Whatever the reply, the level ends; the hub passes the state.
-void HandleGameOver(Hub&, const Reply&, const RequestArgs&) {}
+Handled HandleGameOver(Hub&, const Reply& reply, const RequestArgs&) {
+  return reply.code == 1 ? kAccepted : Handled::kRefused;
+}
 
-void HandleGameNext(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGameNext(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   const int level = Need<int>(reply, "UserGameLevel");
   if (auto& record = UserData::userinfo())
     record->gameNode = level;
   else
     LogWarn("SendGameNext: no player record to move to level " + std::to_string(level));
-  hub.GameNextState = State::Passed;
+  return kAccepted;
 }
 
-void HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1) {
-    userInfo record = Need<userInfo>(reply, "userInfo");
-    hub.levelrewardText = reply.msg;
-    UserData::userinfo() = std::move(record);
-  } else {
-    LogDebug("SendGetGameRewad refused: " + reply.msg);
-  }
-}
-
-void HandleGameDefeat(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+  // Refused (claimed already, say): the claiming screen stays usable and the player reads why.
   if (reply.code != 1) return Refused(hub, reply);
-  hub.resurrectionState = State::Passed;
+  userInfo record = Need<userInfo>(reply, "userInfo");
+  hub.levelrewardText = reply.msg;
+  UserData::userinfo() = std::move(record);
+  return kAccepted;
 }
 
-void HandleGameVideoView(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1) {
-    auto offers = Data<std::vector<Commodity>>(reply, "shopVideoInfo");
-    auto coins = Data<shopGoodsInfo>(reply, "shopGoodsInfo");
-    UserData::commoditys() = std::move(offers);
-    UserData::shopGoodsInfo() = std::move(coins);
-  } else {
-    Refused(hub, reply);
-  }
-}
-
-void HandleRecoverTl(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGameDefeat(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
-  hub.addlifeState = State::Passed;
+  return kAccepted;
 }
 
-void HandleRecoverTlView(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGameVideoView(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  auto offers = Data<std::vector<Commodity>>(reply, "shopVideoInfo");
+  auto coins = Data<shopGoodsInfo>(reply, "shopGoodsInfo");
+  UserData::commoditys() = std::move(offers);
+  UserData::shopGoodsInfo() = std::move(coins);
+  return kAccepted;
+}
+
+Handled HandleRecoverTl(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
+  return kAccepted;
+}
+
+Handled HandleRecoverTlView(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::lifeshop() = WholeData<NewLifeShop>(reply);
-  hub.LifeShopState = State::Passed;
+  return kAccepted;
 }
 
-void HandleBuyProp(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleBuyProp(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
-  hub.BuyBoostState = State::Passed;
+  return kAccepted;
 }
 
-void HandleMyWallet(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleMyWallet(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::wallet() = WholeData<Wallet>(reply);
-  hub.WalletState = State::Passed;
+  return kAccepted;
 }
 
-void HandleCashLogHistory(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleCashLogHistory(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::userWallet() = Data<std::vector<UserWallet>>(reply, "cashList");
-  hub.UserWalletState = State::Passed;
+  return kAccepted;
 }
 
-void HandleExchangeView(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleExchangeView(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   auto ways = Data<std::vector<WaysToConvert>>(reply, "allCards");
   auto upload = Data<std::string>(reply, "uploadwechat");
   UserData::waysToConverts() = std::move(ways);
   UserData::uploadwechat() = std::move(upload);
-  hub.WaysToConvertState = State::Passed;
+  return kAccepted;
 }
 
-void HandleExchange(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleExchange(Hub& hub, const Reply& reply, const RequestArgs&) {
   // Accepted or refused, the player sees the server's word and nothing is stored.
   hub.ShowError(reply.msg);
+  return reply.code == 1 ? kAccepted : Handled::kRefused;
 }
 
-void HandleExchangeLog(Hub& hub, const Reply& reply, const RequestArgs&) {
-  if (reply.code == 1)
-    UserData::forRecords() = Data<std::vector<ForRecord>>(reply, "exchangeLog");
-  else
-    LogDebug("SendForRecord refused: " + reply.msg);
-}
-
-void HandleInvite(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleExchangeLog(Hub&, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) {
-    ++hub.GetGoldBarRefusals;
-    return Refused(hub, reply);
+    LogDebug("SendForRecord refused: " + reply.msg);
+    return Handled::kRefused;
   }
+  UserData::forRecords() = Data<std::vector<ForRecord>>(reply, "exchangeLog");
+  return kAccepted;
+}
+
+Handled HandleInvite(Hub& hub, const Reply& reply, const RequestArgs&) {
+  if (reply.code != 1) return Refused(hub, reply);
   const int result = json::ReadMember<int>(*reply.root, "result").value_or(0);
   InviteReward& answer = UserData::inviteReward();
   answer.code = reply.code;
   answer.result = result;
   answer.mag = reply.msg;
-  hub.GetGoldBarState = State::Passed;
+  return kAccepted;
 }
 
-void HandleInviteView(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleInviteView(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   UserData::inviteInfo() = Data<Invitation>(reply, "inviteInfo");
-  hub.InvitationState = State::Passed;
+  return kAccepted;
 }
 
-void HandleContactUs(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleContactUs(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   auto ways = Data<std::vector<contactUsWays>>(reply, "contactUs");
   auto url = Data<std::string>(reply, "privacyPolicyUrl");
@@ -396,49 +399,48 @@ void HandleContactUs(Hub& hub, const Reply& reply, const RequestArgs&) {
   UserData::contactUsWayslist() = std::move(ways);
   UserData::privacyPolicyUrl() = std::move(url);
   UserData::privacyPolicyName() = std::move(name);
-  hub.ContacUsState = State::Passed;
+  return kAccepted;
 }
 
-void HandleLogin(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleLogin(Hub& hub, const Reply& reply, const RequestArgs&) {
   auto& current = UserData::userinfo();
-  if (reply.code == 1) {
-    userInfo record = Need<userInfo>(reply, "loginUser");
-    if (current) current->loginState = 1;
-    hub.ShowError(reply.msg);
-    UserData::SetSessionToken(record.token);
-    current = std::move(record);
-  } else {
+  if (reply.code != 1) {
     if (current) current->loginState = 0;
-    hub.ShowError(reply.msg);
+    return Refused(hub, reply);
   }
+  userInfo record = Need<userInfo>(reply, "loginUser");
+  if (current) current->loginState = 1;
+  hub.ShowError(reply.msg);
+  UserData::SetSessionToken(record.token);
+  current = std::move(record);
+  return kAccepted;
 }
 
-void HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& args) {
+Handled HandleGameVideoReward(Hub& hub, const Reply& reply, const RequestArgs& args) {
   if (reply.code != 1) return Refused(hub, reply);
-  hub.StoreVideoState = State::Passed;
   if (args.type == 2) hub.StoreVideoState1 = State::Passed;
   if (args.type == 4) hub.StoreVideoState2 = State::Passed;
+  return kAccepted;
 }
 
-void HandlePay(Hub& hub, const Reply& reply, const RequestArgs& args) {
-  if (hub.pay_answered) hub.pay_answered(args.uuid, reply.code);
+Handled HandlePay(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 0) return Refused(hub, reply);
   // Any other code confirms the purchase: the kept payload is no longer needed.
   Settings& settings = World::Current().settings();
   if (settings.HasKey("payLoad")) settings.DeleteKey("payLoad");
-  hub.PayInfoState = State::Passed;
+  return kAccepted;
 }
 
-void HandleRouletteItem(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleRouletteItem(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   LuckRoundInfo info = Need<LuckRoundInfo>(reply, "luckRoundInfo");
   UserData::truntables() = std::move(info.truntable);
   UserData::luckyCount() = info.luckyCount;
   UserData::luckyRoundDiskCount() = info.luckyRoundDiskCount;
-  hub.SendTurntableState = State::Passed;
+  return kAccepted;
 }
 
-void HandleGetLuckyReward(Hub& hub, const Reply& reply, const RequestArgs&) {
+Handled HandleGetLuckyReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   auto item = Data<RotaryReward>(reply, "item");
   const int count = Data<int>(reply, "luckyCount").value_or(0);
@@ -447,7 +449,7 @@ void HandleGetLuckyReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   UserData::luckyCount() = count;
   UserData::luckyRoundDiskCount() = disk;
   UserData::TurnTableMsg() = reply.msg;
-  hub.SendGetLuckyRewardState = State::Passed;
+  return kAccepted;
 }
 
 using Url = NetworkCommunicationURL;
@@ -739,6 +741,7 @@ std::vector<MessageDef> MakeTable() {
        .loading = true,
        .error_form = F::kStandardLoggedOut,
        .passes_any_reply = true,
+       .retry_unreadable = true,
        .body =
            [](const RequestArgs& a) {
              return Body()

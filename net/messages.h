@@ -6,12 +6,13 @@
 
 #include <rapidjson/document.h>
 
-#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "net/communicate_state.h"
+#include "net/request.h"
 
 namespace tb {
 
@@ -29,64 +30,22 @@ enum class ErrorForm {
   kNoticeOnlyPassed,     // as notice only, then the state is Passed
 };
 
-// The arguments of one send, kept for its retries.
-struct RequestArgs {
-  int num = 0;                 // gameReward: the level; buyProp: the catalogue entry (from 1)
-  int type = 0;                // gameDefeat, RecoverTl, gameVideoReward
-  int taskid = 0;              // taskReward
-  std::array<int, 5> spend{};  // gameOver: a..e
-  int cardId = 0;              // exchange
-  std::string uuid;            // the caller's identifier, reused by every retry
-  std::string receiveAccounts, itemId;  // exchange
-  std::string inviteCode;               // invite
-  std::string tpid, tpname, icon;       // login
-  std::string tpToken;                  // login: the login service's token for tpid
-  std::string payLoad;                  // pay
-};
-
 // A reply as the message handlers see it.
 struct Reply {
   int code = 0;
   std::string msg;
   const rapidjson::Value* root = nullptr;
   const rapidjson::Value* data = nullptr;  // "data", or nullptr when absent or null
+  // Offers the retry panel (text, button caption) whose button sends this request again; the
+  // request stays pending until that try ends (see Handled::kRetryOffered).
+  std::function<void(const std::string& text, const std::string& button)> offer_retry;
 };
 
-// The messages in the order of the protocol's index.
-enum class Message {
-  kAppStart,
-  kUserInfo,
-  kGoodsView,
-  kSignView,
-  kGameLevelRewadView,
-  kGetGoods,
-  kAppActivities,
-  kTaskView,
-  kTaskReward,
-  kSign,
-  kGameStart,
-  kGameOver,
-  kGameNext,
-  kGameReward,
-  kGameDefeat,
-  kGameVideoView,
-  kRecoverTl,
-  kRecoverTlView,
-  kBuyProp,
-  kMyWallet,
-  kCashLogHistory,
-  kExchangeView,
-  kExchange,
-  kExchangeLog,
-  kInvite,
-  kInviteView,
-  kContactUs,
-  kLogin,
-  kGameVideoReward,
-  kPay,
-  kRouletteItem,
-  kGetLuckyReward,
-  kCount
+// What a handler made of a reply: the request's outcome.
+enum class Handled {
+  kAccepted,      // the reply was stored
+  kRefused,       // the server said no; the handler told the player
+  kRetryOffered,  // the handler offered a retry of the same request (Reply::offer_retry)
 };
 
 // One row of the message table. Rows are written with designated initialisers, and each names
@@ -102,13 +61,18 @@ struct MessageDef {
   // The state passes after every reply, whatever its code, and also after data that cannot be
   // read (which stores nothing): these messages never hold the player up.
   bool passes_any_reply = false;
+  // Unreadable data offers the retry panel even so: the server has acted on the message and the
+  // client must learn the result (a login replaces the session token).
+  bool retry_unreadable = false;
   // The JSON body (indented form). Throws std::runtime_error when the data it needs is
   // missing; then nothing is sent.
   std::string (*body)(const RequestArgs& args) = nullptr;
   // The reply's own handling, after the frame's steps. Reads every value it needs before it
   // writes anything, and throws JsonFieldError on data of the wrong shape (nothing written).
-  // The hub sets the state of a message that passes after any reply.
-  void (*handle)(CommunicationCenter& hub, const Reply& reply, const RequestArgs& args) = nullptr;
+  // The hub sets the state field from the outcome (Passed when accepted, or after any reply for a
+  // message that passes after any reply).
+  Handled (*handle)(CommunicationCenter& hub, const Reply& reply,
+                    const RequestArgs& args) = nullptr;
 };
 
 const std::vector<MessageDef>& Messages();

@@ -32,7 +32,7 @@ const std::function<void()>& QuitAction() {
 
 void StopClient(const std::string& msg) {
   if (RetryPanel* panel = RetryPanel::Instance())
-    panel->Show(msg, Localization::Get(147), QuitAction());
+    panel->ShowFinal(msg, Localization::Get(147), QuitAction());
   if (ServerLinkHost* host = FindSingleton<ServerLinkHost>()) {
     host->HideLoading();
     host->ISCode_9 = true;

@@ -13,7 +13,9 @@ class Node;
 class Text;
 
 // The client's modal message box with one button: timeouts, transport errors, the code-9 stop
-// and a few start-up replies. A new Show replaces message, caption and action.
+// and a few start-up replies. A new Show replaces message, caption and action. A showing may
+// name what happens when it is left without its button (replaced by another Show, or hidden):
+// the request hub ends a request as failed that way.
 class RetryPanel : public Component {
  public:
   using Action = std::function<void()>;
@@ -28,7 +30,13 @@ class RetryPanel : public Component {
   // The extra actions are accepted for the callers' sake and not used.
   void Show(const std::string& str1, const std::string& str2, Action callback,
             Action callback2 = nullptr, Action callback3 = nullptr);
+  // As Show; `dropped` runs when this showing ends any other way than by its button. A new
+  // showing with the same non-null `key` continues this one: it drops nothing.
+  void ShowDroppable(const std::string& str1, const std::string& str2, Action callback,
+                     Action dropped, const void* key);
   void Hide();
+  // Shows the stop of the session: no way out but its button (no cross; the back key says so).
+  void ShowFinal(const std::string& str1, const std::string& str2, Action callback);
   bool IsShown() const;
 
   Node* panel = nullptr;
@@ -36,6 +44,8 @@ class RetryPanel : public Component {
   Button* button = nullptr;
   Text* buttontext = nullptr;
   Action btnAction;
+  Action droppedAction;
+  const void* droppedKey = nullptr;
 
  protected:
   void OnCreate() override;

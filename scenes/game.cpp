@@ -43,6 +43,7 @@
 #include "level/pre_failed.h"
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
+#include "scenes/game_layer.h"
 #include "shop/bonus_spin.h"
 #include "shop/shop_panel.h"
 #include "startup/daily_quest.h"
@@ -164,11 +165,12 @@ void BuildMap(World& world) {
   // builder adds its button here, registered once through AddMapEntry.
   Node* entries = ui::AddGroup(root, "Entries", {0, 0}, {1080, 1920});
   for (const MapEntryBuilder& build : world.Global<GameSceneFlags>().entries) build(*entries);
-  InstallBonusSpin(canvas);
+  InstallBonusSpin(canvas, ScreenLink());
   // The shop's button before the reward screens, so that their dialogs lie over it; the shop
   // itself has a canvas of its own above them.
-  ShopPanel::BuildOnMap(canvas);
-  InstallRewardScreens(canvas);
+  ShopPanel::BuildOnMap(canvas, ScreenLink(),
+                        {.coins = &bar->Get("Gems/Image"), .gold_bars = &gold_bar});
+  InstallRewardScreens(canvas, ScreenLink());
 }
 
 // The pause menu, while the level is being played.
@@ -228,16 +230,17 @@ void BuildGameScene(World& world) {
     BuildMap(world);
 
   MenuReferences& refs = BuildLevelMenus();
-  AnimationEventManager::InstallLevelFlow(*controller, refs);
+  AnimationEventManager::InstallLevelFlow(*controller, refs, ScreenLink());
   // The continue offer and the shops take over the controller's limit and boost-shop hooks.
-  InstallOffers(refs);
+  InstallOffers(refs, ScreenLink());
   // The coins shop by its role: the map's, or one over the running level.
-  ShopPanel::Install(refs, in_level);
+  ShopPanel::Install(refs, in_level, ScreenLink());
   // The sound, music and rating switches of the settings and pause menus.
   MenuSettings::Attach(refs.Get(MenuRole::kSettings));
   MenuSettings::Attach(refs.Get(MenuRole::kMenuPause));
   // The account screen opens from the map and from the level's menus.
-  InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"));
+  InstallAccountScreens(in_level ? &world.Get("GameCanvas") : &world.Get("LevelsMap/CanvasMap"),
+                        ScreenLink());
   // The settings menu is the map's: in a level the back button opens the pause menu instead.
   world.Get("CanvasGlobal/SettingsButton").SetActive(!in_level);
 

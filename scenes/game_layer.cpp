@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "ads/ads_manager.h"
@@ -10,7 +11,11 @@
 #include "data/activity_pictures.h"
 #include "data/local_data.h"
 #include "engine/config.h"
+#include "engine/log.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/world.h"
+#include "kit/localization.h"
+#include "level/life_shop.h"
 #include "level/menu_settings.h"
 #include "level/start_game_button.h"
 #include "net/communication_center.h"
@@ -38,16 +43,16 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
   device.screen_size = options.screen_size;
   InstallDeviceHelper(world, device);
   InstallFacebookLoginStandIn(world, config);
-  InstallStore(world, config, StoreStandIn::Factory(config));
-  // The start-up road starts the purchase service once the catalogue has been read.
-  StartUpSeams::Current().init_store = [] {
-    if (Store* store = Store::Instance()) store->InitStore();
-  };
   CommunicationCenter* hub = CommunicationCenter::Existing();
   if (!hub) {
     InstallAds(world, config);
     hub = CommunicationCenter::Build();
   }
+  InstallStore(world, config, StoreStandIn::Factory(config), *hub);
+  // The start-up road starts the purchase service once the catalogue has been read.
+  StartUpSeams::Current().init_store = [] {
+    if (Store* store = Store::Instance()) store->InitStore();
+  };
 
   // The local record fetches the player record through the hub, which it cannot name.
   PlayerRecordLink& link = PlayerRecordLink::Current();
@@ -73,6 +78,21 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                      .show_banner = [] { GoogleAds::Instance()->InitBannerAd(350, 250); },
                      .hide_banner = [] { AdsManager::Instance()->closeBanner(); }});
 
+  // A screen that cannot be left says why in the hub's notice.
+  ModalScreen::SetNotice(world, [](const std::string& text) {
+    if (CommunicationCenter* h = CommunicationCenter::Existing()) h->ShowError(text);
+  });
+
+  // "/game/gameStart" refused for want of lives: the lives shop of whichever scene is loaded,
+  // or the reason when the scene has none.
+  hub->add_life_check = [] {
+    if (LifeShop::Instance()) {
+      LifeShop::ChickAddLifeButton();
+    } else if (CommunicationCenter* h = CommunicationCenter::Existing()) {
+      h->ShowError(Localization::Get(1060, "No lives left"));
+    }
+  };
+
   // The activity pop-up reads decoded pictures; the hub hands over the bytes of each download.
   hub->on_activity_picture = [](int index, const std::string&) {
     if (const CommunicationCenter* h = CommunicationCenter::Existing())
@@ -94,6 +114,27 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                                canvas->showadspanel();
                                              }});
   return hub;
+}
+
+namespace {
+
+// A scene built without its game layer (the engine's demo, a screen test of the map alone)
+// plays offline: nothing reaches a server, and every request reads as failed at once.
+class OfflineLink : public ServerLink {
+ public:
+  Request Send(const Object*, Message message, RequestArgs) override {
+    LogWarn("offline: message no. " + std::to_string(static_cast<int>(message)) + " not sent");
+    return {};
+  }
+  void ShowError(const std::string& text) override { LogInfo("offline notice: " + text); }
+};
+
+}  // namespace
+
+ServerLink& ScreenLink() {
+  if (CommunicationCenter* hub = CommunicationCenter::Existing()) return *hub;
+  static OfflineLink offline;
+  return offline;
 }
 
 }  // namespace tb

@@ -6,6 +6,7 @@ namespace tb {
 
 class CommunicationCenter;
 class Config;
+class ServerLink;
 class World;
 
 struct GameLayerOptions {
@@ -24,5 +25,10 @@ struct GameLayerOptions {
 // the activity pictures the hub downloads, decoded, for the activity pop-up. Returns the hub.
 CommunicationCenter* InstallGameLayer(World& world, const Config& config,
                                       const GameLayerOptions& options = {});
+
+// The server link the scenes hand to each screen they build: the installed layer's request hub,
+// as the narrow interface screens talk through. Without a layer (a scene built on its own) the
+// game plays offline: the link sends nothing and each request reads as failed.
+ServerLink& ScreenLink();
 
 }  // namespace tb

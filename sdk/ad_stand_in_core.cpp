@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 
@@ -204,6 +205,8 @@ void AdStandInCore::ShowVideo(Video video) {
   Image* close = AddImage(root, "Close", "button_close", {430, 850, 0}, {120, 120});
   auto* button = close->node().AddComponent<Button>();
 
+  // Closed by its cross or the back key, the end card as the video.
+  root->AddComponent<ModalScreen>(*button);
   auto* screen = root->AddComponent<VideoAdScreen>();
   screen->video = std::move(video);
   screen->viewer = behaviour_.viewer;

@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 
@@ -167,9 +168,12 @@ Node* DeviceHelper::BuildShareSheet(const std::string& text) {
   copy->AddComponent<Button>()->on_click().AddListener(root, [sheet, text] {
     if (Node* node = sheet.get()) node->world().platform().SetClipboard(text);
   });
-  close->AddComponent<Button>()->on_click().AddListener(root, [sheet] {
+  Button* close_button = close->AddComponent<Button>();
+  close_button->on_click().AddListener(root, [sheet] {
     if (Node* node = sheet.get()) node->Destroy();
   });
+  // Over whatever screen shared: closed by its button or the back key.
+  root->AddComponent<ModalScreen>(*close_button);
   return root;
 }
 

@@ -5,10 +5,10 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/sprite_registry.h"
-#include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/text.h"
 #include "engine/ui/utf8.h"
 #include "engine/world.h"
@@ -97,7 +97,8 @@ void FacebookSignInSheet::OnCreate() {
   cancel = &box.Get("Cancel").Require<Button>();
   sign_in->on_click().AddListener(this, [this] { Answered(Answer::kSignIn); });
   cancel->on_click().AddListener(this, [this] { Answered(Answer::kCancel); });
-  BackKeyOf(world()).Add(this, [this] { Answered(Answer::kCancel); });
+  // Cancelled by its button or the back key.
+  node().Get("Panel").AddComponent<ModalScreen>(*cancel);
 }
 
 void FacebookSignInSheet::Ask(Done done, const Answer* automatic, std::weak_ptr<const void> asker) {

@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "sdk/signing.h"
@@ -143,6 +144,8 @@ PurchaseSheet* PurchaseSheet::Build() {
   button("Buy", 240, "button_green", "Buy");
 
   shade->SetActive(false);
+  // Cancelled by its button or the back key.
+  shade->AddComponent<ModalScreen>(shade->Get("Cancel").Require<Button>());
   return root->AddComponent<PurchaseSheet>();
 }
 

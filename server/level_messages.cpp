@@ -156,16 +156,25 @@ Reply GameOver(Ctx& ctx) {
     s.Bind(1, p.uid).Bind(2, *level).Bind(3, ctx.now);
     s.Run();
     if (ctx.config.refund_life_on_win) p.AddLife(ctx.config);
+    // The one place a player moves on: the win of their latest level, whichever road the
+    // client takes next (the reward claim or gameNext only read where the player stands).
+    if (*level == p.game_node && p.game_node < ctx.config.max_level) ++p.game_node;
   }
   AddDaily(ctx.conn, p.uid, ctx.today, kDailyLevels, 1);
   return Reply::Ok();
 }
 
+// Where the player stands after a win (the win report moved them on), however often it is asked.
 Reply GameNext(Ctx& ctx) {
   Player& p = *ctx.player;
-  if (LevelState(ctx.conn, p.uid, p.game_node) == 0) return Reply::Refuse(Say(ctx, kWinFirst));
-  if (p.game_node >= ctx.config.max_level) return Reply::Refuse(Say(ctx, kStayTuned));
-  ++p.game_node;
+  // The current level won: it is the last level, or a database written before wins moved
+  // players on, whose move is made now.
+  if (LevelState(ctx.conn, p.uid, p.game_node) != 0) {
+    if (p.game_node >= ctx.config.max_level) return Reply::Refuse(Say(ctx, kStayTuned));
+    ++p.game_node;
+  } else if (p.game_node <= 1 || LevelState(ctx.conn, p.uid, p.game_node - 1) == 0) {
+    return Reply::Refuse(Say(ctx, kWinFirst));
+  }
   JsonOut data;
   data.Begin().Field("UserGameLevel", p.game_node).End();
   return Reply::Ok(data.Text());

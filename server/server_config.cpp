@@ -106,6 +106,9 @@ std::string At(const char* list, size_t i, const char* member) {
 
 // What the tables cannot say: counts and orders, and kinds named by text.
 void Check(ServerConfig& c) {
+  // Beyond the client's last level a win would lead to a level no client can open.
+  if (c.max_level < 1 || c.max_level > kLevelCount)
+    throw ConfigError("settings.levels.maxLevel must be from 1 to " + std::to_string(kLevelCount));
   for (size_t i = 0; i < c.boosts.size(); ++i) {
     if (c.boosts[i].goods_id != static_cast<int>(i) + 1) {
       throw ConfigError(At("boosts", i, "goodsId") + " must follow goods-id order from 1");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_fields.h"
+#include "common/level_count.h"
 
 namespace tb::server {
 
@@ -220,7 +221,8 @@ struct ServerConfig {
   int start_balance = 0;
   int start_boosts = 0;
 
-  int max_level = 500;
+  // The last level a player may reach: the client's last level unless a test asks for fewer.
+  int max_level = kLevelCount;
   int level_reward_base = 10;
   int level_reward_per_level = 1;
   int level_reward_max = 100;

@@ -22,8 +22,7 @@
 #include "kit/resources/resources_keeper.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
-#include "net/reply_wait.h"
+#include "net/server_link.h"
 #include "ui/outline_ex2.h"
 #include "ui/rotate_ani.h"
 #include "ui/set_flow_tex_material.h"
@@ -65,14 +64,10 @@ bool IsWebAddress(const std::string& url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-void Notice(const std::string& text) {
-  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
-}
-
 // The map's wheel button: asks for the sectors and shows the wheel once they are accepted.
 class WheelEntry : public Component {
  public:
-  explicit WheelEntry(Node* wheel) : wheel_(wheel) {}
+  WheelEntry(Node* wheel, ServerLink& link) : wheel_(wheel), link_(&link) {}
 
  protected:
   void OnCreate() override {
@@ -81,20 +76,13 @@ class WheelEntry : public Component {
 
  private:
   void Open() {
-    if (opening_) return;
-    CommunicationCenter* hub = CommunicationCenter::Existing();
-    if (!hub) {
-      LogError("wheel: no request hub");
-      return;
-    }
-    opening_ = true;
-    StartRoutine(OpenRoutine(hub));
+    if (sectors_.pending()) return;
+    StartRoutine(OpenRoutine());
   }
-  Routine OpenRoutine(CommunicationCenter* hub) {
-    hub->SendTurntable();
-    co_await WaitUntil(this, [hub] { return ReplyArrived(hub->SendTurntableState); });
-    opening_ = false;
-    if (hub->SendTurntableState != CommunicateState::Passed) co_return;
+  Routine OpenRoutine() {
+    sectors_ = link_->Send(this, Message::kRouletteItem);
+    co_await sectors_.Ended();
+    if (!sectors_.accepted()) co_return;
     if (Node* wheel = wheel_.get()) {
       wheel->SetAsLastSibling();
       wheel->SetActive(true);
@@ -102,7 +90,8 @@ class WheelEntry : public Component {
   }
 
   Ref<Node> wheel_;
-  bool opening_ = false;
+  ServerLink* link_;
+  Request sectors_;
 };
 
 }  // namespace
@@ -124,7 +113,7 @@ BoostType BonusSpin::IntToEnum(int num) {
   }
 }
 
-BonusSpin* BonusSpin::Build(Node* parent) {
+BonusSpin* BonusSpin::Build(Node* parent, ServerLink& link) {
   Node* root = ui::Screen(parent, "BonusSpin");
   root->AddComponent<Canvas>()->set_layer(DrawLayer::kMapPanels);
   ui::AddDim(root);
@@ -184,10 +173,16 @@ BonusSpin* BonusSpin::Build(Node* parent) {
       ->node()
       .AddComponent<LocalizedText>(1507, "OK");
   window->SetActive(false);
+  // Both are left by their buttons or the back key; while the wheel turns its cross is blocked,
+  // and so is the key.
+  ui::MakeModal(root, "Image/closeButton");
+  ui::MakeModal(window, "Close");
 
   // Hidden first: the wheel fills itself when it is shown, not while it is built.
   root->SetActive(false);
-  return root->AddComponent<BonusSpin>();
+  auto* spin = root->AddComponent<BonusSpin>();
+  spin->link_ = &link;
+  return spin;
 }
 
 void BonusSpin::OnCreate() {
@@ -288,17 +283,13 @@ Routine BonusSpin::LoadPictures(uint64_t generation) {
 
 void BonusSpin::Refuse(const std::string& why) {
   LogError("wheel: spin refused: " + why);
-  Notice(Localization::Get(1512, "The wheel is not ready, please try again later"));
+  link_->ShowError(Localization::Get(1512, "The wheel is not ready, please try again later"));
 }
 
 void BonusSpin::StartSpin() {
-  if (busy_) return;
+  if (spinning()) return;
   if (sectors_.size() < static_cast<size_t>(kSectors)) {
     Refuse("only " + std::to_string(sectors_.size()) + " sectors shown");
-    return;
-  }
-  if (!CommunicationCenter::Existing()) {
-    LogError("wheel: no request hub");
     return;
   }
   busy_ = true;
@@ -306,17 +297,16 @@ void BonusSpin::StartSpin() {
       this, [this] { StartRoutine(LoadRotaryResults()); },
       [this] {
         busy_ = false;
-        Notice(VideoAds::NoVideoText());
+        link_->ShowError(VideoAds::NoVideoText());
       });
 }
 
 Routine BonusSpin::LoadRotaryResults() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
   // The last draw is forgotten first, so a refused spin cannot show it again.
   UserData::rotaryreward().reset();
-  hub->SendGetLuckyReward(CommunicationCenter::uuid());
-  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->SendGetLuckyRewardState); });
-  if (hub->SendGetLuckyRewardState != CommunicateState::Passed) {
+  draw_ = link_->Send(this, Message::kGetLuckyReward, {.uuid = ServerLink::NewUuid()});
+  co_await draw_.Ended();
+  if (!draw_.accepted()) {
     busy_ = false;
     co_return;
   }
@@ -331,7 +321,7 @@ Routine BonusSpin::LoadRotaryResults() {
   SetButtonsUsable(false);
   world()
       .tweens()
-      .Rotate(wheel_, StopAngle(id), kTurnSeconds)
+      .Rotate(wheel_, StopAngle(wheel_->local_rotation(), id), kTurnSeconds)
       .SetEase(Ease::kOutQuad)
       .OnComplete([this, id] {
         SetButtonsUsable(true);
@@ -361,19 +351,24 @@ void BonusSpin::CloseRewardPanel() {
   if (UserData::luckyCount() % 2 == 0) VideoAds::ShowInterstitial();
 }
 
+float BonusSpin::StopAngle(float from, int id) {
+  const float whole_turn = 360.f * std::floor(from / 360.f);
+  return whole_turn - 360.f * kWholeTurns + kSectorDegrees * static_cast<float>(id - 1);
+}
+
 int BonusSpin::SectorUnderPointer() const {
   float a = std::fmod(wheel_->local_rotation(), 360.f);
   if (a < 0) a += 360;
   return static_cast<int>(std::lround(a / kSectorDegrees)) % kSectors;
 }
 
-void InstallBonusSpin(Node* map_canvas) {
+void InstallBonusSpin(Node* map_canvas, ServerLink& link) {
   Button* button = ui::AddButton(map_canvas, "WheelButton", "wheel", "", {420, 440}, {170, 170});
   ui::AddLabel(&button->node(), "Label", "", {0, -100}, {240, 60}, {.size = 34, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1511, "Lucky wheel");
-  BonusSpin* spin = BonusSpin::Build(map_canvas);
-  button->node().AddComponent<WheelEntry>(&spin->node());
+  BonusSpin* spin = BonusSpin::Build(map_canvas, link);
+  button->node().AddComponent<WheelEntry>(&spin->node(), link);
 }
 
 }  // namespace tb

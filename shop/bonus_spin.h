@@ -6,12 +6,14 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "kit/resources/boost_type.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Button;
 class Image;
 class Node;
+class ServerLink;
 
 // The lucky wheel: ten sectors named by the server, a spin paid by a rewarded video, the
 // server's draw, a five-second turn that eases out with the drawn sector under the pointer, and
@@ -26,16 +28,18 @@ class BonusSpin : public Component {
   static constexpr int kSectors = 10;
   static constexpr float kSectorDegrees = 36;
   static constexpr double kTurnSeconds = 5;
-  // Six whole turns the player's clockwise, counted from sector 0.
-  static constexpr int kTurnOffset = -2196;
+  // Whole turns of every spin, the player's clockwise (negative angles).
+  static constexpr int kWholeTurns = 6;
 
   // "BonusSpin" under `parent`, hidden: "Image" (the card) with "wheel" (holding "Sector0" ..
   // "Sector9", each with "Picture" and "Name"), "Pointer", "BuyPlay" (caption "BuyPlay/Text")
   // and "closeButton"; and "rewardWindow" with "Picture", "RewardText" and "Close".
-  static BonusSpin* Build(Node* parent);
+  static BonusSpin* Build(Node* parent, ServerLink& link);
 
-  // The absolute angle a turn ends at for the drawn sector id (1 to 10).
-  static float StopAngle(int id) { return static_cast<float>(id * 36 + kTurnOffset); }
+  // The angle a turn from the wheel's angle `from` ends at for the drawn sector id (1 to 10):
+  // from the whole turn the wheel stands in, six whole turns clockwise plus the sector's angle,
+  // so every spin turns forward, however the one before it ended.
+  static float StopAngle(float from, int id);
   static BoostType IntToEnum(int num);
 
   void RefreshInterface();
@@ -43,7 +47,7 @@ class BonusSpin : public Component {
   void CheckSpin(int i);
   void CloseRewardPanel();
 
-  bool spinning() const { return busy_; }
+  bool spinning() const { return busy_ || draw_.pending(); }
   Node& wheel() const { return *wheel_; }
   // The sector under the pointer, from the wheel's angle.
   int SectorUnderPointer() const;
@@ -75,11 +79,14 @@ class BonusSpin : public Component {
   std::vector<Sector> sectors_;
   // A fill's pictures belong to it: a later fill makes earlier downloads land nowhere.
   uint64_t fill_generation_ = 0;
+  // From the press to the end of the turn (the video, the draw, the turn).
   bool busy_ = false;
+  ServerLink* link_ = nullptr;
+  Request draw_;
 };
 
 // The map's wheel button "WheelButton" on `map_canvas` and the wheel above the map. The button
 // asks for the sectors and opens the wheel once they are accepted.
-void InstallBonusSpin(Node* map_canvas);
+void InstallBonusSpin(Node* map_canvas, ServerLink& link);
 
 }  // namespace tb

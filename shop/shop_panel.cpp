@@ -14,7 +14,7 @@
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "shop/store.h"
 #include "shop/store_items.h"
 #include "ui/game_object_pool.h"
@@ -24,17 +24,9 @@ namespace {
 
 constexpr float kHiddenHeight = -2600;
 
-// Waits for the server's catalogue of videos and the offer, then shows the shop. It runs on the
-// hub, which stays active while the shop is still hidden.
-Routine ShowWhenFilled(Ref<CommunicationCenter> hub, Ref<Node> shop) {
-  co_await WaitUntil(hub.get(),
-                     [hub] { return hub && hub->GameVideoViewState == CommunicateState::Passed; });
-  if (Node* s = shop.get()) s->SetActive(true);
-}
-
 }  // namespace
 
-ShopPanel* ShopPanel::Build(Node* parent) {
+ShopPanel* ShopPanel::Build(Node* parent, ServerLink& link, const ShopFlights& flights) {
   Node* root = ui::Screen(parent, "ShopPanel");
   root->AddComponent<Canvas>()->set_layer(DrawLayer::kShop);
   ui::AddDim(root);
@@ -42,23 +34,27 @@ ShopPanel* ShopPanel::Build(Node* parent) {
   Localize(panel->node().Get("Title"), 1061, "Shop");
   ui::AddList(&panel->node(), "List", {0, -40}, {900, 1340});
   ui::AddButton(&panel->node(), "Close", "button_close", "", {440, 740}, {110, 110});
-  StoreItems::BuildTemplate(root);
+  StoreItems::BuildTemplate(root, link, flights);
+  ui::MakeModal(root, "Panel/Close");
   // Hidden before its handler comes: being built is not being shown.
   root->SetActive(false);
-  return root->AddComponent<ShopPanel>();
-}
-
-ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas) {
-  ShopPanel* shop = Build(map_canvas);
-  Button* open = ui::AddButton(map_canvas, "ShopButton", "button_purple", " ", {420, 200},
-                               {180, 110}, {.font_size = 36});
-  Localize(open->node().Get("Text"), 1061, "Shop");
-  open->on_click().AddListener(shop, [shop] { shop->Open(); });
+  auto* shop = root->AddComponent<ShopPanel>();
+  shop->link_ = &link;
   return shop;
 }
 
-ShopPanel* ShopPanel::Install(MenuReferences& refs, bool over_level) {
-  if (over_level) return Build(&refs.node());
+ShopPanel* ShopPanel::BuildOnMap(Node* map_canvas, ServerLink& link, const ShopFlights& flights) {
+  ShopPanel* shop = Build(map_canvas, link, flights);
+  Button* open = ui::AddButton(map_canvas, "ShopButton", "button_purple", " ", {420, 200},
+                               {180, 110}, {.font_size = 36});
+  Localize(open->node().Get("Text"), 1061, "Shop");
+  // Owned by the shop's button, which stays shown while the shop waits for its offers.
+  open->on_click().AddListener(shop, [shop, opener = &open->node()] { shop->Open(*opener); });
+  return shop;
+}
+
+ShopPanel* ShopPanel::Install(MenuReferences& refs, bool over_level, ServerLink& link) {
+  if (over_level) return Build(&refs.node(), link, {});
   ShopPanel* shop = refs.world().FindComponent<ShopPanel>(/*include_inactive=*/true);
   if (!shop) return nullptr;
   refs.Register(MenuRole::kGemsShop, &shop->node());
@@ -88,14 +84,15 @@ void ShopPanel::OnEnable() {
   ShowCommodity();
 }
 
-void ShopPanel::Open() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    node().SetActive(true);
-    return;
-  }
-  hub->SendGameVideoView();
-  hub->StartRoutine(ShowWhenFilled(hub, &node()));
+void ShopPanel::Open(Node& opener) {
+  // A second press while the offers are on their way is ignored.
+  if (offers_.pending()) return;
+  offers_ = link_->Send(&opener, Message::kGameVideoView);
+  const Ref<Node> shop = &node();
+  offers_.Then([shop](const Request& offers) {
+    // Refused or failed: no shop without its offers (the notice or the panel said why).
+    if (Node* s = shop.get(); s && offers.accepted()) s->SetActive(true);
+  });
 }
 
 void ShopPanel::ClearDatas() {

@@ -15,24 +15,28 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "net/request.h"
+#include "shop/store_items.h"
 
 namespace tb {
 
 class Canvas;
 class MenuReferences;
 class Node;
+class ServerLink;
 
 class ShopPanel : public Component {
  public:
   // "ShopPanel" under `parent`, hidden: "Panel" with "Close" and the list "Panel/List"
   // ("Viewport/Content" holds the rows), and the hidden row template "ShopItem".
-  static ShopPanel* Build(Node* parent);
-  // The shop on the level map: the panel and the map's shop button "ShopButton" that opens it.
-  static ShopPanel* BuildOnMap(Node* map_canvas);
+  static ShopPanel* Build(Node* parent, ServerLink& link, const ShopFlights& flights);
+  // The shop on the level map: the panel and the map's shop button "ShopButton" that opens it;
+  // the pieces of its rewards fly to `flights`, the map's counters.
+  static ShopPanel* BuildOnMap(Node* map_canvas, ServerLink& link, const ShopFlights& flights);
   // Gives the scene's menus their coins shop once they are built: the map's shop, which hides
   // the menus' settings button and menu while it is open, or, over a running level, a new one
   // on the menus' own canvas.
-  static ShopPanel* Install(MenuReferences& refs, bool over_level);
+  static ShopPanel* Install(MenuReferences& refs, bool over_level, ServerLink& link);
 
   Ref<Node> ShopItem;
   Ref<Node> Parent;
@@ -42,8 +46,9 @@ class ShopPanel : public Component {
   Ref<Canvas> MainCanvas;
   std::vector<Ref<Node>> objs;
 
-  // Has the server fill the video entries and the offer, then shows the screen.
-  void Open();
+  // Has the server fill the video entries and the offer, then shows the screen; the request is
+  // `opener`'s (the button pressed), which stays shown while the shop is hidden.
+  void Open(Node& opener);
   void ShowCommodity();
   void ClearDatas();
   void Close();
@@ -55,6 +60,9 @@ class ShopPanel : public Component {
  private:
   void RemoveSpecialPack(int index);
   void Hide();
+
+  ServerLink* link_ = nullptr;
+  Request offers_;
 };
 
 }  // namespace tb

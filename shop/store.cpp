@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "data/user_data.h"
 #include "engine/config.h"
@@ -14,7 +15,7 @@
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "kit/localization.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 
 namespace tb {
 namespace {
@@ -124,19 +125,12 @@ void Store::OnUpdate() {
 // --- start
 // ----------------------------------------------------------------------------------------
 
-void Store::HookHub() {
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  const Ref<Store> self = this;
-  hub->pay_answered = [self](const std::string& uuid, int code) {
-    Store* store = self.get();
-    if (!store || !store->flight_ || store->flight_->uuid != uuid) return;
-    store->flight_->answered = true;
-    store->flight_->code = code;
-  };
+ServerLink& Store::Server() const {
+  if (!server) throw std::logic_error("the store was given no server link");
+  return *server;
 }
 
 void Store::InitStore() {
-  HookHub();
   if (!store_controller) InitPurchasing();
   LoadKept();
   if (!kept_.empty()) {
@@ -250,7 +244,7 @@ void Store::OnPurchaseFailed(const Product& product, PurchaseFailure reason) {
   asked_products_.erase(product.id);
   LogInfo("OnPurchaseFailed: FAIL. Product: '" + product.id +
           "', PurchaseFailureReason: " + ToString(reason) + ", receipt: " + product.receipt);
-  CommunicationCenter::Instance()->ShowError(Localization::Get(
+  Server().ShowError(Localization::Get(
       163,
       "If the purchase fails, check whether the permission to open the popup window is opened"));
 }
@@ -289,14 +283,19 @@ Routine Store::SendPayInfo() {
     if (next == kept_.end()) break;
     const std::string payload = next->payload;
     sent_.insert(payload);
-    flight_ = Flight{.uuid = CommunicationCenter::uuid(), .payload = payload};
-    HookHub();
-    CommunicationCenter::Instance()->SendPayInfo(flight_->uuid, payload);
+    const Request pay =
+        Server().Send(this, Message::kPay, {.uuid = ServerLink::NewUuid(), .payLoad = payload});
     PurchaseServiceBridge::HaltPoint("pay_sent");
     // No limit: a transport error waits for the retry panel, which resends with the same uuid.
-    co_await WaitUntil(this, [this] { return flight_ && flight_->answered; });
-    const int code = flight_->code;
-    flight_.reset();
+    co_await pay.Ended();
+    if (pay.failed()) {
+      // The retry panel was left another way: the purchase stays kept for the next start.
+      LogWarn("Store: the purchase " + OrderOf(payload) +
+              " was not confirmed; it is sent again "
+              "at the next start");
+      continue;
+    }
+    const int code = pay.code();
     const auto kept = std::find_if(kept_.begin(), kept_.end(),
                                    [&](const Kept& k) { return k.payload == payload; });
     if (kept == kept_.end()) continue;
@@ -320,14 +319,14 @@ Routine Store::SendPayInfo() {
             std::to_string(code) + ")");
     const bool shown = shown_payloads_.erase(payload) > 0;
     if (shown) {
-      CommunicationCenter::Instance()->ShowError(Localization::Get(164, "Successful purchase!"));
+      Server().ShowError(Localization::Get(164, "Successful purchase!"));
     }
     // A purchase credited now (and not only confirmed again) changes the player's figures.
     if (shown || code == 1) {
       if (synchronise) {
         synchronise();
       } else {
-        CommunicationCenter::Instance()->GetUserInfo();
+        Server().Send(this, Message::kUserInfo);
       }
     }
   }
@@ -341,29 +340,28 @@ Routine Store::CheckRun(std::string product) {
   // The game layer builds the request hub after the purchase controller: the hub is used once
   // it is there, never made here under another name.
   co_await NextFrame{};
-  CommunicationCenter* hub = CommunicationCenter::Instance();
-  const Ref<CommunicationCenter> hub_ref = hub;
   // The device description names the player: the same machine is the same player next time.
   co_await WaitUntil(this, [] { return UserData::AndroidDeviceInfo().has_value(); });
-  hub->SendAppStartEventToServer();
-  co_await WaitUntil(this, [hub_ref] {
-    return hub_ref && hub_ref->SendAppStartEventToServerState == CommunicateState::Passed;
-  });
-  hub->SendGoogelPurchasing();
-  co_await WaitUntil(this, [hub_ref] {
-    return hub_ref && hub_ref->GoogelPurchasingState == CommunicateState::Passed;
-  });
+  for (const Message step : {Message::kAppStart, Message::kGetGoods}) {
+    const Request request = Server().Send(this, step);
+    co_await request.Ended();
+    if (!request.accepted()) {
+      LogError("store check: the start-up was not accepted; nothing is bought");
+      co_return;
+    }
+  }
   InitStore();
   co_await WaitUntil(this, [this] { return init_ended_; });
   if (product != "start") BuyProductID(product);
 }
 
 void InstallStore(World& world, const Config& config,
-                  std::function<std::unique_ptr<PurchaseService>()> create) {
+                  std::function<std::unique_ptr<PurchaseService>()> create, ServerLink& server) {
   PurchaseServiceBridge& bridge = world.Global<PurchaseServiceBridge>();
   bridge.create = std::move(create);
   bridge.halt_at = config.Get("store_halt_at");
   Store* store = Store::Instance();
+  store->server = &server;
   const std::string check = config.Get("store_check");
   if (!check.empty()) store->StartRoutine(store->CheckRun(check));
 }

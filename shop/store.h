@@ -13,6 +13,8 @@
 
 namespace tb {
 
+class ServerLink;
+
 class Config;
 
 // The purchase controller: sells the catalogue's store products (GoogleGoods with priceType 2)
@@ -38,6 +40,8 @@ class Store : public MonoSingleton<Store>, public PurchaseListener {
     int refused = 0;
   };
 
+  // The server link, handed in by InstallStore.
+  ServerLink* server = nullptr;
   PurchaseController* store_controller = nullptr;
   PurchaseExtensions* store_extension_provider = nullptr;
   bool InitFinish = false;
@@ -75,17 +79,11 @@ class Store : public MonoSingleton<Store>, public PurchaseListener {
   void OnUpdate() override;
 
  private:
-  struct Flight {
-    std::string uuid;
-    std::string payload;
-    bool answered = false;
-    int code = 0;
-  };
   void LoadKept();
   void SaveKept();
   void Keep(const std::string& payload);
   void Pump();
-  void HookHub();
+  ServerLink& Server() const;
   Routine SendPayInfo();
 
   std::unique_ptr<PurchaseService> service_;
@@ -97,15 +95,15 @@ class Store : public MonoSingleton<Store>, public PurchaseListener {
   // Bought through BuyProductID in this run: their confirmation is shown.
   std::set<std::string> asked_products_;
   std::set<std::string> shown_payloads_;
-  std::optional<Flight> flight_;
   bool sending_ = false;
   bool settled_said_ = false;
   UiEvent<int> on_special_pack_bought_;
 };
 
 // Makes the purchase controller of the game layer on a node that survives scene loads, with
-// `create` as the platform's purchase service; starts the "store_check" run when configured.
+// `create` as the platform's purchase service and `server` as its link to the game server;
+// starts the "store_check" run when configured.
 void InstallStore(World& world, const Config& config,
-                  std::function<std::unique_ptr<PurchaseService>()> create);
+                  std::function<std::unique_ptr<PurchaseService>()> create, ServerLink& server);
 
 }  // namespace tb

@@ -16,24 +16,15 @@
 #include "engine/world.h"
 #include "kit/localization.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "shop/store.h"
 #include "ui/picture_download.h"
 #include "ui/video_ads.h"
 
 namespace tb {
-namespace {
+namespace {}  // namespace
 
-constexpr char kCoinCounter[] = "LevelsMap/CanvasMap/BackGround/Gems/Image";
-constexpr char kGoldBarCounter[] = "LevelsMap/CanvasMap/BackGround/Gold/GoldBar";
-
-void Notice(const std::string& text) {
-  if (CommunicationCenter* hub = CommunicationCenter::Existing()) hub->ShowError(text);
-}
-
-}  // namespace
-
-Node* StoreItems::BuildTemplate(Node* parent) {
+Node* StoreItems::BuildTemplate(Node* parent, ServerLink& link, const ShopFlights& flights) {
   Image* row = ui::AddImage(parent, "ShopItem", "panel_inset", {0, 0}, {900, 170});
   Node* node = &row->node();
   ui::AddImage(node, "RewardImage", "glodcoin", {-360, 0}, {120, 120})->set_raycast_target(false);
@@ -43,7 +34,9 @@ Node* StoreItems::BuildTemplate(Node* parent) {
       ui::AddButton(node, "Button", "button_green", " ", {270, 0}, {300, 120}, {.font_size = 44});
   ui::AddImage(&button->node(), "VediosImage", "icon_video", {-112, 4}, {56, 56})
       ->set_raycast_target(false);
-  node->AddComponent<StoreItems>();
+  auto* items = node->AddComponent<StoreItems>();
+  items->link_ = &link;
+  items->flights_ = flights;
   node->SetActive(false);
   return node;
 }
@@ -133,10 +126,11 @@ void StoreItems::GetIconImage() {
 }
 
 void StoreItems::send() {
+  if (request_.pending()) return;
   if (videoCount < videoNum) {
     showADS();
   } else {
-    Notice(Localization::Get(158, "Free video runs out"));
+    link_->ShowError(Localization::Get(158, "Free video runs out"));
   }
 }
 
@@ -144,28 +138,30 @@ void StoreItems::showADS() {
   // A video closed before its end counts as none: no reward, the no-video notice.
   VideoAds::ShowRewarded(
       this, [this] { StartRoutine(SendWatchStoreVideo()); },
-      [] { Notice(VideoAds::NoVideoText()); });
+      [this] { link_->ShowError(VideoAds::NoVideoText()); });
 }
 
-void StoreItems::send2() { StartRoutine(SendBugCoins()); }
+void StoreItems::send2() {
+  // A second press while the offer is on its way is ignored: it would be settled twice.
+  if (request_.pending()) return;
+  StartRoutine(SendBugCoins());
+}
 
 void StoreItems::buy() {
   Store* store = Store::Existing();
   if (store && store->InitFinish) {
     store->BuyProductID(goodsId);
   } else {
-    Notice(
+    link_->ShowError(
         Localization::Get(162, "Initialization is not completed, please log in to the game again"));
   }
 }
 
 Routine StoreItems::SendWatchStoreVideo() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) co_return;
-  Ref<CommunicationCenter> hub_ref = hub;
-  hub->SendWatchStoreVideo(type, CommunicationCenter::uuid());
-  co_await WaitUntil(
-      this, [hub_ref] { return hub_ref && hub_ref->StoreVideoState == CommunicateState::Passed; });
+  request_ =
+      link_->Send(this, Message::kGameVideoReward, {.type = type, .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
+  if (!request_.accepted()) co_return;
   ++videoCount;
   ShowAllowance();
   PlayAnimation();
@@ -173,12 +169,10 @@ Routine StoreItems::SendWatchStoreVideo() {
 }
 
 Routine StoreItems::SendBugCoins() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) co_return;
-  Ref<CommunicationCenter> hub_ref = hub;
-  hub->SendWatchStoreVideo(type, CommunicationCenter::uuid());
-  co_await WaitUntil(
-      this, [hub_ref] { return hub_ref && hub_ref->StoreVideoState == CommunicateState::Passed; });
+  request_ =
+      link_->Send(this, Message::kGameVideoReward, {.type = type, .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
+  if (!request_.accepted()) co_return;
   PlayAnimation();
   StartRoutine(whitUserData());
 }
@@ -189,15 +183,11 @@ Routine StoreItems::whitUserData() {
 }
 
 void StoreItems::PlayAnimation() {
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
+  // Type 6 is the server's entry that grants nothing to fly.
   if (rewardType == kSpecialOffer) {
     Burst(kCoinVideo);
-  } else if (rewardType == kCoinVideo && hub && hub->StoreVideoState1 == CommunicateState::Passed &&
-             type != 6) {
-    Burst(kCoinVideo);
-  } else if (rewardType == kGoldBarVideo && hub &&
-             hub->StoreVideoState2 == CommunicateState::Passed && type != 6) {
-    Burst(kGoldBarVideo);
+  } else if ((rewardType == kCoinVideo || rewardType == kGoldBarVideo) && type != 6) {
+    Burst(rewardType);
   }
 }
 
@@ -226,7 +216,7 @@ void StoreItems::Ani2(Node* piece, int index, int angle, int kind) {
       piece,
       {static_cast<float>(200 * std::sin(theta)), static_cast<float>(200 * std::cos(theta)), 0},
       0.5));
-  const Node* counter = world().Find(kind == kGoldBarVideo ? kGoldBarCounter : kCoinCounter);
+  const Node* counter = (kind == kGoldBarVideo ? flights_.gold_bars : flights_.coins).get();
   const double fly_at = 0.7 + 0.05 * index;
   // The map's counter may be missing (the shop over a level): the pieces fade where they are.
   if (counter) seq.Insert(fly_at, tweens.MoveWorld(piece, counter->world_position(), 0.5));

@@ -12,15 +12,24 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Button;
 class Image;
 class Node;
+class ServerLink;
 struct Commodity;
 struct GoogleGoods;
 struct shopGoodsInfo;
+
+// Where the pieces of a video reward fly: the map's coin and gold bar counters. Unset over a
+// level, where there are none: the pieces fade where they burst.
+struct ShopFlights {
+  Ref<Node> coins;
+  Ref<Node> gold_bars;
+};
 
 class StoreItems : public Component {
  public:
@@ -31,7 +40,7 @@ class StoreItems : public Component {
 
   // The hidden template "ShopItem" under `parent`: "RewardImage", "RewardText",
   // "Button" (caption "Button/Text", badge "Button/VediosImage").
-  static Node* BuildTemplate(Node* parent);
+  static Node* BuildTemplate(Node* parent, ServerLink& link, const ShopFlights& flights);
 
   int videoNum = 0;
   int videoCount = 0;
@@ -59,6 +68,7 @@ class StoreItems : public Component {
   void showADS();
   // A burst of coins or gold bars flying to the map's counter.
   void PlayAnimation();
+  const ShopFlights& flights() const { return flights_; }
 
  protected:
   void OnCreate() override;
@@ -76,6 +86,9 @@ class StoreItems : public Component {
 
   // Counts the fills of this row: a download started for an earlier fill no longer applies.
   uint64_t fill_ = 0;
+  ServerLink* link_ = nullptr;
+  ShopFlights flights_;
+  Request request_;
 };
 
 }  // namespace tb

@@ -15,7 +15,7 @@
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "startup/daily_quest_entry.h"
 #include "startup/level_reward_entry.h"
 #include "startup/red_packet_button.h"
@@ -59,7 +59,7 @@ void SetTabLook(Node& tab, bool selected) {
 
 DailyQuest* DailyQuest::instance() { return g_instance; }
 
-DailyQuest* DailyQuest::Build(Node* parent) {
+DailyQuest* DailyQuest::Build(Node* parent, ServerLink& link) {
   Node* root = ui::Screen(parent, "DailyQuest");
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {1000, 1500});
@@ -78,8 +78,8 @@ DailyQuest* DailyQuest::Build(Node* parent) {
       ->node()
       .AddComponent<LocalizedText>(1506, "Close");
 
-  DailyQuestEntry::BuildTemplate(root)->set_name("dailytaskentry");
-  LevelRewardEntry::BuildTemplate(root)->set_name("levelrewardentry");
+  DailyQuestEntry::BuildTemplate(root, link)->set_name("dailytaskentry");
+  LevelRewardEntry::BuildTemplate(root, link)->set_name("levelrewardentry");
 
   Node* reward = ui::Screen(root, "rewardpanel");
   ui::AddDim(reward);
@@ -99,8 +99,11 @@ DailyQuest* DailyQuest::Build(Node* parent) {
       ->node()
       .AddComponent<LocalizedText>(1507, "OK");
   reward->SetActive(false);
+  ui::MakeModal(root, "Box/CloseButton");
+  ui::MakeModal(reward, "Box/Ok");
 
   auto* panel = root->AddComponent<DailyQuest>();
+  panel->link_ = &link;
   root->SetActive(false);
   return panel;
 }
@@ -156,23 +159,19 @@ void DailyQuest::ClickButton(int num) {
 }
 
 Routine DailyQuest::FillRoutine(int num) {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    LogError("daily panel: no request hub");
+  const bool tasks = num == 1;
+  fill_request_ = link_->Send(this, tasks ? Message::kTaskView : Message::kGameLevelRewadView);
+  co_await fill_request_.Ended();
+  task = tasks ? kDailyQuest : kLevelRewad;
+  // A refused task list keeps what the tab showed (the notice said why), and so does a retry
+  // panel left another way; a refused ladder offers nothing to claim.
+  if (fill_request_.failed() || (tasks && fill_request_.refused())) co_return;
+  if (fill_request_.refused()) {
+    ClearDatas();
+    no_data_->SetActive(true);
     co_return;
   }
-  if (num == 1) {
-    hub->SendDailyQuest();
-    co_await WaitUntil(this, [hub] { return hub->DailyQuestState == CommunicateState::Passed; });
-    CreateRecords(1);
-    task = kDailyQuest;
-  } else {
-    hub->SendGameLevelRewad();
-    co_await WaitUntil(this,
-                       [hub] { return hub->GameLevelRewadState == CommunicateState::Passed; });
-    CreateRecords(0);
-    task = kLevelRewad;
-  }
+  CreateRecords(tasks ? 1 : 0);
 }
 
 void DailyQuest::ClearDatas() {
@@ -201,8 +200,7 @@ void DailyQuest::CreateRecords(int a) {
     return;
   }
   const auto& steps = UserData::UserGameLevelReward();
-  const CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!steps || steps->empty() || !hub || hub->GameLevelRewadCode != 1) {
+  if (!steps || steps->empty()) {
     no_data_->SetActive(true);
     return;
   }
@@ -266,7 +264,7 @@ void DailyQuest::Close() {
   });
 }
 
-void InstallRewardScreens(Node* map_canvas) {
+void InstallRewardScreens(Node* map_canvas, ServerLink& link) {
   // The map's buttons first, so that the screens they open lie above them.
   Button* daily = ui::AddButton(map_canvas, "DailyTaskButton", "button_round_blue", "", {-420, 640},
                                 {170, 170});
@@ -282,8 +280,8 @@ void InstallRewardScreens(Node* map_canvas) {
   // Over the map and the buttons other screens put on it (their own canvases), under the
   // shop, the level menus and the notices a claim may raise.
   layer->AddComponent<Canvas>()->set_layer(DrawLayer::kMapPanels);
-  DailyQuest* panel = DailyQuest::Build(layer);
-  SignInDialog* sign_in = SignInDialog::Build(layer);
+  DailyQuest* panel = DailyQuest::Build(layer, link);
+  SignInDialog* sign_in = SignInDialog::Build(layer, link);
   daily->on_click().AddListener(panel, [panel] { panel->Open(1); });
   ladder->button().on_click().AddListener(panel, [panel] { panel->Open(0); });
 

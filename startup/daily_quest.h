@@ -2,11 +2,13 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Button;
 class Node;
+class ServerLink;
 class Text;
 
 // The daily panel: the tasks tab and the level reward ladder tab, rows made through the object
@@ -21,7 +23,7 @@ class DailyQuest : public Component {
   // each with "Picture" and "Text"), the list "List" with the rows' container
   // "List/Viewport/Content", "NoData", "CloseButton", "CloseButton2", "rewardpanel" (with
   // "Box/rewardText" and "Box/Ok"), and the two hidden row templates.
-  static DailyQuest* Build(Node* parent);
+  static DailyQuest* Build(Node* parent, ServerLink& link);
   static DailyQuest* instance();
 
   // 1: the tasks tab; any other value: the ladder tab. Fills it once its message is accepted.
@@ -61,12 +63,14 @@ class DailyQuest : public Component {
   Button* close_ = nullptr;
   Button* close2_ = nullptr;
   RoutineHandle fill_;
+  ServerLink* link_ = nullptr;
+  Request fill_request_;
 };
 
 // The map's entry to the daily rewards: the daily panel, the sign-in dialog, and the buttons
 // "DailyTaskButton" (shown when the player record allows invitations) and "RedPacketButton"
 // (the level rewards waiting, shown while the ladder is offered) on `map_canvas`. The sign-in
 // dialog opens at once when the start-up found today's sign-in due.
-void InstallRewardScreens(Node* map_canvas);
+void InstallRewardScreens(Node* map_canvas, ServerLink& link);
 
 }  // namespace tb

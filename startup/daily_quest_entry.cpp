@@ -13,8 +13,7 @@
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
-#include "net/reply_wait.h"
+#include "net/server_link.h"
 #include "startup/daily_quest.h"
 #include "ui/picture_download.h"
 #include "ui/set_flow_tex_material.h"
@@ -45,7 +44,7 @@ Button* AddCaptioned(Node* row, const char* name, const char* sprite, int number
 
 }  // namespace
 
-Node* DailyQuestEntry::BuildTemplate(Node* parent) {
+Node* DailyQuestEntry::BuildTemplate(Node* parent, ServerLink& link) {
   Image* row = ui::AddImage(parent, "DailyTaskEntry", "panel_inset", {0, 0}, {940, 300});
   Node* node = &row->node();
   ui::AddImage(node, "RewardIcon", kRewardIcon, {-370, 0}, {120, 120});
@@ -63,7 +62,7 @@ Node* DailyQuestEntry::BuildTemplate(Node* parent) {
   ui::AddLabel(&done->node(), "Text", "", {0, 0}, {240, 100}, {.size = 44, .color = kRowText})
       ->node()
       .AddComponent<LocalizedText>(1502, "Claimed");
-  node->AddComponent<DailyQuestEntry>();
+  node->AddComponent<DailyQuestEntry>()->link_ = &link;
   node->SetActive(false);
   return node;
 }
@@ -85,6 +84,8 @@ void DailyQuestEntry::ResetGameObject() {
   finished = 0;
   received = 0;
   claiming_ = false;
+  request_ = {};
+  jump_ = {};
   reward_icon_url_.clear();
   reward_icon_->set_sprite(kRewardIcon);
 }
@@ -131,11 +132,10 @@ void DailyQuestEntry::ShowRewardIcon(const std::string& url) {
 }
 
 void DailyQuestEntry::jump() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
   if (jumpType == kJumpLevel) {
     const auto& record = UserData::userinfo();
     if (record && record->gameNode >= kLastLevel) {
-      if (hub) hub->ShowError(Localization::Get(160, " Stay tuned for more levels"));
+      link_->ShowError(Localization::Get(160, " Stay tuned for more levels"));
       return;
     }
     if (MenuReferences* menus = MenuReferences::Instance()) {
@@ -145,18 +145,16 @@ void DailyQuestEntry::jump() {
     if (DailyQuest* panel = DailyQuest::instance()) panel->Close();
     return;
   }
-  if ((jumpType == kJumpWheel || jumpType == kJumpShop) && hub) StartRoutine(JumpRoutine(jumpType));
+  if ((jumpType == kJumpWheel || jumpType == kJumpShop) && !jump_.pending())
+    StartRoutine(JumpRoutine(jumpType));
 }
 
 Routine DailyQuestEntry::JumpRoutine(int jump_type) {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  const CommunicateState* state =
-      jump_type == kJumpWheel ? &hub->SendTurntableState : &hub->GameVideoViewState;
-  if (jump_type == kJumpWheel)
-    hub->SendTurntable();
-  else
-    hub->SendGameVideoView();
-  co_await WaitUntil(this, [state] { return *state == CommunicateState::Passed; });
+  jump_ =
+      link_->Send(this, jump_type == kJumpWheel ? Message::kRouletteItem : Message::kGameVideoView);
+  co_await jump_.Ended();
+  // The screen it leads to has nothing to show without its catalogue.
+  if (!jump_.accepted()) co_return;
   if (MenuReferences* menus = MenuReferences::Instance()) {
     menus->HideAllMenus();
     // The shop registers itself as the gems shop.
@@ -179,39 +177,33 @@ Routine DailyQuestEntry::JumpRoutine(int jump_type) {
 }
 
 void DailyQuestEntry::showvido() {
-  if (claiming_) return;
+  if (claiming()) return;
   claiming_ = true;
   VideoAds::ShowRewarded(
       this, [this] { Claim(); },
       [this] {
         claiming_ = false;
-        if (CommunicationCenter* hub = CommunicationCenter::Existing())
-          hub->ShowError(VideoAds::NoVideoText());
+        link_->ShowError(VideoAds::NoVideoText());
       });
 }
 
 void DailyQuestEntry::Claim() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  if (!hub) {
-    LogError("task reward: no request hub");
-    claiming_ = false;
-    return;
-  }
+  claiming_ = false;
+  if (request_.pending()) return;
   StartRoutine(ClaimRoutine());
 }
 
 Routine DailyQuestEntry::ClaimRoutine() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  hub->SendGetTaskReward(taskId, CommunicationCenter::uuid());
-  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetTaskRewardState); });
-  claiming_ = false;
-  if (hub->GetTaskRewardState != CommunicateState::Passed) co_return;
+  request_ =
+      link_->Send(this, Message::kTaskReward, {.taskid = taskId, .uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
+  if (!request_.accepted()) co_return;
   received = 1;
   // The reply names no balance: the player record is read again for the map's counters.
   if (LocalData* local = LocalData::Instance()) local->SynchronousData();
   get_button_->on_click().RemoveAllListeners();
   ShowButtons(false, false, true);
-  if (DailyQuest* panel = DailyQuest::instance()) panel->ShowReward(hub->RewardText);
+  if (DailyQuest* panel = DailyQuest::instance()) panel->ShowReward(request_.msg());
 }
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 
 #include "data/records.h"
 #include "engine/component.h"
+#include "net/request.h"
 #include "ui/game_object_pool.h"
 
 namespace tb {
@@ -11,6 +12,7 @@ namespace tb {
 class Button;
 class Image;
 class Node;
+class ServerLink;
 
 // One row of the tasks tab. Exactly one of its three buttons shows: Go (the task is not done:
 // it opens the screen where it is done), Get (done and not claimed: a rewarded video, then the
@@ -22,7 +24,7 @@ class DailyQuestEntry : public Component, public IResetable {
 
   // The hidden row template "DailyTaskEntry" under `parent`: "QuestText", "RewardNumText",
   // "RewardIcon", "GoButton", "GetButton" and "NoButton".
-  static Node* BuildTemplate(Node* parent);
+  static Node* BuildTemplate(Node* parent, ServerLink& link);
 
   void SetData(const DailyTask& task);
   void jump();
@@ -35,7 +37,7 @@ class DailyQuestEntry : public Component, public IResetable {
   int received = 0;
 
   // Whether a video or a claim of this row is still on its way.
-  bool claiming() const { return claiming_; }
+  bool claiming() const { return claiming_ || request_.pending(); }
 
  protected:
   void OnCreate() override;
@@ -55,7 +57,11 @@ class DailyQuestEntry : public Component, public IResetable {
   Image* reward_icon_ = nullptr;
   // The address of the server's picture of the reward (the coin until it arrives).
   std::string reward_icon_url_;
+  ServerLink* link_ = nullptr;
+  // The video is on.
   bool claiming_ = false;
+  Request request_;
+  Request jump_;
 };
 
 }  // namespace tb

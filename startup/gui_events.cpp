@@ -13,7 +13,7 @@
 #include "engine/world.h"
 #include "kit/level/level_controller.h"
 #include "kit/localization.h"
-#include "net/communication_center.h"
+#include "net/server_link.h"
 #include "startup/start_layout.h"
 
 namespace tb {
@@ -22,35 +22,28 @@ using namespace startup_layout;
 
 namespace {
 
-using Hub = CommunicationCenter;
-
 // The catalogues after appstart, in the order they are sent.
 struct Step {
-  void (Hub::*send)();
-  CommunicateState Hub::*state;
+  Message message;
+  // The start-up goes on whatever becomes of it: the game starts without it.
+  bool optional;
 };
 constexpr std::array<Step, 5> kCatalogues = {{
-    {&Hub::SendGetPropInformation, &Hub::GetPropInformationState},
-    {&Hub::SendDailySignIn, &Hub::DailySignInState},
-    {&Hub::SendGameLevelRewad, &Hub::GameLevelRewadState},
-    {&Hub::SendGoogelPurchasing, &Hub::GoogelPurchasingState},
-    {&Hub::SendEventPopups, &Hub::EventPopupsState},
+    {.message = Message::kGoodsView, .optional = false},
+    {.message = Message::kSignView, .optional = true},
+    {.message = Message::kGameLevelRewadView, .optional = true},
+    {.message = Message::kGetGoods, .optional = false},
+    {.message = Message::kAppActivities, .optional = true},
 }};
 
 constexpr double kSceneDelaySeconds = 1;
 constexpr char kGameScene[] = "game";
 
-// Whether the hub's state `state` reads Passed (false once the hub is gone).
-bool Passed(const Ref<Hub>& hub, CommunicateState Hub::*state) {
-  const Hub* h = hub.get();
-  return h && h->*state == CommunicateState::Passed;
-}
-
 }  // namespace
 
 StartUpSeams& StartUpSeams::Current() { return World::Current().Global<StartUpSeams>(); }
 
-GUIEvents* GUIEvents::Build() {
+GUIEvents* GUIEvents::Build(ServerLink& link) {
   Node* canvas = Place(World::Current().CreateNode("StartCanvas"), {0, 0}, {1080, 1920});
   canvas->AddComponent<Canvas>();
   AddImage(canvas, "Background", "background", {0, 0}, {1080, 1920});
@@ -70,7 +63,9 @@ GUIEvents* GUIEvents::Build() {
   // the bar speaks only once every step has passed.
   AddLabel(loading, "Text", "", 40, kTextLight, {0, -80}, {700, 60}, true);
   loading->SetActive(false);
-  return canvas->AddComponent<GUIEvents>();
+  auto* events = canvas->AddComponent<GUIEvents>();
+  events->link_ = &link;
+  return events;
 }
 
 void GUIEvents::OnCreate() {
@@ -114,33 +109,29 @@ void GUIEvents::SetProgress(int steps) {
 Routine GUIEvents::StartUp() {
   if (!UserData::AndroidDeviceInfo())
     co_await WaitUntil(this, [] { return UserData::AndroidDeviceInfo().has_value(); });
-  const Ref<Hub> hub = Hub::Existing();
-  if (!hub) {
-    LogError("Play: no request hub; the start-up cannot reach the server");
-    co_return;
-  }
   SetProgress(0);
-  hub->SendAppStartEventToServer();
-  co_await WaitUntil(this, [hub] { return Passed(hub, &Hub::SendAppStartEventToServerState); });
+  request_ = link_->Send(this, Message::kAppStart);
+  co_await request_.Ended();
+  // Refused or failed: the notice or the panel said why, and Play starts again.
+  if (!request_.accepted()) co_return;
   world().settings().SetInt(LocalData::kTTtime, 0);
   SetProgress(1);
 
   for (const Step& step : kCatalogues) {
-    if (!hub) co_return;
-    (hub.get()->*step.send)();
-    const auto state = step.state;
-    co_await WaitUntil(this, [hub, state] { return Passed(hub, state); });
+    request_ = link_->Send(this, step.message);
+    co_await request_.Ended();
+    if (!request_.accepted() && !step.optional) co_return;
     SetProgress(steps_passed_ + 1);
   }
 
   if (const auto& init_store = StartUpSeams::Current().init_store) init_store();
-  if (LocalData* local = LocalData::Instance()) {
+  request_ = link_->Send(this, Message::kUserInfo);
+  co_await request_.Ended();
+  if (!request_.accepted()) co_return;
+  // The local record takes its counters from the record just read (and asks again while the
+  // record names missing lives without their countdown).
+  if (LocalData* local = LocalData::Instance(); local && !local->updateUserInfo())
     local->SynchronousData();
-  } else {
-    LogError("Play: no local record; the player record is fetched without it");
-    if (hub) hub->GetUserInfo();
-  }
-  co_await WaitUntil(this, [hub] { return Passed(hub, &Hub::GetUserInfoState); });
   SetProgress(kSteps);
   loading->Get("Text").Require<Text>().set_text(Localization::Get(304, "Opening the game…"));
 

@@ -11,8 +11,7 @@
 #include "kit/localization.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
-#include "net/reply_wait.h"
+#include "net/server_link.h"
 #include "startup/daily_quest.h"
 #include "startup/red_packet_button.h"
 #include "ui/set_flow_tex_material.h"
@@ -28,7 +27,7 @@ constexpr char kFreeButtonSprite[] = "levelrewardbutton";
 
 }  // namespace
 
-Node* LevelRewardEntry::BuildTemplate(Node* parent) {
+Node* LevelRewardEntry::BuildTemplate(Node* parent, ServerLink& link) {
   Image* row = ui::AddImage(parent, "LevelRewardEntry", "panel_inset", {0, 0}, {940, 300});
   Node* node = &row->node();
   ui::AddImage(node, "RewardIconImage", "goldbar", {-370, 0}, {130, 96});
@@ -41,7 +40,7 @@ Node* LevelRewardEntry::BuildTemplate(Node* parent) {
   button->node().AddComponent<SetFlowTexMaterial>();
   ui::AddLabel(&button->node(), "Text", "", {0, 4}, {270, 104},
                {.size = 32, .bold = true, .shadow = {0.25f, 0.12f, 0.05f, 0.45f}});
-  node->AddComponent<LevelRewardEntry>();
+  node->AddComponent<LevelRewardEntry>()->link_ = &link;
   node->SetActive(false);
   return node;
 }
@@ -59,6 +58,7 @@ void LevelRewardEntry::ResetGameObject() {
   ui::SetLabelText(*button_text_, "");
   gameLevle = 0;
   claiming_ = false;
+  request_ = {};
   // A reused row may have been the free step: it starts as a video step again.
   jump_button_->node().Require<Image>().set_sprite("button_green");
   button_text_->set_local_position({0, 4, 0});
@@ -80,17 +80,12 @@ void LevelRewardEntry::SetData(const UserGameLevelReward& step) {
 }
 
 void LevelRewardEntry::getreward() {
-  if (claiming_) return;
-  if (!CommunicationCenter::Existing()) {
-    LogError("ladder reward: no request hub");
-    return;
-  }
-  claiming_ = true;
+  if (request_.pending()) return;
   StartRoutine(ClaimRoutine());
 }
 
 void LevelRewardEntry::showvido() {
-  if (claiming_) return;
+  if (claiming()) return;
   claiming_ = true;
   VideoAds::ShowRewarded(
       this,
@@ -100,21 +95,15 @@ void LevelRewardEntry::showvido() {
       },
       [this] {
         claiming_ = false;
-        if (CommunicationCenter* hub = CommunicationCenter::Existing())
-          hub->ShowError(VideoAds::NoVideoText());
+        link_->ShowError(VideoAds::NoVideoText());
       });
 }
 
 Routine LevelRewardEntry::ClaimRoutine() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  // The hub marks a refused claim Passed as well and keeps the text of the last accepted one;
-  // only an accepted claim writes the text, so an emptied text tells the two apart. A refused
-  // row stays in the list for another try instead of showing an old reward as a new one.
-  hub->levelrewardText.clear();
-  hub->SendGetGameRewad(gameLevle);
-  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetGameRewadState); });
-  claiming_ = false;
-  if (hub->GetGameRewadState != CommunicateState::Passed || hub->levelrewardText.empty()) {
+  request_ = link_->Send(this, Message::kGameReward, {.num = gameLevle});
+  co_await request_.Ended();
+  // A refused row stays in the list for another try.
+  if (!request_.accepted()) {
     LogWarn("ladder reward of level " + std::to_string(gameLevle) + " not granted");
     co_return;
   }
@@ -131,7 +120,7 @@ Routine LevelRewardEntry::ClaimRoutine() {
   if (RedPacketButton* button = RedPacketButton::instance()) button->NumCutDown();
   if (DailyQuest* panel = DailyQuest::instance()) {
     panel->Num = TheNumberOfSeat;
-    panel->ShowReward(hub->levelrewardText);
+    panel->ShowReward(request_.msg());
   }
 }
 

@@ -11,8 +11,7 @@
 #include "engine/ui/text.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
-#include "net/communication_center.h"
-#include "net/reply_wait.h"
+#include "net/server_link.h"
 #include "ui/outline_ex2.h"
 #include "ui/set_flow_tex_material.h"
 
@@ -28,7 +27,7 @@ constexpr char kBarIcon[] = "goldbar";
 
 }  // namespace
 
-SignInDialog* SignInDialog::Build(Node* parent) {
+SignInDialog* SignInDialog::Build(Node* parent, ServerLink& link) {
   Node* root = ui::Screen(parent, "SignIn");
   ui::AddDim(root);
   Image* box = ui::AddPanel(root, "Box", {0, 0}, {980, 1100});
@@ -62,7 +61,11 @@ SignInDialog* SignInDialog::Build(Node* parent) {
   ui::AddLabel(&ok->node(), "Label", "", {0, 4}, {420, 140}, {.size = 54, .bold = true})
       ->node()
       .AddComponent<LocalizedText>(1510, "Sign in");
+  // The dialog can be left without signing in: by its cross or the back key.
+  ui::AddButton(card, "Close", "button_close", "", {440, 500}, {104, 104});
+  ui::MakeModal(root, "Box/Close");
   auto* dialog = root->AddComponent<SignInDialog>();
+  dialog->link_ = &link;
   root->SetActive(false);
   return dialog;
 }
@@ -74,6 +77,9 @@ void SignInDialog::OnCreate() {
   looks_.assign(days.size(), DayLook::kAhead);
   ok_ = &node().Get("Box/Ok").Require<Button>();
   ok_->on_click().AddListener(this, [this] { ClickOk(); });
+  node().Get("Box/Close").Require<Button>().on_click().AddListener(this, [this] {
+    dialog_->SetActive(false);
+  });
 }
 
 void SignInDialog::Show() {
@@ -105,21 +111,15 @@ void SignInDialog::ShowReward(Node& day, const DailySignIn* reward) {
 bool SignInDialog::IsShown() const { return dialog_->active_in_hierarchy(); }
 
 void SignInDialog::ClickOk() {
-  if (signing_) return;
-  if (!CommunicationCenter::Existing()) {
-    LogError("sign-in: no request hub");
-    return;
-  }
-  signing_ = true;
+  if (signing()) return;
   StartRoutine(SignRoutine());
 }
 
 Routine SignInDialog::SignRoutine() {
-  CommunicationCenter* hub = CommunicationCenter::Existing();
-  hub->SendGetDailySignIn(CommunicationCenter::uuid());
-  co_await WaitUntil(this, [hub] { return ReplyArrived(hub->GetDailySignInState); });
-  signing_ = false;
-  if (hub->GetDailySignInState != CommunicateState::Passed) co_return;
+  request_ = link_->Send(this, Message::kSign, {.uuid = ServerLink::NewUuid()});
+  co_await request_.Ended();
+  // Refused or failed: the dialog stays for another try (the notice or the panel said why).
+  if (!request_.accepted()) co_return;
   // The reply carries the player record: the map's counters show the reward from here on.
   if (LocalData* local = LocalData::Instance()) local->updateUserInfo();
   dialog_->SetActive(false);

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "net/request.h"
 
 namespace tb {
 
 class Button;
 class Node;
+class ServerLink;
 struct DailySignIn;
 
 // The sign-in dialog: seven day cells and the button that claims today's reward. A press while
@@ -19,11 +21,13 @@ class SignInDialog : public Component {
 
   // "SignIn" under `parent`, hidden: "Box/Days/Day1".."Day7" (each with "Check" and "Label")
   // and "Box/Ok".
-  static SignInDialog* Build(Node* parent);
+  static SignInDialog* Build(Node* parent, ServerLink& link);
 
   // Shows the dialog; while a sign-in is due the cells show the calendar.
   void Show();
   bool IsShown() const;
+  // The claim is on its way.
+  bool signing() const { return request_.pending(); }
   DayLook LookOf(int i) const { return looks_.at(i); }
   int currentDay = 0;
 
@@ -40,7 +44,8 @@ class SignInDialog : public Component {
   std::vector<DayLook> looks_;
   Node* dialog_ = nullptr;
   Button* ok_ = nullptr;
-  bool signing_ = false;
+  ServerLink* link_ = nullptr;
+  Request request_;
 };
 
 }  // namespace tb

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/node.h"
-#include "engine/ui/back_key.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
@@ -75,6 +75,13 @@ Node* RaycastTopmost(World& world, Vec2 point) {
   return nullptr;
 }
 
+Node* TapTarget(World& world, Vec2 point) {
+  Node* hit = RaycastTopmost(world, point);
+  if (!hit) return nullptr;
+  const ModalScreen* modal = ModalScreen::Topmost(world);
+  return !modal || ModalScreen::Reaches(*modal, *hit) ? hit : nullptr;
+}
+
 InputField* UiInput::focused() const { return focused_.get(); }
 
 Selectable* UiInput::pressed() const { return pressed_.get(); }
@@ -100,7 +107,7 @@ void UiInput::HandleWidgets(World& world, const InputEvent& event) {
       PointerUp(world, event.position);
       break;
     case Type::kBack:
-      BackKeyOf(world).Press();
+      DeliverBack(world);
       break;
     case Type::kText:
       if (InputField* field = focused()) field->Type(event.text);
@@ -122,7 +129,7 @@ void UiInput::PointerDown(World& world, Vec2 point) {
   pointer_down_ = true;
   dragging_ = false;
   down_point_ = last_point_ = point;
-  Node* hit = RaycastTopmost(world, point);
+  Node* hit = TapTarget(world, point);
   Selectable* selectable = NearestLive<Selectable>(hit);
   if (InputField* field = focused(); field && field != selectable) SetFocus(nullptr);
   drag_target_ = NearestLive<ScrollView>(hit);
@@ -156,7 +163,7 @@ void UiInput::PointerUp(World& world, Vec2 point) {
     dragging_ = false;
     if (ScrollView* scroll = drag_target_.get()) scroll->EndDrag();
   } else if (Selectable* pressed = pressed_.get(); pressed && pressed->pressed()) {
-    Node* hit = RaycastTopmost(world, point);
+    Node* hit = TapTarget(world, point);
     if (NearestLive<Selectable>(hit) == pressed && pressed->IsInteractable()) {
       ReleasePress();
       pressed->OnPointerClick();

@@ -20,6 +20,9 @@ class World;
 // still catches the tap (a full-screen loading overlay blocks everything below it). A RectMask
 // clips its subtree. Walks the canvases' trees: for taps, not per frame.
 Node* RaycastTopmost(World& world, Vec2 point);
+// The node a tap at `point` reaches: the topmost hit target, unless a modal screen is up and
+// the target lies under it (engine/ui/modal_screen.h).
+Node* TapTarget(World& world, Vec2 point);
 
 // How player input reaches the widgets of a world (one per world, see InstallUiInput):
 //  - a pointer down and up on the same selectable (button, toggle) is a click: the selectable on
@@ -29,7 +32,7 @@ Node* RaycastTopmost(World& world, Vec2 point);
 //    point where it went down, and cancels the click;
 //  - a pointer down on an input field focuses it; a pointer down anywhere else ends its edit;
 //  - typed text, Backspace and Enter go to the focused field;
-//  - the back key goes to BackKeyOf(world).
+//  - the back key goes to the top-most modal screen, else to BackKeyOf(world) (DeliverBack).
 class UiInput {
  public:
   static constexpr float kDragThreshold = 20;  // canvas units

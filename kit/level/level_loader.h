@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/level_count.h"
 #include "kit/board/board.h"
 #include "kit/level/level_data.h"
 
@@ -23,7 +24,7 @@ namespace tb {
 
 class LevelLoader {
  public:
-  static constexpr int kLastLevel = 699;
+  static constexpr int kLastLevel = kLevelCount;
   static constexpr int kStayTunedTextNumber = 160;
 
   enum class Status { kLoaded, kBeyondLastLevel, kNoSuchLevel, kMissing, kDamaged };

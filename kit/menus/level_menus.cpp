@@ -35,8 +35,11 @@ ui::LabelStyle Lettering(int size, Color color = theme::kTextLight, Color shadow
 // A menu's root: full screen, hidden until the kit shows it.
 Node* MenuRoot(Node* parent, const char* name) { return ui::Screen(parent, name); }
 // Hides the menu and gives it its animation (added hidden, so nothing plays at build time).
+// A menu with a way out (its close button, or the button at `close`) is a modal screen: the
+// back key leaves it that way.
 Node* Finish(Node* menu, MenuAnimation::Kind kind = MenuAnimation::Kind::kPopIn,
-             const char* part = "Image") {
+             const char* part = "Image", const char* close = "Image/Close") {
+  if (menu->Find(close)) ui::MakeModal(menu, close);
   menu->SetActive(false);
   menu->AddComponent<MenuAnimation>(kind, part ? menu->Find(part) : nullptr);
   return menu;
@@ -260,7 +263,8 @@ Node* BuildMenuComplete(Node* parent) {
   ui::AddImage(&reward->node(), "Image", "icon_video", {-215, 4}, {84, 84});
   reward->node().Get("Text").set_local_position({40, 4, 0});
   MainButton(buttons, "Next", "button_green", 1022, "Next", {0, -100}, {460, 140});
-  return Finish(menu);
+  // Left by going on to the next level.
+  return Finish(menu, MenuAnimation::Kind::kPopIn, "Image", "Image/Buttons/Next");
 }
 
 Node* BuildMenuFailed(Node* parent) {
@@ -307,7 +311,8 @@ Node* BuildMenuGameOver(Node* parent) {
   Node* buttons = ui::AddGroup(card, "Buttons", {0, -240}, {840, 160});
   MainButton(buttons, "Map", "button_blue", 1021, "Map", {-200, 0}, {360, 140});
   MainButton(buttons, "Again", "button_green", 1023, "Retry", {200, 0}, {360, 140});
-  return Finish(menu);
+  // Left for the map.
+  return Finish(menu, MenuAnimation::Kind::kPopIn, "Image", "Image/Buttons/Map");
 }
 
 Node* BuildNoMoreMatches(Node* parent) {

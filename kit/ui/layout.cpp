@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_screen.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vertical_layout_group.h"
@@ -37,6 +38,10 @@ Node* Place(Node* node, Vec2 at, Vec2 size) {
 
 Node* AddGroup(Node* parent, std::string name, Vec2 at, Vec2 size) {
   return Place(parent->AddChild(std::move(name)), at, size);
+}
+
+void MakeModal(Node* screen, const std::string& close) {
+  screen->AddComponent<ModalScreen>(screen->Get(close).Require<Button>());
 }
 
 Node* Screen(Node* parent, std::string name) {

@@ -48,6 +48,9 @@ Node* Place(Node* node, Vec2 at, Vec2 size);
 Node* AddGroup(Node* parent, std::string name, Vec2 at, Vec2 size);
 // A full-screen root for a menu or panel: 1080x1920 at the parent's centre.
 Node* Screen(Node* parent, std::string name);
+// Makes `screen` a modal screen (engine/ui/modal_screen.h) that the back key leaves through the
+// button at `close` (a path under `screen`): one rule for every screen, no handler of its own.
+void MakeModal(Node* screen, const std::string& close);
 // A whole canvas root of the scene, drawn in `layer`.
 Node* CanvasRoot(std::string name, DrawLayer layer = DrawLayer::kScreen);
 

@@ -357,7 +357,7 @@ void BoardView::OnPointer(const InputEvent& event) {
   // A pointer down: only on the board itself, not through a panel lying over it.
   drag_from_.reset();
   touched_at_ = world().time().game_time;
-  Node* hit = RaycastTopmost(world(), event.position);
+  Node* hit = TapTarget(world(), event.position);
   if (!hit || !frame_ || !(hit == frame_.get() || hit->IsDescendantOf(frame_.get()))) return;
   const std::optional<Point> cell = CellAt(event.position);
   LevelController* c = controller();

@@ -61,7 +61,7 @@ class AccountScreenTest : public HubTest {
     Node* canvas = world_.CreateNode("GameCanvas");
     canvas->set_size({1080, 1920});
     canvas->AddComponent<Canvas>();
-    account_ = InstallAccountScreens(canvas);
+    account_ = InstallAccountScreens(canvas, hub());
     // The banner as a log of what was asked for, '+' shown and '-' hidden.
     VideoAds::Install(
         {.show_banner = [this] { banner_ += '+'; }, .hide_banner = [this] { banner_ += '-'; }});

@@ -75,7 +75,7 @@ TEST_P(ExchangeAgainstServer, EachWayHoldsTheVouchersBarsAndTheHistoryShowsItUnd
 
   Node* canvas = world_.CreateNode("GameCanvas");
   canvas->AddComponent<Canvas>();
-  Account* account = InstallAccountScreens(canvas);
+  Account* account = InstallAccountScreens(canvas, *hub_);
   account->node().SetActive(true);
   Frame();
   account->WaysToConvertButton();

@@ -180,6 +180,7 @@ TEST_F(WalletAgainstServer, AFriendsCodeIsAcceptedOnceAndTheOwnCodeIsCopied) {
   ASSERT_FALSE(friends_code.empty());
 
   GetGoldBarsPanel* enter = GetGoldBarsPanel::Build(nullptr);
+  enter->server_link = hub_;
   enter->Open();
   Frame();
   enter->userinput->set_text(friends_code);

@@ -168,6 +168,7 @@ class GetGoldBarsTest : public WalletScreensTest {
  protected:
   GetGoldBarsTest() {
     panel_ = GetGoldBarsPanel::Build(nullptr);
+    panel_->server_link = &hub();
     prompt_ = world_.CreateNode("LoginPromptPanel");
     prompt_->SetActive(false);
     panel_->login_prompt = prompt_;

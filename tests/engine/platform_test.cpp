@@ -11,6 +11,42 @@
 namespace tb {
 namespace {
 
+TEST(IsMailtoUrl, AcceptsOnlyOnePlainAddress) {
+  struct Case {
+    const char* url;
+    bool mail;
+  };
+  const Case cases[] = {
+      {"mailto:help@tilebloom.test", true},
+      {"MAILTO:First.Last+games@mail.example.com", true},
+      {"mailto:a_b-c@x-y.example.org", true},
+      {"mailto:help%0a@tilebloom.test", false},
+      {"mailto:", false},
+      {"mailto:help", false},
+      {"mailto:@tilebloom.test", false},
+      {"mailto:help@", false},
+      {"mailto:help@localhost", false},
+      {"mailto:help@tilebloom.t", false},
+      {"mailto:help@tilebloom.123", false},
+      {"mailto:a@b@tilebloom.test", false},
+      {"mailto:help@tilebloom.test?subject=hi&body=x", false},
+      {"mailto:help@tilebloom.test,other@x.test", false},
+      {"mailto:help@tilebloom.test\nBcc:x@y.test", false},
+      {"mailto:-help@tilebloom.test --help", false},
+      {"mailto:.help@tilebloom.test", false},
+      {"mailto:he..lp@tilebloom.test", false},
+      {"mailto:help@-tilebloom.test", false},
+      {"mailto:help@tilebloom..test", false},
+      {"mailto:help%0a@tilebloom.test;rm", false},
+      {"mailto:$(touch x)@tilebloom.test", false},
+      {" mailto:help@tilebloom.test", false},
+      {"https://tilebloom.test", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsMailtoUrl(c.url), c.mail) << c.url;
+  }
+}
+
 TEST(IsBrowsableUrl, AcceptsOnlyAbsoluteWebAddressesWithAHost) {
   struct Case {
     const char* url;
@@ -61,16 +97,22 @@ class RecordingDesktop : public ::testing::Test {
 };
 
 TEST_F(RecordingDesktop, UrlReachesXdgOpenVerbatimAsOneArgument) {
-  const std::string url = "https://x.test/$(touch${IFS}pwned)?a=1&b=`id`";
-  EXPECT_TRUE(platform_->OpenUrl(url));
-  ASSERT_EQ(spawned_.size(), 1u);
-  EXPECT_EQ(spawned_[0], (std::vector<std::string>{"xdg-open", url}));
-  EXPECT_EQ(platform_->opened_urls(), std::vector<std::string>{url});
+  // A web address, and a contact way's plain mail address.
+  for (const std::string url :
+       {"https://x.test/$(touch${IFS}pwned)?a=1&b=`id`", "mailto:help@tilebloom.test"}) {
+    SCOPED_TRACE(url);
+    spawned_.clear();
+    EXPECT_TRUE(platform_->OpenUrl(url));
+    ASSERT_EQ(spawned_.size(), 1u);
+    EXPECT_EQ(spawned_[0], (std::vector<std::string>{"xdg-open", url}));
+    EXPECT_EQ(platform_->opened_urls().back(), url);
+  }
 }
 
 TEST_F(RecordingDesktop, RefusedUrlsNeverSpawnAndAreLogged) {
   LogCapture log;
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://x.test/\nfake"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "mailto:a@b.test?subject=x", "https://x.test/\nfake"}) {
     EXPECT_FALSE(platform_->OpenUrl(url)) << url;
   }
   EXPECT_TRUE(spawned_.empty());

@@ -226,13 +226,11 @@ TEST_F(LevelFlow, TheRewardIsClaimedOnceAndTheMapWelcomesTheGold) {
   EXPECT_EQ(SentTo("/game/gameReward"), 1u);
   Advance(2);
   EXPECT_TRUE(Visible(kComplete));
-  Reply("/game/gameReward", 1, "30 gold bars", R"({"userInfo":)" + Record(1, 2, 130) + "}");
-  // The claimed level is left behind before the map opens.
-  ASSERT_EQ(SentTo("/game/gameNext"), 1u);
-  Advance(1);
-  EXPECT_TRUE(Visible(kComplete));
-  Reply("/game/gameNext", 1, "ok", R"({"UserGameLevel":2})");
+  // The server moved the player on with the win: the claim's record names the next level, and
+  // the reward road sends nothing more.
+  Reply("/game/gameReward", 1, "30 gold bars", R"({"userInfo":)" + Record(2, 2, 130) + "}");
   Advance(0.3 + 2 * kFrame);
+  EXPECT_EQ(SentTo("/game/gameNext"), 0u);
   ASSERT_TRUE(Visible("LevelsMap/CanvasMap/BackGround/LevelMap"));
   EXPECT_EQ(SentTo("/game/gameReward"), 1u);
   EXPECT_EQ(UserData::GetReward(), -1);

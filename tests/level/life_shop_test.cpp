@@ -24,7 +24,7 @@ class LifeShopTest : public OffersTest {
   }
   // The add-life check as a gameStart refused for no lives runs it, answered with `figures`.
   void OpenShop(const std::string& figures) {
-    ASSERT_TRUE(hub().add_life_check) << "the shop fills the hub's add-life check";
+    ASSERT_TRUE(hub().add_life_check) << "the game layer fills the hub's add-life check";
     hub().add_life_check();
     ASSERT_NE(http().Pending("/gameReward/RecoverTlView"), nullptr);
     Reply("/gameReward/RecoverTlView", 1, "ok", figures);

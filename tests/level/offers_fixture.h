@@ -31,7 +31,7 @@ class OffersTest : public HubTest {
   OffersTest() {
     controller_ = world_.CreateNode("LevelController")->AddComponent<LevelController>();
     refs_ = &BuildLevelMenus();
-    InstallOffers(*refs_);
+    InstallOffers(*refs_, hub());
     VideoAds::Install({.rewarded =
                            [this](Component*, VideoAds::Action finished, VideoAds::Action no_ad) {
                              ++videos_;

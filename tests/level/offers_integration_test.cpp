@@ -38,7 +38,7 @@ class OffersAgainstServer : public OverHttpTest {
     EXPECT_TRUE(Until(hub_->GetPropInformationState));
     controller_ = world_.CreateNode("LevelController")->AddComponent<LevelController>();
     refs_ = &BuildLevelMenus();
-    InstallOffers(*refs_);
+    InstallOffers(*refs_, *hub_);
     Frame();
   }
   ~OffersAgainstServer() override { world_.set_http(nullptr); }

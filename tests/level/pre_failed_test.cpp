@@ -78,7 +78,9 @@ TEST_F(PreFailedTest, CoinContinueSendsItsBodyAndChargesOnlyWhenAccepted) {
   EXPECT_EQ(Coins(), 120);
   EXPECT_EQ(controller_->game_state(), GameState::kPreFailed);
   Tap(kBuy);
-  EXPECT_EQ(SentTo("/game/gameDefeat"), 1u) << "the refused purchase still waits";
+  EXPECT_EQ(SentTo("/game/gameDefeat"), 2u) << "a refused purchase may be tried again";
+  Reply("/game/gameDefeat", 0, "refused");
+  EXPECT_EQ(Coins(), 120);
 
   Advance(5);
   Tap(std::string(kClock) + "/NoThanks");  // giving up is still open

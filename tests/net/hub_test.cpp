@@ -233,6 +233,44 @@ TEST_F(Hub, LoginRefusedOrFailedMarksThePlayerLoggedOut) {
   EXPECT_EQ(hub().LogInState, State::Communicating);
 }
 
+// The server replaced the token with the login it could not report: the retry must fetch the
+// new record, or the next request would carry the old token and end the session.
+TEST_F(Hub, AnUnreadableLoginOffersARetryThatCompletesTheLogin) {
+  UserData::SetSessionToken("old-token");
+  Request login = hub().SendFaceBookLogIn("fb", "Ann", "");
+  Reply("/comm/login", 1, "ok", R"({"loginUser":"not a record"})");
+  ASSERT_TRUE(RetryShown());
+  EXPECT_TRUE(login.pending());
+  EXPECT_EQ(UserData::SessionToken(), "old-token");
+  Tap(kRetryButton);
+  ASSERT_EQ(SentTo("/comm/login"), 2u);
+  Reply("/comm/login", 1, "welcome", R"({"loginUser":{"uid":77,"token":"new-token"}})");
+  EXPECT_TRUE(login.accepted());
+  EXPECT_EQ(UserData::SessionToken(), "new-token");
+  EXPECT_EQ(hub().LogInState, State::Passed);
+}
+
+// A request ends with its owner: nothing bound to a gone owner is called, and a routine of the
+// owner awaiting it ends; the hub still stores the reply.
+TEST_F(Hub, ARequestEndsWithItsOwner) {
+  Node* screen = world_.CreateNode("Screen");
+  int called = 0;
+  Request request = hub().Send(screen, Message::kTaskView);
+  request.Then([&](const Request&) { ++called; });
+  screen->Destroy();
+  Frame();
+  Reply("/dailyTask/taskView", 1, "ok", R"({"dailyTaskList":[]})");
+  EXPECT_TRUE(request.accepted());
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(hub().DailyQuestState, State::Passed);
+
+  Node* other = world_.CreateNode("Other");
+  Request second = hub().Send(other, Message::kTaskView);
+  second.Then([&](const Request& r) { called += r.accepted() ? 10 : 100; });
+  Reply("/dailyTask/taskView", 1, "ok", R"({"dailyTaskList":[]})");
+  EXPECT_EQ(called, 10);
+}
+
 TEST_F(Hub, InviteStoresTheTopLevelResult) {
   hub().SendGetGoldBar("");
   Answer("/userCenter/invite", R"({"code":1,"msg":"You got 5","result":7})");

@@ -22,7 +22,7 @@ enum class Uuid { kNone, kArg, kNew };
 
 struct MessageCase {
   std::string name;
-  std::function<void(Hub&)> send;
+  std::function<Request(Hub&)> send;
   std::string path;
   std::vector<std::pair<std::string, char>> keys;
   bool loading;
@@ -44,7 +44,7 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.path; }
 const std::vector<MessageCase>& Cases() {
   static const std::vector<MessageCase> cases = {
       {"appstart",
-       [](Hub& h) { h.SendAppStartEventToServer(); },
+       [](Hub& h) { return h.SendAppStartEventToServer(); },
        "/comm/appstart",
        {{"languageCode", 'n'}},
        true,
@@ -60,7 +60,7 @@ const std::vector<MessageCase>& Cases() {
        false,
        false},
       {"userInfo",
-       [](Hub& h) { h.GetUserInfo(); },
+       [](Hub& h) { return h.GetUserInfo(); },
        "/userCenter/userInfo",
        {{"uid", 'n'}, {"languageCode", 'n'}},
        false,
@@ -73,7 +73,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_TRUE(UserData::invite());
        }},
       {"goodsView",
-       [](Hub& h) { h.SendGetPropInformation(); },
+       [](Hub& h) { return h.SendGetPropInformation(); },
        "/props/goodsView",
        {},
        true,
@@ -86,7 +86,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ((*UserData::propinformation())[0].gooodsNum, 2);
        }},
       {"signView",
-       [](Hub& h) { h.SendDailySignIn(); },
+       [](Hub& h) { return h.SendDailySignIn(); },
        "/gameReward/signView",
        {{"uid", 'n'}},
        true,
@@ -102,7 +102,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        false},
       {"gameLevelRewadView",
-       [](Hub& h) { h.SendGameLevelRewad(); },
+       [](Hub& h) { return h.SendGameLevelRewad(); },
        "/game/gameLevelRewadView",
        {{"uid", 'n'}},
        true,
@@ -117,7 +117,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        false},
       {"getGoods",
-       [](Hub& h) { h.SendGoogelPurchasing(); },
+       [](Hub& h) { return h.SendGoogelPurchasing(); },
        "/appGameGoods/getGoods",
        {{"uid", 'n'}},
        true,
@@ -127,7 +127,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"goods":[{"id":"1","goodsId":"com.x.pack","priceType":1}]})",
        [](Hub&) { EXPECT_EQ((*UserData::GoogleGoods())[0].goodsId, "com.x.pack"); }},
       {"appActivities",
-       [](Hub& h) { h.SendEventPopups(); },
+       [](Hub& h) { return h.SendEventPopups(); },
        "/userCenter/appActivities",
        {{"uid", 'n'}},
        true,
@@ -142,7 +142,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        false},
       {"taskView",
-       [](Hub& h) { h.SendDailyQuest(); },
+       [](Hub& h) { return h.SendDailyQuest(); },
        "/dailyTask/taskView",
        {{"uid", 'n'}},
        true,
@@ -152,7 +152,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"dailyTaskList":[{"taskId":3,"finished":1}]})",
        [](Hub&) { EXPECT_EQ((*UserData::DailyTask())[0].taskId, 3); }},
       {"taskReward",
-       [](Hub& h) { h.SendGetTaskReward(4, kArgUuid); },
+       [](Hub& h) { return h.SendGetTaskReward(4, kArgUuid); },
        "/dailyTask/taskReward",
        {{"uid", 'n'}, {"taskId", 'n'}, {"uuid", 's'}},
        true,
@@ -166,7 +166,7 @@ const std::vector<MessageCase>& Cases() {
        5,
        [](const rapidjson::Value& b) { EXPECT_EQ(b["taskId"].GetInt(), 4); }},
       {"sign",
-       [](Hub& h) { h.SendGetDailySignIn(kArgUuid); },
+       [](Hub& h) { return h.SendGetDailySignIn(kArgUuid); },
        "/gameReward/sign",
        {{"uid", 'n'}, {"signDay", 'n'}, {"uuid", 's'}},
        true,
@@ -176,7 +176,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"userInfo":{"uid":77,"coin":99}})",
        [](Hub&) { EXPECT_EQ(UserData::userinfo()->coin, 99); }},
       {"gameStart",
-       [](Hub& h) { h.SendGameStart(); },
+       [](Hub& h) { return h.SendGameStart(); },
        "/game/gameStart",
        {{"uid", 'n'}, {"gamelevel", 'n'}, {"prop", 's'}},
        true,
@@ -202,7 +202,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_STREQ(b["prop"].GetString(), "7#0_8#1_9#0");
        }},
       {"gameOver",
-       [](Hub& h) { h.SendGameOver(2, 0, 1, 0, 3); },
+       [](Hub& h) { return h.SendGameOver(2, 0, 1, 0, 3); },
        "/game/gameOver",
        {{"uid", 'n'}, {"gamelevel", 'n'}, {"prop", 's'}, {"isPass", 'n'}},
        false,
@@ -219,7 +219,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(b["isPass"].GetInt(), 1);
        }},
       {"gameNext",
-       [](Hub& h) { h.SendGameNext(); },
+       [](Hub& h) { return h.SendGameNext(); },
        "/game/gameNext",
        {{"uid", 'n'}},
        true,
@@ -232,7 +232,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::userinfo()->heartNum, 3);  // nothing else changes
        }},
       {"gameReward",
-       [](Hub& h) { h.SendGetGameRewad(11); },
+       [](Hub& h) { return h.SendGetGameRewad(11); },
        "/game/gameReward",
        {{"uid", 'n'}, {"gamelevel", 'n'}, {"uuid", 's'}},
        true,
@@ -245,11 +245,11 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::userinfo()->balance, 500);
        },
        true,
-       false,
+       true,
        5,
        [](const rapidjson::Value& b) { EXPECT_EQ(b["gamelevel"].GetInt(), 11); }},
       {"gameDefeat",
-       [](Hub& h) { h.SendResurrection(2, kArgUuid); },
+       [](Hub& h) { return h.SendResurrection(2, kArgUuid); },
        "/game/gameDefeat",
        {{"uid", 'n'}, {"type", 'n'}, {"uuid", 's'}},
        true,
@@ -259,7 +259,7 @@ const std::vector<MessageCase>& Cases() {
        "",
        [](Hub&) {}},
       {"gameVideoView",
-       [](Hub& h) { h.SendGameVideoView(); },
+       [](Hub& h) { return h.SendGameVideoView(); },
        "/gameReward/gameVideoView",
        {{"uid", 'n'}},
        true,
@@ -274,7 +274,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        true},
       {"RecoverTl",
-       [](Hub& h) { h.SendAddLife(1, kArgUuid); },
+       [](Hub& h) { return h.SendAddLife(1, kArgUuid); },
        "/gameReward/RecoverTl",
        {{"uid", 'n'}, {"uuid", 's'}, {"type", 'n'}},
        true,
@@ -284,7 +284,7 @@ const std::vector<MessageCase>& Cases() {
        "",
        [](Hub&) {}},
       {"RecoverTlView",
-       [](Hub& h) { h.SendLifeShop(); },
+       [](Hub& h) { return h.SendLifeShop(); },
        "/gameReward/RecoverTlView",
        {{"uid", 'n'}},
        true,
@@ -294,7 +294,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"recoverTlCoin":30,"recoverTlNum":1,"recoverTlCount":2})",
        [](Hub&) { EXPECT_EQ(UserData::lifeshop()->recoverTlCoin, 30); }},
       {"buyProp",
-       [](Hub& h) { h.SendBuyBoost(3, kArgUuid); },
+       [](Hub& h) { return h.SendBuyBoost(3, kArgUuid); },
        "/props/buyProp",
        {{"uid", 'n'}, {"goodsId", 'n'}, {"goodsNum", 'n'}, {"uuid", 's'}},
        true,
@@ -311,7 +311,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(b["goodsNum"].GetInt(), 30);
        }},
       {"MyWallet",
-       [](Hub& h) { h.SendWallet(); },
+       [](Hub& h) { return h.SendWallet(); },
        "/userCenter/MyWallet",
        {{"uid", 'n'}},
        true,
@@ -321,7 +321,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"rewardCount":1,"rewardCountToday":2,"userBullion":3})",
        [](Hub&) { EXPECT_EQ(UserData::wallet()->userBullion, 3); }},
       {"cashLogHistory",
-       [](Hub& h) { h.SendUserWallet(); },
+       [](Hub& h) { return h.SendUserWallet(); },
        "/userCenter/cashLogHistory",
        {{"uid", 'n'}, {"languageCode", 'n'}},
        true,
@@ -331,7 +331,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"cashList":[{"id":1,"rewardName":"a"}]})",
        [](Hub&) { EXPECT_EQ((*UserData::userWallet())[0].rewardName, "a"); }},
       {"exchangeView",
-       [](Hub& h) { h.SendWaysToConvert(); },
+       [](Hub& h) { return h.SendWaysToConvert(); },
        "/userCenter/exchangeView",
        {{"uid", 'n'}, {"languageCode", 'n'}},
        true,
@@ -344,7 +344,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::uploadwechat(), "/up");
        }},
       {"exchange",
-       [](Hub& h) { h.SendConvert("acc#name", 2, "item-7", kArgUuid); },
+       [](Hub& h) { return h.SendConvert("acc#name", 2, "item-7", kArgUuid); },
        "/userCenter/exchange",
        {{"uid", 'n'},
         {"uuid", 's'},
@@ -361,7 +361,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        true},
       {"exchangeLog",
-       [](Hub& h) { h.SendForRecord(); },
+       [](Hub& h) { return h.SendForRecord(); },
        "/userCenter/exchangeLog",
        {{"uid", 'n'}, {"languageCode", 'n'}},
        true,
@@ -373,7 +373,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        false},
       {"invite",
-       [](Hub& h) { h.SendGetGoldBar("CODE1"); },
+       [](Hub& h) { return h.SendGetGoldBar("CODE1"); },
        "/userCenter/invite",
        {{"uid", 'n'}, {"inviteCode", 's'}, {"languageCode", 'n'}, {"uuid", 's'}},
        true,
@@ -386,7 +386,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::inviteReward().mag, "ok");
        }},
       {"inviteView",
-       [](Hub& h) { h.SendInvitation(); },
+       [](Hub& h) { return h.SendInvitation(); },
        "/userCenter/inviteView",
        {{"uid", 'n'}, {"languageCode", 'n'}},
        true,
@@ -396,7 +396,7 @@ const std::vector<MessageCase>& Cases() {
        R"({"inviteInfo":{"inviteCode":"ABC","inviteNumber":2,"disabled":false}})",
        [](Hub&) { EXPECT_EQ(UserData::inviteInfo()->inviteCode, "ABC"); }},
       {"contactUs",
-       [](Hub& h) { h.SendContacUs(); },
+       [](Hub& h) { return h.SendContacUs(); },
        "/userCenter/contactUs",
        {{"languageCode", 'n'}},
        true,
@@ -411,7 +411,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::privacyPolicyName(), "P");
        }},
       {"login",
-       [](Hub& h) { h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a", "proof-of-fb1"); },
+       [](Hub& h) { return h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a", "proof-of-fb1"); },
        "/comm/login",
        {{"userInfo", 'o'}, {"languageCode", 'n'}},
        true,
@@ -438,7 +438,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_STREQ(b["userInfo"]["tpIcon"].GetString(), "https://pic.test/a");
        }},
       {"gameVideoReward",
-       [](Hub& h) { h.SendWatchStoreVideo(2, kArgUuid); },
+       [](Hub& h) { return h.SendWatchStoreVideo(2, kArgUuid); },
        "/gameReward/gameVideoReward",
        {{"uid", 'n'}, {"type", 'n'}, {"uuid", 's'}},
        true,
@@ -451,7 +451,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(h.StoreVideoState2, State::Communicating);
        }},
       {"pay",
-       [](Hub& h) { h.SendPayInfo(kArgUuid, "receipt-1"); },
+       [](Hub& h) { return h.SendPayInfo(kArgUuid, "receipt-1"); },
        "/appGameGoods/pay",
        {{"uid", 'n'}, {"orderDetail", 's'}, {"uuid", 's'}},
        true,
@@ -464,7 +464,7 @@ const std::vector<MessageCase>& Cases() {
        true,
        0},
       {"rouletteItem",
-       [](Hub& h) { h.SendTurntable(); },
+       [](Hub& h) { return h.SendTurntable(); },
        "/roulette/item",
        {{"languageCode", 'n'}, {"uid", 'n'}},
        true,
@@ -479,7 +479,7 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::luckyRoundDiskCount(), 5);
        }},
       {"getLuckyReward",
-       [](Hub& h) { h.SendGetLuckyReward(kArgUuid); },
+       [](Hub& h) { return h.SendGetLuckyReward(kArgUuid); },
        "/roulette/getLuckyReward",
        {{"languageCode", 'n'}, {"uid", 'n'}, {"uuid", 's'}},
        true,
@@ -511,9 +511,10 @@ class Messages : public HubTest, public ::testing::WithParamInterface<MessageCas
     world_.settings().SetString("payLoad", "receipt-1");
     UserData::boostlist() = {0, 1, 0};  // striped chosen before the level
     UserData::isPass() = 1;
-    c().send(hub());
+    request_ = c().send(hub());
     return http().last();
   }
+  Request request_;
   State StateNow() { return hub().*(c().state); }
   std::string UuidOf(const FakeHttpClient::Request& r) { return BodyOf(r)["uuid"].GetString(); }
 };
@@ -546,6 +547,8 @@ TEST_P(Messages, AcceptedReplyIsStoredAndPasses) {
   EXPECT_FALSE(LoadingShown());
   EXPECT_FALSE(RetryShown());
   c().accepted(hub());
+  EXPECT_TRUE(request_.accepted());
+  EXPECT_EQ(request_.msg(), "ok");
 }
 
 TEST_P(Messages, RefusedReply) {
@@ -557,6 +560,15 @@ TEST_P(Messages, RefusedReply) {
     EXPECT_EQ(NoticeText(), "nope");
   }
   EXPECT_FALSE(LoadingShown());
+  if (c().path == "/comm/appstart") {
+    // Its refusal offers to log in again: the same request goes on.
+    EXPECT_TRUE(RetryShown());
+    EXPECT_TRUE(request_.pending());
+  } else {
+    EXPECT_TRUE(request_.refused());
+    EXPECT_EQ(request_.code(), c().refused_code);
+    EXPECT_EQ(request_.msg(), "nope");
+  }
   Advance(1.6);
   EXPECT_FALSE(NoticeShown()) << "the notice lasts 1.5 seconds";
 }
@@ -574,6 +586,26 @@ TEST_P(Messages, TransportErrorFollowsItsForm) {
   }
   EXPECT_EQ(StateNow(),
             c().form == ErrorForm::kNoticeOnlyPassed ? State::Passed : State::Communicating);
+  // With the panel the request waits for the player; without it, it has failed for good.
+  EXPECT_EQ(request_.outcome(), RetryShown() ? RequestOutcome::kPending : RequestOutcome::kFailed);
+}
+
+// The retry panel left any other way than its button (hidden, or replaced by another message's
+// panel) ends the request as failed: its screen stops waiting.
+TEST_P(Messages, ARetryPanelLeftAnotherWayFailsTheRequest) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "hidden");
+    Send();
+    FailPending(c().path);
+    if (!RetryShown()) GTEST_SKIP() << "no retry panel for this message's errors";
+    ASSERT_TRUE(request_.pending());
+    if (replaced)
+      Retry().Show("Other", "OK", [] {});
+    else
+      Retry().Hide();
+    EXPECT_TRUE(request_.failed());
+    Retry().Hide();
+  }
 }
 
 TEST_P(Messages, ErrorAfterTheTimeOutShowsOnlyWhatItsFormShowsUnconditionally) {
@@ -617,8 +649,10 @@ TEST_P(Messages, LateReplyIsIgnoredAndTheRetrySendsAgain) {
   if (c().uuid == Uuid::kNone && c().path != "/comm/appstart") {
     EXPECT_EQ(again.Field("param"), first_body) << "same message, same body";
   }
+  EXPECT_TRUE(request_.pending()) << "the retry goes on with the same request";
   Reply(c().path, 1, "ok", c().accepted_data);
   EXPECT_EQ(StateNow(), State::Passed);
+  EXPECT_TRUE(request_.accepted());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, Messages, ::testing::ValuesIn(Cases()),
@@ -629,7 +663,8 @@ INSTANTIATE_TEST_SUITE_P(AllMessages, Messages, ::testing::ValuesIn(Cases()),
 std::vector<MessageCase> CasesThatAlwaysPass() {
   std::vector<MessageCase> cases;
   for (const MessageCase& c : Cases())
-    if (c.refused_passes) cases.push_back(c);
+    // A login's unreadable answer offers a retry instead (the server replaced the token).
+    if (c.refused_passes && c.path != "/comm/login") cases.push_back(c);
   return cases;
 }
 
@@ -648,6 +683,7 @@ TEST_P(AlwaysPasses, MalformedDataStoresNothingAndStillPasses) {
   EXPECT_EQ(UserDataSnapshot(), before);
   // Two of them read nothing from "data", so there is nothing to refuse.
   if (c().path != "/game/gameOver" && c().path != "/userCenter/exchange") {
+    EXPECT_TRUE(request_.failed());
     bool refused = false;
     for (const auto& line : log.lines())
       refused |= line.level == LogLevel::kError && line.text.find(c().path) != std::string::npos &&

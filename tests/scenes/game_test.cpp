@@ -21,6 +21,7 @@
 #include "kit/resources/resources_keeper.h"
 #include "kit/view/board_view.h"
 #include "scenes/demo.h"
+#include "shop/store_items.h"
 #include "tests/harness/game_fixture.h"
 
 namespace tb {
@@ -68,6 +69,17 @@ TEST_F(GameScene, TheDemoLeadsToTheMap) {
   Frame();
   EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_1")));
   EXPECT_TRUE(Visible(At(kMap, "Entries")));
+}
+
+// The shop's rewards fly to the map's counters: each target is a node the map has, or the pieces
+// would fly nowhere and vanish.
+TEST_F(GameScene, TheShopsRewardsFlyToTheMapsCounters) {
+  const ShopFlights& flights =
+      world_.Get("LevelsMap/CanvasMap/ShopPanel/ShopItem").Require<StoreItems>().flights();
+  EXPECT_EQ(flights.coins.get(), world_.Find(At(kMap, "MapTop/Gems/Image")));
+  EXPECT_EQ(flights.gold_bars.get(), world_.Find(At(kMap, "MapTop/Gold/GoldBar")));
+  EXPECT_NE(flights.coins.get(), nullptr);
+  EXPECT_NE(flights.gold_bars.get(), nullptr);
 }
 
 // A screen drawn under a map button would show that button over its dialog (the sign-in calendar
@@ -225,6 +237,24 @@ TEST_F(GameScene, AWinOpensTheNextLevelOnTheMap) {
   EXPECT_TRUE(Visible(At(kMap, "LevelMap/Content/MapNode_2")));
   EXPECT_EQ(TextAt(At(kMap, "MapTop/Level/Level")), "2");
   EXPECT_FALSE(Visible(At(kMap, "LevelMap/Content/MapNode_2/Lock")));
+}
+
+// The level-complete menu's Account button opens the account screen over it; the back key then
+// closes the topmost screen, the account's page, and a second press goes on to the next level.
+TEST_F(GameScene, TheCompleteMenusAccountButtonOpensTheAccountScreen) {
+  UserData::invite() = true;
+  OpenLevel(world_, 1);
+  Frame();
+  ASSERT_TRUE(PlayOut());
+  ASSERT_TRUE(AdvanceUntil([&] { return Visible(At(kComplete, "Account")); }, 2));
+  Tap(At(kComplete, "Account"));
+  Advance(0.5);
+  EXPECT_TRUE(Visible("GameCanvas/Account/Main"));
+  Back();
+  Advance(0.5);
+  EXPECT_FALSE(Visible("GameCanvas/Account/Main"));
+  EXPECT_TRUE(Visible(At(kComplete, "Buttons/Next")));
+  UserData::invite() = false;
 }
 
 TEST_F(GameScene, ALossOffersARetryOfTheSameLevel) {

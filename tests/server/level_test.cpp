@@ -1,4 +1,5 @@
 // Level attempts: lives, boosts spent, wins, rewards and continues.
+#include "common/level_count.h"
 #include "tests/server/server_fixture.h"
 
 namespace tb::server::testing {
@@ -157,6 +158,48 @@ TEST_F(LevelTest, AWonLevelOpensTheNextAndItsRewardIsPaidOnce) {
   ASSERT_EQ(next.code, 1);
   EXPECT_EQ(next.Int("UserGameLevel"), 2);
   EXPECT_EQ(StartLevel(s, 1).Int("hasRedPack"), 0) << "level 1's reward is claimed";
+}
+
+// Whichever road the level-complete menu takes (the reward claim, Next, Next asked again after
+// a lost answer, or both), a win moves the player on by exactly one level; the last level
+// moves nowhere.
+TEST_F(LevelTest, AWinMovesThePlayerOnOnceWhicheverRoadFollows) {
+  struct Road {
+    const char* name;
+    bool claim;
+    int nexts;
+  };
+  const Road roads[] = {{"claim", true, 0},
+                        {"next", false, 1},
+                        {"next twice", false, 2},
+                        {"claim, then next", true, 1}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Session s = Start(std::string("device-") + road.name);
+    ASSERT_EQ(StartLevel(s, 1).code, 1);
+    ASSERT_EQ(EndLevel(s, 1, 1).code, 1);
+    if (road.claim) {
+      Answer claim = Claim(s, 1, NewUuid());
+      ASSERT_EQ(claim.code, 1) << claim.body;
+      EXPECT_EQ(claim.UserInt("gameNode"), 2) << "the claim's record names the next level";
+    }
+    for (int i = 0; i < road.nexts; ++i) {
+      Answer next = Send(s, "/game/gameNext", "{\"uid\":" + Uid(s) + "}");
+      ASSERT_EQ(next.code, 1) << next.body;
+      EXPECT_EQ(next.Int("UserGameLevel"), 2);
+    }
+    EXPECT_EQ(UserInfo(s).UserInt("gameNode"), 2);
+  }
+
+  Session last = Start("device-last");
+  SetPlayer(last, "{\"gameNode\":" + std::to_string(kLevelCount) + "}");
+  ASSERT_EQ(StartLevel(last, kLevelCount).code, 1) << "the client's last level is open";
+  ASSERT_EQ(EndLevel(last, kLevelCount, 1).code, 1);
+  EXPECT_EQ(UserInfo(last).UserInt("gameNode"), kLevelCount);
+  Answer next = Send(last, "/game/gameNext", "{\"uid\":" + Uid(last) + "}");
+  EXPECT_EQ(next.code, 0);
+  EXPECT_EQ(next.msg, "Stay tuned for more levels.");
+  EXPECT_EQ(Claim(last, kLevelCount, NewUuid()).code, 1) << "its reward is still paid";
 }
 
 TEST_F(LevelTest, ContinuesAreLimitedPerAttemptAndVideosPerDay) {

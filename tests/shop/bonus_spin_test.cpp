@@ -81,7 +81,7 @@ class BonusSpinTest : public HubTest {
                        .interstitial = [this] { ++interstitials_; }});
     Node* canvas = ui::CanvasRoot("MapCanvas");
     ui::Place(canvas, {0, 0}, {1080, 1920});
-    InstallBonusSpin(canvas);
+    InstallBonusSpin(canvas, hub());
     Frame();
   }
   ~BonusSpinTest() override { VideoAds::Install({}); }
@@ -119,12 +119,18 @@ class BonusSpinTest : public HubTest {
   VideoAds::Action finished_;
 };
 
-TEST_F(BonusSpinTest, EveryDrawStopsWithItsSectorUnderThePointer) {
+TEST_F(BonusSpinTest, EveryDrawTurnsForwardAndStopsWithItsSectorUnderThePointer) {
   Open(Sectors(10, 0, 20));
-  for (int id = 1; id <= BonusSpin::kSectors; ++id) {
+  // Every sector, then lower ones after higher ones in the same showing: each turn goes
+  // clockwise (towards lower angles) by its whole turns, wherever the last one stopped.
+  const int ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 3, 1, 7};
+  for (int id : ids) {
     SCOPED_TRACE("id " + std::to_string(id));
+    const float before = spin().wheel().local_rotation();
     SpinTo(id, id);
-    EXPECT_FLOAT_EQ(spin().wheel().local_rotation(), 36.f * id - 2196);
+    const float turned = before - spin().wheel().local_rotation();
+    EXPECT_GT(turned, 360.f * (BonusSpin::kWholeTurns - 1));
+    EXPECT_LT(turned, 360.f * (BonusSpin::kWholeTurns + 1));
     EXPECT_EQ(spin().SectorUnderPointer(), id - 1);
     ASSERT_TRUE(Visible(kWindow));
     EXPECT_EQ(
@@ -136,8 +142,8 @@ TEST_F(BonusSpinTest, EveryDrawStopsWithItsSectorUnderThePointer) {
     Tap(kWindowClose);
     AnswerRecord();
   }
-  EXPECT_EQ(BonusSpin::StopAngle(1), -2160);
-  EXPECT_EQ(BonusSpin::StopAngle(10), -1836);
+  EXPECT_EQ(BonusSpin::StopAngle(0, 1), -2160);
+  EXPECT_EQ(BonusSpin::StopAngle(0, 10), -1836);
 }
 
 // The built-in wheel picture has one wedge per sector, centred where the screen puts it: a wedge

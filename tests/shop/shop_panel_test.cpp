@@ -62,13 +62,16 @@ class ShopPanelTest : public HubTest {
          {"aes_key", kTestKey},
          {"store_secret", "test-secret"},
          {"store_prices", std::string(kSmall) + "=US$0.99;" + Store::kSpecialPack + "=US$1.99"}});
-    InstallStore(world_, config, StoreStandIn::Factory(config));
+    InstallStore(world_, config, StoreStandIn::Factory(config), hub());
     world_.CreateNode("CanvasGlobal")->AddComponent<MenuReferences>();
     Node* canvas = ui::CanvasRoot("MapCanvas");
-    ShopPanel::BuildOnMap(canvas);
+    coins_ = ui::AddGroup(canvas, "Coins", {-300, 850}, {10, 10});
+    ShopPanel::BuildOnMap(canvas, hub(), {.coins = coins_, .gold_bars = nullptr});
     Frame();
     ReadCatalogue(Goods());
   }
+
+  Node* coins_ = nullptr;
 
   void ReadCatalogue(const std::string& goods) {
     hub().SendGoogelPurchasing();
@@ -294,7 +297,16 @@ TEST_F(ShopPanelTest, TheOfferIsSettledByTheServerAndItsCoinsBurstOutBeforeFlyin
     if (degrees < -0.5) degrees += 360;
     EXPECT_NEAR(degrees, static_cast<double>(i) * angle, 0.5);
   }
-  Advance(1.5);
+  // Then they fly to the coins counter: the last to leave is most of the way there.
+  Node& last = *row.child(before + n - 1);
+  const auto gap = [&] {
+    const Vec3 d = last.world_position() - coins_->world_position();
+    return std::hypot(d.x, d.y);
+  };
+  const float spread_gap = gap();
+  Advance(0.85);
+  EXPECT_LT(gap(), spread_gap / 2) << "the pieces fly to the shop's coins counter";
+  Advance(0.65);
   EXPECT_EQ(row.child_count(), before) << "the pieces are gone once they flew";
   EXPECT_NE(http().Pending(kUserInfo), nullptr) << "the local record is synchronised";
 }

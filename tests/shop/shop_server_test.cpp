@@ -34,8 +34,8 @@ class ShopAgainstServer : public OverHttpTest {
                          {"aes_key", kKey},
                          {"store_secret", kSecret},
                          {"store_prices", std::string(kSmall) + "=US$0.99"}});
-    InstallStore(world_, config, StoreStandIn::Factory(config));
-    ShopPanel::BuildOnMap(ui::CanvasRoot("MapCanvas"));
+    InstallStore(world_, config, StoreStandIn::Factory(config), *hub_);
+    ShopPanel::BuildOnMap(ui::CanvasRoot("MapCanvas"), *hub_, {});
     Frame();
   }
   ~ShopAgainstServer() override { world_.set_http(nullptr); }

@@ -52,7 +52,7 @@ class StoreAgainstServer : public OverHttpTest {
          {"aes_key", kKey},
          {"store_secret", kSecret},
          {"store_prices", std::string(kSmall) + "=US$0.99;" + kLarge + "=US$4.99"}});
-    InstallStore(world_, config, StoreStandIn::Factory(config));
+    InstallStore(world_, config, StoreStandIn::Factory(config), *hub_);
   }
   ~StoreAgainstServer() override {
     Release();
@@ -156,6 +156,7 @@ TEST_F(StoreAgainstServer, AForgedReceiptIsRefusedAndKeptForLaterStartsACredited
   KeepPayloads({genuine});
   store().node().Destroy();
   Frame();
+  store().server = hub_;  // the next start's game layer links the new store
   store().InitStore();
   ASSERT_TRUE(UntilOnWallClock([this] { return store().Settled(); }));
   EXPECT_EQ(Codes(), (std::vector<int>{0, 1, 2}));

@@ -48,7 +48,7 @@ class StoreTest : public HubTest {
                              kLarge + "=US$4.99"}};
     for (auto& [k, v] : extra) values[k] = v;
     const Config config(values);
-    InstallStore(world_, config, StoreStandIn::Factory(config));
+    InstallStore(world_, config, StoreStandIn::Factory(config), hub());
     UserData::GoogleGoods() =
         std::vector<GoogleGoods>{Goods("video-coins", 1, "Free"), Goods(kSmall, 2, "$0.99"),
                                  Goods(Store::kSpecialPack, 2, "$1.99"), Goods(kLarge, 2, "$4.99"),
@@ -282,6 +282,7 @@ TEST_F(StoreTest, ARefusedPurchaseWaitsForTheNextStartAndIsGivenUpAfterItsLastRe
   EXPECT_FALSE(store().Settled());
   Store::Instance()->node().Destroy();
   Frame();
+  Store::Instance()->server = &hub();  // the next start's game layer links the new store
   Start();
   EXPECT_EQ(PendingPay().first, "forged");
   Reply(kPay, 0, "The purchase receipt is not valid.");
@@ -334,6 +335,7 @@ TEST_F(StoreTest, APurchaseTheStoreStillHoldsComesAgainAtStartAndIsKept) {
   settings().SetString(StoreStandIn::kUnfinishedKey, list.GetString());
   Store::Instance()->node().Destroy();
   Frame();
+  Store::Instance()->server = &hub();  // the next start's game layer links the new store
   Start();
   const auto kept = KeptPayloads();
   ASSERT_EQ(kept.size(), 2u);

@@ -84,7 +84,7 @@ class DailyQuestTest : public HubTest {
   void Install() {
     Node* canvas = ui::CanvasRoot("MapCanvas");
     ui::Place(canvas, {0, 0}, {1080, 1920});
-    InstallRewardScreens(canvas);
+    InstallRewardScreens(canvas, hub());
     Frame();
   }
   void OpenTasks(const std::vector<std::string>& tasks) {

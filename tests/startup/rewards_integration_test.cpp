@@ -118,8 +118,8 @@ TEST_F(RewardsAgainstServer, EachRewardOfTheDayReachesThePlayerRecord) {
 
   Node* canvas = ui::CanvasRoot("MapCanvas");
   ui::Place(canvas, {0, 0}, {1080, 1920});
-  InstallRewardScreens(canvas);
-  InstallBonusSpin(canvas);
+  InstallRewardScreens(canvas, *hub_);
+  InstallBonusSpin(canvas, *hub_);
   Frame();
 
   // Day 1 of the sign-in.
