@@ -44,11 +44,6 @@ struct CommunicationCenter::Try {
   }
 };
 
-namespace {
-
-
-}  // namespace
-
 CommunicationCenter* CommunicationCenter::Build() {
   Node* node = World::Current().CreateNode("CommunicationCenter");
   return node->AddComponent<CommunicationCenter>();

@@ -114,7 +114,9 @@ TEST(SdlStart, AlsaErrorsReachTheLogAsDetail) {
   EXPECT_TRUE(capture.Contains("audio: ALSA ")) << capture.Joined();
   EXPECT_TRUE(capture.Contains("tilebloom_no_such_device")) << capture.Joined();
   for (const LogCapture::Line& line : capture.lines())
-    if (line.text.starts_with("audio: ALSA ")) EXPECT_EQ(line.level, LogLevel::kTrace) << line.text;
+    if (line.text.starts_with("audio: ALSA ")) {
+      EXPECT_EQ(line.level, LogLevel::kTrace) << line.text;
+    }
   dlclose(alsa);
 }
 

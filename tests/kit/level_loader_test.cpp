@@ -93,7 +93,9 @@ TEST(Levels, EachGoalAndBlockerComesInOnALevelOfItsOwn) {
       if (blocker.kind != "jelly") kinds.push_back("blocker " + blocker.kind);
     int fresh = 0;
     for (const std::string& kind : kinds) fresh += seen.insert(kind).second ? 1 : 0;
-    if (fresh > 0) EXPECT_EQ(kinds.size(), 1u) << "level " << level << " brings " << kinds.size();
+    if (fresh > 0) {
+      EXPECT_EQ(kinds.size(), 1u) << "level " << level << " brings " << kinds.size();
+    }
   }
   for (const char* kind : {"goal collect", "goal jelly", "goal items", "blocker ice",
                            "blocker crate", "blocker lock", "blocker weed"})

@@ -411,7 +411,9 @@ const std::vector<MessageCase>& Cases() {
          EXPECT_EQ(UserData::privacyPolicyName(), "P");
        }},
       {"login",
-       [](Hub& h) { return h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a", "proof-of-fb1"); },
+       [](Hub& h) {
+         return h.SendFaceBookLogIn("fb1", "Ann", "https://pic.test/a", "proof-of-fb1");
+       },
        "/comm/login",
        {{"userInfo", 'o'}, {"languageCode", 'n'}},
        true,

@@ -87,8 +87,12 @@ class ScreenRequests : public HubTest, public ::testing::WithParamInterface<Scre
     Frame();
   }
   void ExpectAnswered() {
-    if (!c().shown.empty()) EXPECT_TRUE(Visible(c().shown));
-    if (!c().gone.empty()) EXPECT_FALSE(Visible(c().gone));
+    if (!c().shown.empty()) {
+      EXPECT_TRUE(Visible(c().shown));
+    }
+    if (!c().gone.empty()) {
+      EXPECT_FALSE(Visible(c().gone));
+    }
   }
 };
 
