@@ -23,6 +23,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "level/life_shop.h"
+#include "level/menu_settings.h"
 #include "net/communication_center.h"
 #include "ui/video_ads.h"
 
@@ -141,11 +142,13 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
     ShowTargetScore(refs.Get(MenuRole::kPrePlay).Get("Banner"), c);
     refs.Show(MenuRole::kPrePlay);
   });
-  controller.win_sequence.Set(&refs, [](LevelController& c) {
+  controller.win_sequence.Set(&refs, [&refs](LevelController& c) {
+    refs.Show(MenuRole::kPreComplete);
     SendGameOver(1);
     // The menu comes whether or not the server has answered: nobody waits for the report.
     c.Invoke(
-        [&c] {
+        [&c, &refs] {
+          refs.Hide(MenuRole::kPreComplete);
           if (c.game_state() == GameState::kPreWinAnimations) c.SetGameState(GameState::kWin);
         },
         kWinReportSeconds);
@@ -194,13 +197,16 @@ bool AnimationEventManager::OpenLevelStart(int level) {
 void AnimationEventManager::OnCreate() {
   name_ = node().name();
   Node& menu = node();
-  // The back key closes the level-start menu (the listener runs only while the menu is shown).
-  if (name_ == "MenuPlay") BackKeyOf(world()).Add(this, [this] { CloseMenu(); });
+  // The back key closes the level-start menu and the boosts' guide over it (the listener runs
+  // only while the menu is shown).
+  if (name_ == "MenuPlay" || name_ == "BoostInfo")
+    BackKeyOf(world()).Add(this, [this] { CloseMenu(); });
   if (auto* animation = menu.GetComponent<MenuAnimation>())
     animation->finished.AddListener(this, [this] { OnFinished(); });
   if (name_ == "MenuPlay") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
     Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
+    Bind(menu, "Image/Info", this, &AnimationEventManager::ShowInfo);
     for (int i = 0; i < BoostChoices::kChoices; ++i) {
       const BoostType kind = kPreLevelKinds[i];
       Node& boost = menu.Get("Image/Boosters/Boost" + std::to_string(i + 1));
@@ -219,6 +225,7 @@ void AnimationEventManager::OnCreate() {
   } else if (name_ == "MenuPause") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
     Bind(menu, "Image/Close", this, &AnimationEventManager::Play);
+    Bind(menu, "Image/Tutorial", this, &AnimationEventManager::Info);
     if (Node* to_map = menu.Find("Image/Map"))
       to_map->Require<Button>().on_click().AddListener(this, [this] {
         // Leaving a level from the pause menu ends the attempt as a loss.
@@ -234,6 +241,8 @@ void AnimationEventManager::OnCreate() {
     Bind(menu, "Image/Close", this, &AnimationEventManager::BackToMap);
   } else if (name_ == "MenuPreGameOver") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
+    Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
+  } else if (name_ == "BoostInfo") {
     Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
   } else if (name_ == "MenuGameOver") {
     Bind(menu, "Image/Buttons/Again", this, &AnimationEventManager::Again);
@@ -470,6 +479,9 @@ void AnimationEventManager::BackToMap() {
   if (MenuReferences* refs = MenuReferences::Instance()) refs->ShowLoading(true);
   world().scenes().Load("game");
 }
+
+void AnimationEventManager::Info() { MenuSettings::Info(node()); }
+void AnimationEventManager::ShowInfo() { MenuSettings::ShowInfo(world()); }
 
 void AnimationEventManager::ShowGameOver() {
   SoundBank::Play(SoundRole::kGameOver, 1);

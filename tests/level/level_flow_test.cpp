@@ -184,11 +184,14 @@ TEST_F(LevelFlow, AWinReportsItselfAndTheMenuComesThreeSecondsLaterWithItsStarsA
   EXPECT_EQ(Controller().game_state(), GameState::kPreWinAnimations);
   EXPECT_EQ(Prop("/game/gameOver"), "1#0_3#0_4#0_6#0_5#0");
   EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 1);
+  EXPECT_TRUE(Visible("CanvasGlobal/PreComplete")) << "the banner comes with the report";
   // Nobody waits for the report: the menu comes at its time with no reply.
   Advance(AnimationEventManager::kWinReportSeconds - 0.1);
   EXPECT_FALSE(Visible(kComplete));
+  EXPECT_TRUE(Visible("CanvasGlobal/PreComplete"));
   Advance(0.2);
   ASSERT_TRUE(Visible(kComplete));
+  EXPECT_FALSE(Visible("CanvasGlobal/PreComplete")) << "the banner goes as the menu comes";
   const int stars = Controller().stars();
   const int score = Controller().score();
   ASSERT_GE(stars, 1);
@@ -333,6 +336,83 @@ TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
   EXPECT_EQ(Controller().level(), 150);
   EXPECT_EQ(UserData::Retrylevel(), -1);
   EXPECT_EQ(ResourcesKeeper::Current().lives(), 2);
+}
+
+// Every menu of the level with a way out: what its button leaves on screen, whether the back
+// key closes it too, and what the two send to the server.
+struct MenuCase {
+  MenuRole role;
+  const char* close;               // the close button, under the menu
+  bool back_closes;                // the back key closes it as well
+  const char* then_shown;          // what closing leaves on screen (nullptr: nothing new)
+  std::vector<std::string> sends;  // paths sent from its showing to its close
+};
+
+class EveryMenu : public LevelFlow, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(EveryMenu, ClosesByItsButtonAndAsTheBackKeyWants) {
+  const MenuCase& c = GetParam();
+  const std::string menu = MenuReferences::Instance()->Get(c.role).Path();
+  const auto sent_since = [this](size_t from) {
+    std::vector<std::string> paths;
+    for (size_t i = from; i < http().requests().size(); ++i)
+      paths.push_back(http().requests()[i].path());
+    return paths;
+  };
+
+  size_t from = http().requests().size();
+  MenuReferences::Instance()->Show(c.role);
+  Advance(1);  // its animation has ended
+  ASSERT_TRUE(Visible(menu));
+  Tap(menu + "/" + c.close);
+  Advance(0.5);
+  EXPECT_FALSE(Visible(menu)) << "its button left it open";
+  if (c.then_shown) EXPECT_TRUE(Visible(c.then_shown));
+  EXPECT_EQ(sent_since(from), c.sends);
+
+  from = http().requests().size();
+  MenuReferences::Instance()->HideAllMenus();
+  MenuReferences::Instance()->Show(c.role);
+  Advance(1);
+  const size_t sent_on_show = sent_since(from).size();
+  Back();
+  Frame();
+  EXPECT_EQ(Visible(menu), !c.back_closes);
+  EXPECT_EQ(sent_since(from).size(), sent_on_show) << "the back key sent something";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, EveryMenu,
+    ::testing::Values(
+        MenuCase{MenuRole::kMenuPlay, "Image/Close", true, nullptr, {}},
+        MenuCase{MenuRole::kBoostInfo, "Image/Close", true, nullptr, {}},
+        MenuCase{MenuRole::kMenuPause, "Image/Close", false, nullptr, {}},
+        MenuCase{MenuRole::kSettings, "Image/Close", true, nullptr, {}},
+        MenuCase{MenuRole::kMenuPreGameOver, "Image/Close", false, "Canvas/MenuGameOver", {}},
+        MenuCase{MenuRole::kMenuFailed,
+                 "Image/Close",
+                 false,
+                 "LevelsMap/CanvasMap/BackGround/LevelMap",
+                 {"/game/gameOver"}},
+        MenuCase{MenuRole::kMenuGameOver,
+                 "Image/Buttons/Map",
+                 false,
+                 "LevelsMap/CanvasMap/BackGround/LevelMap",
+                 {}}),
+    [](const auto& info) { return std::string(MenuName(info.param.role)); });
+
+// The boosts' guide opens from the level-start card and leaves it open beneath when closed.
+TEST_F(LevelFlow, TheBoostGuideOpensFromTheLevelStartCard) {
+  ASSERT_TRUE(AnimationEventManager::OpenLevelStart(2));
+  Advance(1);
+  Tap("CanvasGlobal/MenuPlay/Image/Info");
+  Advance(1);
+  EXPECT_TRUE(Visible("CanvasGlobal/BoostInfo/Image/Boost1/Text"));
+  EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay")) << "the card stays beneath";
+  Tap("CanvasGlobal/BoostInfo/Image/Close");
+  Frame();
+  EXPECT_FALSE(Visible("CanvasGlobal/BoostInfo"));
+  EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay"));
 }
 
 }  // namespace
