@@ -154,12 +154,18 @@ Node* ContinueBanner(Node* menu, const char* name, int reason, std::string reaso
   return banner;
 }
 
+// A banner menu's strip "Banner" with its star, across the board.
+Node* StarBanner(Node* menu) {
+  Node* banner = &ui::AddImage(menu, "Banner", "panel_header", {0, 80}, {1040, 330})->node();
+  ui::AddImage(banner, "Star", "star", {0, 150}, {170, 170});
+  return banner;
+}
+
 }  // namespace
 
 Node* BuildPrePlay(Node* parent) {
   Node* menu = MenuRoot(parent, "PrePlay");
-  Node* banner = &ui::AddImage(menu, "Banner", "panel_header", {0, 80}, {1040, 330})->node();
-  ui::AddImage(banner, "Star", "star", {0, 150}, {170, 170});
+  Node* banner = StarBanner(menu);
   AddLocalizedLabel(banner, "Text", 1005, "Target", {0, 40}, {900, 80},
                     Lettering(52, theme::kTextLight, kTitleShadow));
   GoalLine(banner, {0, -50}, 960);
@@ -268,8 +274,7 @@ Node* BuildBoostInfo(Node* parent) {
 
 Node* BuildPreComplete(Node* parent) {
   Node* menu = MenuRoot(parent, "PreComplete");
-  Node* banner = &ui::AddImage(menu, "Banner", "panel_header", {0, 80}, {1040, 330})->node();
-  ui::AddImage(banner, "Star", "star", {0, 150}, {170, 170});
+  Node* banner = StarBanner(menu);
   AddLocalizedLabel(banner, "Text", 1175, "Well done!", {0, 10}, {900, 120},
                     Lettering(80, theme::kTextLight, kTitleShadow));
   return Finish(menu, MenuAnimation::Kind::kBanner, "Banner");
