@@ -233,7 +233,7 @@ Node* BuildMenuPause(Node* parent) {
   MainButton(card, "Play", "button_green", 1016, "Resume", {0, -340}, {520, 150});
   // The tutorial plays again from here.
   const Vec2 size = card->size();
-  RoundGlyphButton(card, "Tutorial", "?", {-size.x / 2 + 70, size.y / 2 - 80});
+  RoundGlyphButton(card, "Tutorial", "?", {-size.x / 2 + 90, size.y / 2 - 110});
   return Finish(menu);
 }
 

@@ -415,5 +415,15 @@ TEST_F(LevelFlow, TheBoostGuideOpensFromTheLevelStartCard) {
   EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay"));
 }
 
+// The pause menu's "?" plays the tutorial again over the level and closes the menu.
+TEST_F(LevelFlow, ThePauseMenusTutorialButtonReplaysTheTutorial) {
+  MenuReferences& refs = *MenuReferences::Instance();
+  refs.Show(MenuRole::kMenuPause);
+  Advance(1);
+  Tap("CanvasGlobal/MenuPause/Image/Tutorial");
+  EXPECT_TRUE(refs.tutorials()->active_self());
+  EXPECT_FALSE(Visible("CanvasGlobal/MenuPause"));
+}
+
 }  // namespace
 }  // namespace tb
