@@ -262,6 +262,13 @@ Account* InstallAccountScreens(Node* canvas, ServerLink& link) {
   if (Node* level = canvas->Find("Level")) account->LevelCanvas = level;
   if (MenuReferences* menus = MenuReferences::Instance()) menus->Register(MenuRole::kAccount, root);
 
+  // The map's way to log in, under the level rewards' red packet; a level has none.
+  if (!canvas->Find("Level")) {
+    Node* login = ui::AddGroup(canvas, "FacebookLogin", {-420, 170}, {140, 140});
+    login->AddComponent<Canvas>()->set_layer(DrawLayer::kOverScreen);
+    FBManager::BuildButton(login, {0, 0});
+  }
+
   Node* way_in = ui::AddGroup(canvas, "AccountButton", {420, 690}, {140, 140});
   way_in->AddComponent<Canvas>()->set_layer(DrawLayer::kOverScreen);
   way_in->AddComponent<AccountButtonShown>();

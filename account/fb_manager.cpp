@@ -6,7 +6,10 @@
 #include "data/user_data.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/ui/button.h"
 #include "engine/world.h"
+#include "kit/text/localized_text.h"
+#include "kit/ui/layout.h"
 #include "net/communicate_state.h"
 #include "net/communication_center.h"
 
@@ -123,6 +126,21 @@ Routine FBManager::SendLogin(std::string id, std::string name, std::string image
   if (LoginGate::LoggedIn()) {
     if (Node* button = facebookbutton.get()) button->SetActive(false);
   }
+}
+
+Node* FBManager::BuildButton(Node* parent, Vec2 at) {
+  Button* button = ui::AddButton(parent, "FacebookButton", "button_round_blue", "", at, {130, 130});
+  Node* node = &button->node();
+  ui::AddLabel(node, "Glyph", "f", {0, 4}, {130, 130},
+               {.size = 84, .color = Color{1, 1, 1, 1}, .bold = true});
+  AddLocalizedLabel(
+      node, "Text", 1188, "Log in", {0, -82}, {200, 40},
+      {.size = 26, .color = Color{1, 1, 1, 1}, .bold = true, .shadow = {0.05f, 0.1f, 0.35f, 0.7f}});
+  FBManager* manager = Instance();
+  button->on_click().AddListener(manager, [manager] { manager->FacebookLogin(); });
+  manager->facebookbutton = node;
+  manager->RefreshButton();
+  return node;
 }
 
 void FBManager::RefreshButton() {

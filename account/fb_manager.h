@@ -4,6 +4,7 @@
 #include <string>
 
 #include "account/facebook_login.h"
+#include "engine/math.h"
 #include "engine/mono_singleton.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -28,6 +29,10 @@ class FBManager : public MonoSingleton<FBManager> {
 
   // The layout's login button, hidden once the player is logged in.
   Ref<Node> facebookbutton;
+
+  // The map's login button "FacebookButton" under `parent` at `at`: a press starts the login.
+  // It becomes `facebookbutton`, shown only while the player is logged out.
+  static Node* BuildButton(Node* parent, Vec2 at);
 
   void FacebookLogin();
   void LoginCallback(const FacebookLoginSdk::LoginResult& result);

@@ -35,6 +35,7 @@ void AdsManager::OnCreate() {
   node().AddComponent<FacebookAds>();
   node().AddComponent<GoogleAds>();
   node().AddComponent<IronSourceAds>();
+  world().pause_changed.AddListener(this, [this](bool paused) { OnApplicationPause(paused); });
   InitAds();
 }
 

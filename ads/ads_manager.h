@@ -40,7 +40,7 @@ class AdsManager : public MonoSingleton<AdsManager> {
   void ShowInterstitialAd(Callback CloseCallback = nullptr);
   void OnInterstitialAdClose();
   void closeBanner();
-  // The application was paused or resumed.
+  // The application was paused or resumed (the world's pause event calls it).
   void OnApplicationPause(bool paused);
 
   // True from an interstitial request until it closed or was found unavailable.

@@ -44,6 +44,48 @@ const std::map<std::string, NumberRange>& NumberKeys() {
   return keys;
 }
 
+// The forms of the app's registrations with the ad networks and the analytics service, as each
+// network issues them: '#' stands for a decimal digit, 'x' for a lowercase hexadecimal one, any
+// other character for itself. A value of another form would only fail later, inside the network,
+// with nothing to say which setting is wrong.
+struct KeyForm {
+  std::string form;
+  const char* described;
+};
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+const std::map<std::string, KeyForm>& KeyForms() {
+  static const std::string publisher = "ca-app-pub-" + Repeat('#', 16);
+  static const std::string ad_unit = publisher + "/" + Repeat('#', 10);
+  static const char* const ad_unit_form =
+      "an ad unit id, \"ca-app-pub-\", 16 digits, \"/\" and 10 digits";
+  static const std::map<std::string, KeyForm> forms = {
+      {"admob_app_key",
+       {publisher + "~" + Repeat('#', 10),
+        "an app id, \"ca-app-pub-\", 16 digits, \"~\" and 10 digits"}},
+      {"admob_rewarded_id", {ad_unit, ad_unit_form}},
+      {"admob_interstitial_id", {ad_unit, ad_unit_form}},
+      {"admob_banner_id", {ad_unit, ad_unit_form}},
+      {"facebook_ads_placement",
+       {Repeat('#', 15) + "_" + Repeat('#', 15), "two 15-digit numbers joined by \"_\""}},
+      {"ironsource_app_key", {Repeat('x', 8), "8 lowercase hexadecimal characters"}},
+      {"umeng_app_key", {Repeat('x', 24), "24 lowercase hexadecimal characters"}},
+  };
+  return forms;
+}
+
+bool HasForm(const std::string& value, const std::string& form) {
+  if (value.size() != form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    const char c = value[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool fits = form[i] == '#'   ? digit
+                      : form[i] == 'x' ? digit || (c >= 'a' && c <= 'f')
+                                       : c == form[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 bool IsAesKey(const std::string& key) {
   return key.size() == 16 && std::all_of(key.begin(), key.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -145,6 +187,14 @@ void Config::Check() const {
     std::string why;
     if (value != values_.end() && !ParseNumber(value->second, range, &why)) {
       throw ConfigError("config " + sources_.at(name) + ": \"" + name + "\": " + why);
+    }
+  }
+  // An empty value leaves the network out (its stand-in says so when it starts).
+  for (const auto& [name, form] : KeyForms()) {
+    const auto value = values_.find(name);
+    if (value != values_.end() && !value->second.empty() && !HasForm(value->second, form.form)) {
+      throw ConfigError("config " + sources_.at(name) + ": \"" + name + "\" must be " +
+                        form.described + ", not \"" + value->second + "\"");
     }
   }
   const auto key = values_.find("aes_key");

@@ -80,6 +80,8 @@ const std::map<std::string, Verb>& Verbs() {
       {"tap", {1, 1}},
       {"type", {2, 2}},
       {"back", {0, 0}},
+      {"pause", {0, 0}},
+      {"resume", {0, 0}},
       {"wait", {1, 1, 1, "seconds", kSeconds}},
       {"frames", {1, 1, 1, "frame count", kFrameCount}},
       {"wait_visible", {1, 2, 2, "time-out", kSeconds}},
@@ -254,6 +256,10 @@ ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Pr
   if (verb == "back") {
     PressBack(world);
     return Outcome::kYield;
+  }
+  if (verb == "pause" || verb == "resume") {
+    world.SetPaused(verb == "pause");
+    return Outcome::kDone;
   }
   if (verb == "wait")
     return now - wait_started_ >= *command.number ? Outcome::kDone : Outcome::kWait;

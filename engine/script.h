@@ -16,6 +16,7 @@ class World;
 //   tap PATH                      press and release the node at PATH (slash path from a root)
 //   type PATH "TEXT"              focus the input field at PATH and type TEXT
 //   back                          press the device back key
+//   pause / resume                the application goes to the background / comes back
 //   wait SECONDS                  let time pass (at most a day, as every time-out)
 //   frames N                      let N frames pass
 //   wait_visible PATH [TIMEOUT]   until the node is shown (default time-out 10 s)

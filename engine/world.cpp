@@ -200,13 +200,23 @@ void World::Post(std::function<void()> call) {
 double World::SecondsUntilDue() {
   if (!input_.empty() || !destroy_queue_.empty() || !scenes_.pending_.empty()) return 0;
   if (tweens_->size() > tweens_->endless()) return 0;
-  for (const Ref<Component>& c : fixed_components_)
-    if (c && c->notified_enabled_) return 0;
+  if (!paused_)
+    for (const Ref<Component>& c : fixed_components_)
+      if (c && c->notified_enabled_) return 0;
   {
     std::lock_guard lock(posted_mutex_);
     if (!posted_.empty()) return 0;
   }
-  return routines_.SecondsUntilDue(time_);
+  if (!paused_) return routines_.SecondsUntilDue(time_);
+  FrameTime frozen = time_;  // nothing in game time comes due while paused
+  frozen.time_scale = 0;
+  return routines_.SecondsUntilDue(frozen);
+}
+
+void World::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  pause_changed.Invoke(paused);
 }
 
 void World::DrainPosted() {
@@ -227,7 +237,8 @@ void World::Step() {
   ++time_.frame;
   time_.unscaled_delta = unscaled;
   time_.real_time += unscaled;
-  time_.delta = std::min(unscaled * time_.time_scale, kMaxFixedStepsPerFrame * time_.fixed_delta);
+  const double scale = paused_ ? 0 : time_.time_scale;
+  time_.delta = std::min(unscaled * scale, kMaxFixedStepsPerFrame * time_.fixed_delta);
   time_.game_time += time_.delta;
 
   DrainPosted();

@@ -17,6 +17,7 @@
 #include "engine/object.h"
 #include "engine/routine_scheduler.h"
 #include "engine/scene.h"
+#include "engine/ui/ui_event.h"
 
 namespace tb {
 
@@ -55,6 +56,16 @@ class World {
   const FrameTime& time() const { return time_; }
   void set_time_scale(double scale) { time_.time_scale = scale < 0 ? 0 : scale; }
   Clock& clock() const { return clock_; }
+
+  // --- pause ---
+  // The application is paused while its window has lost the focus or is minimised, or (on a
+  // phone) it is in the background. Game time stands still meanwhile, so waits, tweens and
+  // fixed steps in game time (a level's clock, the sand clock) wait for the player; real time
+  // goes on, so time-outs of requests out on the network and real-time countdowns still run.
+  // `pause_changed` is told each change (true: paused) once, at the call.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  UiEvent<bool> pause_changed;
 
   // --- tree ---
   Node* CreateNode(std::string name, Node* parent = nullptr);
@@ -216,6 +227,7 @@ class World {
   std::unordered_map<std::type_index, std::any> singletons_;
   bool quit_requested_ = false;
   int exit_code_ = 0;
+  bool paused_ = false;
   World* previous_ = nullptr;
   const FrameTime* previous_time_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
 #include "level/life_shop.h"
+#include "level/menu_settings.h"
 #include "net/server_link.h"
 #include "ui/video_ads.h"
 
@@ -132,10 +133,12 @@ void AnimationEventManager::InstallLevelFlow(LevelController& controller, MenuRe
   });
   ServerLink* server = &link;
   controller.win_sequence.Set(&refs, [server, &refs](LevelController& c) {
+    refs.Show(MenuRole::kPreComplete);
     SendGameOver(server, &refs, 1);
     // The menu comes whether or not the server has answered: nobody waits for the report.
     c.Invoke(
-        [&c] {
+        [&c, &refs] {
+          refs.Hide(MenuRole::kPreComplete);
           if (c.game_state() == GameState::kPreWinAnimations) c.SetGameState(GameState::kWin);
         },
         kWinReportSeconds);
@@ -189,6 +192,7 @@ void AnimationEventManager::OnCreate() {
   if (name_ == "MenuPlay") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
     Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
+    Bind(menu, "Image/Info", this, &AnimationEventManager::ShowInfo);
     for (int i = 0; i < BoostChoices::kChoices; ++i) {
       const BoostType kind = kPreLevelKinds[i];
       Node& boost = menu.Get("Image/Boosters/Boost" + std::to_string(i + 1));
@@ -207,6 +211,7 @@ void AnimationEventManager::OnCreate() {
   } else if (name_ == "MenuPause") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
     Bind(menu, "Image/Close", this, &AnimationEventManager::Play);
+    Bind(menu, "Image/Tutorial", this, &AnimationEventManager::Info);
     if (Node* to_map = menu.Find("Image/Map"))
       to_map->Require<Button>().on_click().AddListener(this, [this] {
         // Leaving a level from the pause menu ends the attempt as a loss.
@@ -223,6 +228,8 @@ void AnimationEventManager::OnCreate() {
     Bind(menu, "Image/Close", this, &AnimationEventManager::BackToMap);
   } else if (name_ == "MenuPreGameOver") {
     Bind(menu, "Image/Play", this, &AnimationEventManager::Play);
+    Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
+  } else if (name_ == "BoostInfo") {
     Bind(menu, "Image/Close", this, &AnimationEventManager::CloseMenu);
   } else if (name_ == "MenuGameOver") {
     Bind(menu, "Image/Buttons/Again", this, &AnimationEventManager::Again);
@@ -472,6 +479,9 @@ void AnimationEventManager::BackToMap() {
   if (MenuReferences* refs = MenuReferences::Instance()) refs->ShowLoading(true);
   world().scenes().Load("game");
 }
+
+void AnimationEventManager::Info() { MenuSettings::Info(node()); }
+void AnimationEventManager::ShowInfo() { MenuSettings::ShowInfo(world()); }
 
 void AnimationEventManager::ShowGameOver() {
   SoundBank::Play(SoundRole::kGameOver, 1);

@@ -15,6 +15,8 @@
 //  - MenuFailed reports "/game/gameOver" (lost) when it has come on screen; Again replays the
 //    level through a new start, Play goes back to the map state.
 //  - MenuPause pauses a running level and resumes it.
+//  - The win sequence shows the PreComplete banner for its 3 s; BoostInfo, opened from the
+//    level-start card, closes by its cross and the back key.
 //
 // A routine that waits for a server reply belongs to the menu that started it and ends when the
 // menu is hidden or the scene reloads. While its message is on its way, a second press of the
@@ -83,6 +85,10 @@ class AnimationEventManager : public Component {
   void Again();
   void BackToMap();
   void ShowGameOver();
+  // The tutorial plays again and this menu closes (the pause menu's "Image/Tutorial").
+  void Info();
+  // Shows the boosts' guide "BoostInfo" (the level-start card's "Image/Info").
+  void ShowInfo();
 
   // Shows the level-start menu for `level` (selected on the controller first). False when the
   // level cannot be opened.

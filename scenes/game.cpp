@@ -300,6 +300,30 @@ void RegisterGameScriptVerbs() {
     return ScriptVerb::Outcome::kYield;
   };
   ScriptRunner::RegisterVerb("open_map", std::move(map));
+
+  // The menus that no step of a short scenario reaches (the game-over pair) open by name.
+  const auto role_named = [](const std::string& name) -> std::optional<MenuRole> {
+    for (int r = 0; r < kMenuRoleCount; ++r)
+      if (MenuName(static_cast<MenuRole>(r)) == name) return static_cast<MenuRole>(r);
+    return std::nullopt;
+  };
+  ScriptVerb menu;
+  menu.min_args = menu.max_args = 1;
+  menu.check = [role_named](const std::vector<std::string>& args) -> std::string {
+    return role_named(args[1]) ? "" : "not a menu: " + args[1];
+  };
+  menu.run = [role_named](World&, const std::vector<std::string>& args, double,
+                          std::string& failure) {
+    MenuReferences* refs = MenuReferences::Instance();
+    const MenuRole role = *role_named(args[1]);
+    if (!refs || !refs->Menu(role)) {
+      failure = "the scene has no menu " + args[1];
+      return ScriptVerb::Outcome::kFail;
+    }
+    refs->Show(role);
+    return ScriptVerb::Outcome::kYield;
+  };
+  ScriptRunner::RegisterVerb("open_menu", std::move(menu));
 }
 
 }  // namespace tb

@@ -38,8 +38,9 @@ void OpenLevel(World& world, int level);
 using MapEntryBuilder = std::function<void(Node& entries)>;
 void AddMapEntry(World& world, MapEntryBuilder build);
 
-// Adds the scripted-run verbs "open_level N" (loads "game" with level N open) and "open_map"
-// (loads "game" on its map).
+// Adds the scripted-run verbs "open_level N" (loads "game" with level N open), "open_map"
+// (loads "game" on its map) and "open_menu NAME" (shows the level's menu of that object name,
+// "MenuPreGameOver" for one).
 void RegisterGameScriptVerbs();
 
 }  // namespace tb

@@ -145,7 +145,21 @@ bool GlPresenter::PumpEvents(World& world) {
       continue;
     }
     if (wake_event_ != 0 && e.type == wake_event_) continue;
+    // A phone sends the app to the background and back; SDL tells it on the platforms that
+    // have it.
+    if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
+      world.SetPaused(e.type == SDL_APP_WILLENTERBACKGROUND);
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT) {
+      // A headless run's hidden window has no player to leave it: its focus tells nothing,
+      // and scripted runs pause through their own verb.
+      if (!options_.headless) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          world.SetPaused(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SetPaused(false);
+      }
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

@@ -98,6 +98,14 @@ void Switch(Node* menu, const char* name, const char* glyph, int number, std::st
   AddLocalizedLabel(b, "Label", number, std::move(label), {0, -112}, {260, 56}, kCaption);
 }
 
+// A small round button with a symbol on it (the boosts' and the tutorial's "?").
+Button* RoundGlyphButton(Node* parent, const char* name, const char* glyph, Vec2 at) {
+  Button* button = ui::AddButton(parent, name, "button_round_blue", "", at, {96, 96});
+  ui::AddLabel(&button->node(), "Glyph", glyph, {0, 4}, {96, 96},
+               Lettering(56, theme::kTextLight, {0.05f, 0.2f, 0.5f, 0.5f}));
+  return button;
+}
+
 // The level goal line: "Score {0} points" with the target filled in by the handler.
 Node* GoalLine(Node* parent, Vec2 at, float width) {
   Node* goal = AddLocalizedLabel(parent, "TargetScore", 1006, "Score {0} points", at, {width, 80},
@@ -149,12 +157,18 @@ Node* ContinueBanner(Node* menu, const char* name, int reason, std::string reaso
   return banner;
 }
 
+// A banner menu's strip "Banner" with its star, across the board.
+Node* StarBanner(Node* menu) {
+  Node* banner = &ui::AddImage(menu, "Banner", "panel_header", {0, 80}, {1040, 330})->node();
+  ui::AddImage(banner, "Star", "star", {0, 150}, {170, 170});
+  return banner;
+}
+
 }  // namespace
 
 Node* BuildPrePlay(Node* parent) {
   Node* menu = MenuRoot(parent, "PrePlay");
-  Node* banner = &ui::AddImage(menu, "Banner", "panel_header", {0, 80}, {1040, 330})->node();
-  ui::AddImage(banner, "Star", "star", {0, 150}, {170, 170});
+  Node* banner = StarBanner(menu);
   AddLocalizedLabel(banner, "Text", 1005, "Target", {0, 40}, {900, 80},
                     Lettering(52, theme::kTextLight, kTitleShadow));
   GoalLine(banner, {0, -50}, 960);
@@ -175,8 +189,9 @@ Node* BuildMenuPlay(Node* parent) {
                     {0, 40}, {780, 100}, {.size = 36, .color = theme::kTextMuted});
 
   Node* well = &ui::AddImage(card, "BoostWell", "panel_inset", {0, -200}, {820, 330})->node();
-  AddLocalizedLabel(well, "BoostersTitle", 1026, "Pick your boosts", {0, 120}, {760, 60},
+  AddLocalizedLabel(well, "BoostersTitle", 1026, "Pick your boosts", {0, 120}, {600, 60},
                     {.size = 40, .color = theme::kRibbonDark, .bold = true});
+  RoundGlyphButton(card, "Info", "?", {350, -80});
   Node* boosters = ui::AddGroup(card, "Boosters", {0, -230}, {780, 220});
   const char* icons[3] = {"boost_MulticolorCandy", "boost_Stripes", "boost_Marmalade"};
   for (int i = 0; i < 3; ++i) {
@@ -219,6 +234,9 @@ Node* BuildMenuPause(Node* parent) {
   AddLocalizedButton(card, "Map", "button_yellow", 1021, "Map", {0, -170}, {520, 130},
                      {.font_size = 48});
   MainButton(card, "Play", "button_green", 1016, "Resume", {0, -340}, {520, 150});
+  // The tutorial plays again from here.
+  const Vec2 size = card->size();
+  RoundGlyphButton(card, "Tutorial", "?", {-size.x / 2 + 90, size.y / 2 - 110});
   return Finish(menu);
 }
 
@@ -229,6 +247,41 @@ Node* BuildSettings(Node* parent) {
                      {.font_size = 48});
   MainButton(card, "Quit", "button_red", 1053, "Quit game", {0, -340}, {520, 150});
   return Finish(menu);
+}
+
+Node* BuildBoostInfo(Node* parent) {
+  Node* menu = MenuRoot(parent, "BoostInfo");
+  // The level-start card's size and place: the guide covers it whole.
+  Node* card = Card(menu, {0, 30}, {940, 1200}, 1182, "Boosts");
+  CloseButton(card);
+  struct Row {
+    const char* icon;
+    int number;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"boost_MulticolorCandy", 1183,
+       "A multicolour piece on the board: swap it to clear one colour"},
+      {"boost_Stripes", 1184, "A striped piece on the board: it clears a row or a column"},
+      {"boost_Marmalade", 1185, "A wrapped piece on the board: it clears the cells around it"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    Node* row =
+        ui::AddGroup(card, "Boost" + std::to_string(i + 1), {0, 290.f - i * 250.f}, {840, 200});
+    ui::AddImage(row, "Icon", rows[i].icon, {-330, 0}, {160, 160})->set_preserve_aspect(true);
+    AddLocalizedLabel(row, "Text", rows[i].number, rows[i].text, {90, 0}, {620, 190}, kBody);
+  }
+  AddLocalizedLabel(card, "Hint", 1186, "Pick them before you play; each uses one from your stock",
+                    {0, -460}, {820, 110}, kCaption);
+  return Finish(menu);
+}
+
+Node* BuildPreComplete(Node* parent) {
+  Node* menu = MenuRoot(parent, "PreComplete");
+  Node* banner = StarBanner(menu);
+  AddLocalizedLabel(banner, "Text", 1187, "Well done!", {0, 10}, {900, 120},
+                    Lettering(80, theme::kTextLight, kTitleShadow));
+  return Finish(menu, MenuAnimation::Kind::kBanner, "Banner");
 }
 
 Node* BuildMenuComplete(Node* parent) {
@@ -399,6 +452,8 @@ MenuReferences& BuildLevelMenus() {
   Node* failed = BuildMenuFailed(global);
   Node* pre_failed = BuildPreFailed(global);
   Node* pre_game_over = BuildMenuPreGameOver(global);
+  Node* boost_info = BuildBoostInfo(global);
+  Node* pre_complete = BuildPreComplete(global);
 
   Node* canvas = world.Find("Canvas");
   if (!canvas) canvas = ui::CanvasRoot("Canvas", DrawLayer::kOverMenus);
@@ -416,6 +471,8 @@ MenuReferences& BuildLevelMenus() {
   refs->Register(MenuRole::kPreFailed, pre_failed);
   refs->Register(MenuRole::kMenuPreGameOver, pre_game_over);
   refs->Register(MenuRole::kMenuGameOver, game_over);
+  refs->Register(MenuRole::kBoostInfo, boost_info);
+  refs->Register(MenuRole::kPreComplete, pre_complete);
   refs->set_dark_background(dark);
   refs->set_tutorials(tutorials);
   refs->set_loading_panel(loading);

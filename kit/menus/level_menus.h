@@ -9,7 +9,8 @@
 //     MenuPlay/Image                  level start: "Title", "Stars", "TargetScore", "Goal",
 //                                     "Boosters/Boost1..3" (toggles with "Icon", "Count",
 //                                     "Check"), "Play", "Close"
-//     MenuPause                       "Image" ("Title", "Play", "Map", "Language", "Close"),
+//     MenuPause                       "Image" ("Title", "Play", "Map", "Language", "Close",
+//                                     "Tutorial"),
 //                                     the switches "Sound/Image" and "Music/Image"
 //     Settings                        as the pause menu, with "Image/Rate" instead of "Map"
 //     MenuComplete/Image              "Star1..3", "Score", "GoldText", "Account",
@@ -22,6 +23,9 @@
 //                                     ("Time", "NoThanks", the sand "Glass/Top", "Glass/Below",
 //                                     "Glass/Water")
 //     MenuPreGameOver/Image           "Text", "Close"
+//     BoostInfo/Image                 what the pre-level boosts do: "Boost1..3" ("Icon", "Text"),
+//                                     "Hint", "Close"; the level-start card's "Image/Info" opens it
+//     PreComplete/Banner              the won level's banner before the level-complete menu
 //     NoMoreMatches/Banner            the reshuffle banner
 //     gratzWord1..4                   the praise words shown after big moves
 //     SettingsButton/Image            the settings button of the map
@@ -29,10 +33,10 @@
 //   Canvas/MenuGameOver/Image         "Buttons/Again", "Buttons/Map"
 //   LevelLoading                      the loading panel, over everything but the retry panel
 //
-// Every menu starts hidden and carries its MenuAnimation: the banners (PrePlay, PreFailed,
-// which waits at its pause point, NoMoreMatches) slide through, the praise words spring up,
-// the other menus pop in. Labels that show numbers or names the handler fills in carry
-// their documented numbered texts with placeholder arguments.
+// Every menu starts hidden and carries its MenuAnimation: the banners (PrePlay, PreComplete,
+// PreFailed, which waits at its pause point, NoMoreMatches) slide through, the praise words spring
+// up, the other menus pop in. Labels that show numbers or names the handler fills in carry their
+// documented numbered texts with placeholder arguments.
 
 #include <string>
 
@@ -70,6 +74,8 @@ Node* BuildMenuFailed(Node* parent);
 Node* BuildPreFailed(Node* parent);
 Node* BuildMenuPreGameOver(Node* parent);
 Node* BuildMenuGameOver(Node* parent);
+Node* BuildBoostInfo(Node* parent);
+Node* BuildPreComplete(Node* parent);
 Node* BuildNoMoreMatches(Node* parent);
 // "gratzWord" followed by `index` (1..4), each with its own word.
 Node* BuildGratzWord(Node* parent, int index);

@@ -14,14 +14,15 @@ constexpr std::string_view kNames[kMenuRoleCount] = {
     "PrePlay",       "MenuPlay",      "MenuPause",       "Settings",     "MenuComplete",
     "MenuFailed",    "PreFailed",     "MenuPreGameOver", "MenuGameOver", "ShopPanel",
     "LiveShop",      "BoostShop",     "BoostInfo",       "Reward",       "NewRewardPanel",
-    "NoMoreMatches", "LanguagePanel", "Account",
+    "NoMoreMatches", "LanguagePanel", "Account",         "PreComplete",
 };
 
 int Index(MenuRole role) { return static_cast<int>(role); }
 
 // Banners lie over the board without dimming it.
 bool IsBanner(MenuRole role) {
-  return role == MenuRole::kPrePlay || role == MenuRole::kNoMoreMatches;
+  return role == MenuRole::kPrePlay || role == MenuRole::kNoMoreMatches ||
+         role == MenuRole::kPreComplete;
 }
 
 }  // namespace

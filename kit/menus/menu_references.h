@@ -41,8 +41,9 @@ enum class MenuRole {
   kNoMoreMatches,
   kLanguagePanel,
   kAccount,
+  kPreComplete,  // the won level's banner
 };
-inline constexpr int kMenuRoleCount = static_cast<int>(MenuRole::kAccount) + 1;
+inline constexpr int kMenuRoleCount = static_cast<int>(MenuRole::kPreComplete) + 1;
 
 // The object name a role's menu has in the scene ("MenuPlay", "LiveShop", ...).
 std::string_view MenuName(MenuRole role);

@@ -101,9 +101,11 @@ bool AimlessMoveNow(World& world) {
 bool Stopped(World& world) {
   const LevelController* c = world.FindComponent<LevelController>();
   // A level that ran out stops at its continue offer (PreFailed, or BombFailed for a bomb):
-  // the player decides there, so the moves end too.
-  return c && In(c->game_state(), {GameState::kWin, GameState::kGameOver, GameState::kPreFailed,
-                                   GameState::kBombFailed});
+  // the player decides there, so the moves end too. A won level stops as its win sequence
+  // begins, so that a scenario sees the sequence's banner.
+  return c &&
+         In(c->game_state(), {GameState::kPreWinAnimations, GameState::kWin, GameState::kGameOver,
+                              GameState::kPreFailed, GameState::kBombFailed});
 }
 
 }  // namespace

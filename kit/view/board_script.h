@@ -3,7 +3,8 @@
 // Scripted-run verbs of the board (see engine/script.h):
 //   move [TIMEOUT]               waits until the board takes a move, then makes the hint's move
 //                                through the board view, as a player's swap (default 30 s)
-//   play_level [TIMEOUT]         makes the hint's moves until the level has ended (Win or
+//   play_level [TIMEOUT]         makes the hint's moves until the level is won (its win
+//                                sequence, PreWinAnimations, has begun), has ended (Win or
 //                                GameOver) or stopped at its continue offer (PreFailed or
 //                                BombFailed) (default 600 s)
 //   play_aimlessly [TIMEOUT]     as play_level, but each move is the legal one that scores

@@ -10,6 +10,8 @@
 #include "data/user_data.h"
 #include "engine/config.h"
 #include "engine/node.h"
+#include "engine/ui/draw_layer.h"
+#include "kit/ui/layout.h"
 #include "sdk/facebook_login_stand_in.h"
 #include "sdk/facebook_sign_in_sheet.h"
 #include "server/secrets.h"
@@ -29,7 +31,6 @@ class LoginTest : public HubTest {
   LoginTest() {
     UserData::SetSessionToken("tok-before");
     UserData::userinfo()->token = "tok-before";
-    button_ = world_.CreateNode("Map")->AddChild("FacebookButton");
   }
 
   // The stand-in as the configuration names it; before the manager is first asked for.
@@ -40,10 +41,10 @@ class LoginTest : public HubTest {
                                         {"facebook_login_name", "Ann \"the\" Tester"},
                                         {"facebook_login_picture", "http://game.test/img/ann.png"},
                                         {"facebook_login_secret", "login-test-secret"}}));
-    FBManager* manager = FBManager::Instance();
-    manager->facebookbutton = button_;
+    // The map's own button.
+    button_ = FBManager::BuildButton(ui::CanvasRoot("Map", DrawLayer::kScreen), {0, 0});
     Frame();
-    return *manager;
+    return *FBManager::Instance();
   }
   bool SheetShown() { return Visible(kSheet); }
   // Runs frames until the login message is pending (the sheet answered, the profile came).
@@ -277,8 +278,12 @@ TEST_F(LoginTest, AWaitForTheLoginEndsOnlyWhenTheServersRecordSaysSo) {
   EXPECT_TRUE(done);
 }
 
-TEST_F(LoginTest, TheMapsButtonShowsOnlyWhileLoggedOut) {
+TEST_F(LoginTest, TheMapsButtonShowsOnlyWhileLoggedOutAndOpensTheLogin) {
   FBManager& fb = Manager();
+  EXPECT_EQ(fb.facebookbutton.get(), button_);
+  ASSERT_TRUE(button_->active_self());
+  Tap(button_->Path());
+  EXPECT_TRUE(SheetShown()) << "the button opens the login";
   button_->SetActive(false);
   fb.RefreshButton();
   EXPECT_TRUE(button_->active_self());

@@ -303,11 +303,11 @@ INSTANTIATE_TEST_SUITE_P(AdsManager, Interstitial,
                                                             .shown = "AdMob"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AdsManagerTest, PauseReachesIronSource) {
+TEST_F(AdsManagerTest, TheApplicationsPauseReachesIronSource) {
   Start();
-  ads_->OnApplicationPause(true);
+  world_.SetPaused(true);
   EXPECT_TRUE(ironsource().paused());
-  ads_->OnApplicationPause(false);
+  world_.SetPaused(false);
   EXPECT_FALSE(ironsource().paused());
 }
 

@@ -44,14 +44,14 @@ class ConfigTest : public ::testing::Test {
 
 TEST_F(ConfigTest, EnvBeatsConfigFileBeatsDefaults) {
   WriteDefaults(R"({"aes_key": "TbDev2026Key0001", "server_base_url": "http://default",
-                    "rating_url": "http://default/rate", "umeng_app_key": "default-umeng"})");
+                    "rating_url": "http://default/rate", "umeng_app_key": "0123456789abcdef01234567"})");
   WriteText(dir_ / "override.json",
             R"({"server_base_url": "http://override", "rating_url": "http://override/rate"})");
   const Config config = Load(dir_ / "override.json", {{"TILEBLOOM_RATING_URL", "http://env/rate"},
                                                       {"TILEBLOOM_AES_KEY", "EnvKey0000000002"},
                                                       {"TILEBLOOM_UNRELATED", "x"},
                                                       {"rating_url", "not a variable of ours"}});
-  EXPECT_EQ(config.Get("umeng_app_key"), "default-umeng");
+  EXPECT_EQ(config.Get("umeng_app_key"), "0123456789abcdef01234567");
   EXPECT_EQ(config.Get("server_base_url"), "http://override");
   EXPECT_EQ(config.Get("rating_url"), "http://env/rate");
   EXPECT_EQ(config.Get("aes_key"), "EnvKey0000000002");
@@ -126,6 +126,50 @@ TEST_F(ConfigTest, AesKeyMustBeSixteenAsciiLettersOrDigits) {
   }
   WriteDefaults(R"({"aes_key": "short"})");
   EXPECT_NE(LoadError("").find("default.json: \"aes_key\" must be 16"), std::string::npos);
+}
+
+// Each registration with an ad network or the analytics service has the form the network
+// issues; another form stops the start, naming the key, where it came from and the value.
+TEST_F(ConfigTest, AdKeysMustHaveTheirNetworksForm) {
+  WriteDefaults(R"({"aes_key": "TbDev2026Key0001"})");
+  const std::string app = "ca-app-pub-1234567890123456~1234567890";
+  const std::string unit = "ca-app-pub-1234567890123456/1234567890";
+  struct Case {
+    const char* key;
+    std::string value;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"admob_app_key", app, true},
+      {"admob_app_key", unit, false},  // a unit id where the app id belongs
+      {"admob_app_key", "ca-app-pub-123456789012345~1234567890", false},
+      {"admob_app_key", "ca-app-pub-1234567890123456~12345678901", false},
+      {"admob_rewarded_id", unit, true},
+      {"admob_rewarded_id", "ca-app-pub-12345678901234a6/1234567890", false},
+      {"admob_interstitial_id", unit, true},
+      {"admob_interstitial_id", app, false},
+      {"admob_banner_id", unit, true},
+      {"admob_banner_id", "dev-admob-banner", false},
+      {"facebook_ads_placement", "123456789012345_123456789012345", true},
+      {"facebook_ads_placement", "123456789012345-123456789012345", false},
+      {"facebook_ads_placement", "12345678901234_1234567890123456", false},
+      {"ironsource_app_key", "0a1b2c3d", true},
+      {"ironsource_app_key", "0A1B2C3D", false},
+      {"ironsource_app_key", "0a1b2c3", false},
+      {"ironsource_app_key", "0a1b2c3g", false},
+      {"umeng_app_key", "0123456789abcdef01234567", true},
+      {"umeng_app_key", "0123456789abcdef0123456", false},
+      {"umeng_app_key", "0123456789abcdef012345678", false},
+      {"umeng_app_key", "", true},  // left out: the network is not used
+  };
+  for (const Case& c : cases) {
+    const std::string variable = Config::EnvName(c.key);
+    const std::string error = LoadError("", {{variable, c.value}});
+    EXPECT_EQ(error.empty(), c.valid) << c.key << "=" << c.value << ": " << error;
+    if (c.valid) continue;
+    EXPECT_NE(error.find(variable + ": \"" + c.key + "\" must be"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.value), std::string::npos) << error;
+  }
 }
 
 // The shipped limits reach the HTTP client; a limit that is no number of its range stops the

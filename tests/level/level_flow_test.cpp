@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/user_data.h"
@@ -187,11 +188,14 @@ TEST_F(LevelFlow, AWinReportsItselfAndTheMenuComesThreeSecondsLaterWithItsStarsA
   EXPECT_EQ(Controller().game_state(), GameState::kPreWinAnimations);
   EXPECT_EQ(Prop("/game/gameOver"), "1#0_3#0_4#0_6#0_5#0");
   EXPECT_EQ(BodyOf(http().requests().back())["isPass"].GetInt(), 1);
+  EXPECT_TRUE(Visible("CanvasGlobal/PreComplete")) << "the banner comes with the report";
   // Nobody waits for the report: the menu comes at its time with no reply.
   Advance(AnimationEventManager::kWinReportSeconds - 0.1);
   EXPECT_FALSE(Visible(kComplete));
+  EXPECT_TRUE(Visible("CanvasGlobal/PreComplete"));
   Advance(0.2);
   ASSERT_TRUE(Visible(kComplete));
+  EXPECT_FALSE(Visible("CanvasGlobal/PreComplete")) << "the banner goes as the menu comes";
   const int stars = Controller().stars();
   const int score = Controller().score();
   ASSERT_GE(stars, 1);
@@ -334,6 +338,90 @@ TEST_F(LevelFlow, AFailedLevelReportsTheLossAndTheRetryStartsItAgain) {
   EXPECT_EQ(Controller().level(), 105);
   EXPECT_EQ(UserData::Retrylevel(), -1);
   EXPECT_EQ(ResourcesKeeper::Current().lives(), 2);
+}
+
+// Every menu of the level with a way out: what its button leaves on screen and sends to the
+// server; the back key leaves it the same way, through the same button.
+struct MenuCase {
+  MenuRole role;
+  const char* close;               // the close button, under the menu
+  const char* then_shown;          // what closing leaves on screen (nullptr: nothing new)
+  std::vector<std::string> sends;  // paths sent from its showing to its close
+};
+
+// Each case twice, on a fresh level: left by its button, and by the back key, which must do the
+// same through the same button.
+class EveryMenu : public LevelFlow,
+                  public ::testing::WithParamInterface<std::tuple<MenuCase, bool>> {};
+
+TEST_P(EveryMenu, ClosesByItsButtonAndByTheBackKeyAlike) {
+  const auto& [c, by_back_key] = GetParam();
+  const std::string menu = MenuReferences::Instance()->Get(c.role).Path();
+  const size_t from = http().requests().size();
+  MenuReferences::Instance()->Show(c.role);
+  Advance(1);  // its animation has ended
+  ASSERT_TRUE(Visible(menu));
+  if (by_back_key) {
+    Back();
+  } else {
+    Tap(menu + "/" + c.close);
+  }
+  Advance(0.5);
+  EXPECT_FALSE(Visible(menu)) << "it was left open";
+  if (c.then_shown) {
+    EXPECT_TRUE(Visible(c.then_shown));
+  }
+  std::vector<std::string> sent;
+  for (size_t i = from; i < http().requests().size(); ++i)
+    sent.push_back(http().requests()[i].path());
+  EXPECT_EQ(sent, c.sends);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, EveryMenu,
+    ::testing::Combine(
+        ::testing::Values(MenuCase{MenuRole::kMenuPlay, "Image/Close", nullptr, {}},
+                          MenuCase{MenuRole::kBoostInfo, "Image/Close", nullptr, {}},
+                          MenuCase{MenuRole::kMenuPause, "Image/Close", nullptr, {}},
+                          MenuCase{MenuRole::kSettings, "Image/Close", nullptr, {}},
+                          MenuCase{
+                              MenuRole::kMenuPreGameOver, "Image/Close", "Canvas/MenuGameOver", {}},
+                          MenuCase{MenuRole::kMenuFailed,
+                                   "Image/Close",
+                                   "LevelsMap/CanvasMap/BackGround/LevelMap",
+                                   {"/game/gameOver"}},
+                          MenuCase{MenuRole::kMenuGameOver,
+                                   "Image/Buttons/Map",
+                                   "LevelsMap/CanvasMap/BackGround/LevelMap",
+                                   {}}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(MenuName(std::get<0>(info.param).role)) +
+             (std::get<1>(info.param) ? "_ByBackKey" : "_ByButton");
+    });
+
+// The boosts' guide opens from the level-start card and leaves it open beneath when closed.
+TEST_F(LevelFlow, TheBoostGuideOpensFromTheLevelStartCard) {
+  ASSERT_TRUE(AnimationEventManager::OpenLevelStart(2));
+  Advance(1);
+  Tap("CanvasGlobal/MenuPlay/Image/Info");
+  Advance(1);
+  EXPECT_TRUE(Visible("CanvasGlobal/BoostInfo/Image/Boost1/Text"));
+  EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay")) << "the card stays beneath";
+  Tap("CanvasGlobal/BoostInfo/Image/Close");
+  Frame();
+  EXPECT_FALSE(Visible("CanvasGlobal/BoostInfo"));
+  EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay"));
+}
+
+// The pause menu's "?" plays the tutorial again over the level and closes the menu.
+TEST_F(LevelFlow, ThePauseMenusTutorialButtonReplaysTheTutorial) {
+  MenuReferences& refs = *MenuReferences::Instance();
+  refs.Show(MenuRole::kMenuPause);
+  Advance(1);
+  Tap("CanvasGlobal/MenuPause/Image/Tutorial");
+  EXPECT_TRUE(refs.tutorials()->active_self());
+  EXPECT_FALSE(Visible("CanvasGlobal/MenuPause"));
 }
 
 }  // namespace

@@ -157,9 +157,10 @@ TEST_F(GameScene, OrdinaryTapsLeaveTheConsoleQuiet) {
   LogCapture log;
   for (const auto& [name, path] : taps) {
     SCOPED_TRACE(name);
-    if (std::string_view(name) == "pause")
+    if (std::string_view(name) == "pause") {
       ASSERT_TRUE(
           AdvanceUntil([&] { return Controller()->game_state() == GameState::kPlaying; }, 5));
+    }
     ASSERT_TRUE(Visible(path));
     Tap(path);
     Advance(1);

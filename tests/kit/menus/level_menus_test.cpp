@@ -81,6 +81,11 @@ constexpr Required kParts[] = {
     {"CanvasGlobal/PreFailed/Banner/SandClock/NoThanks", Part::kButton},
     {"CanvasGlobal/PreFailed/BombBanner/Buttons/Video", Part::kButton},
     {"CanvasGlobal/MenuPreGameOver/Image/Close", Part::kButton},
+    {"CanvasGlobal/MenuPlay/Image/Info", Part::kButton},
+    {"CanvasGlobal/MenuPause/Image/Tutorial", Part::kButton},
+    {"CanvasGlobal/BoostInfo/Image/Close", Part::kButton},
+    {"CanvasGlobal/BoostInfo/Image/Boost3/Text", Part::kLabel},
+    {"CanvasGlobal/PreComplete/Banner/Text", Part::kLabel},
     {"Canvas/MenuGameOver/Image/Buttons/Again", Part::kButton},
     {"Canvas/MenuGameOver/Image/Buttons/Map", Part::kButton},
     {"CanvasGlobal/NoMoreMatches", Part::kNode},
@@ -117,11 +122,11 @@ TEST_F(LevelMenus, EveryDocumentedPartIsThereWithWhatItCarries) {
 }
 
 TEST_F(LevelMenus, MenusStartHiddenUnderTheirRoleNames) {
-  const MenuRole built[] = {MenuRole::kPrePlay,      MenuRole::kMenuPlay,
-                            MenuRole::kMenuPause,    MenuRole::kSettings,
-                            MenuRole::kMenuComplete, MenuRole::kMenuFailed,
-                            MenuRole::kPreFailed,    MenuRole::kMenuPreGameOver,
-                            MenuRole::kMenuGameOver, MenuRole::kNoMoreMatches};
+  const MenuRole built[] = {
+      MenuRole::kPrePlay,       MenuRole::kMenuPlay,        MenuRole::kMenuPause,
+      MenuRole::kSettings,      MenuRole::kMenuComplete,    MenuRole::kMenuFailed,
+      MenuRole::kPreFailed,     MenuRole::kMenuPreGameOver, MenuRole::kMenuGameOver,
+      MenuRole::kNoMoreMatches, MenuRole::kBoostInfo,       MenuRole::kPreComplete};
   for (MenuRole role : built) {
     Node& menu = refs_->Get(role);
     EXPECT_EQ(menu.name(), MenuName(role));
