@@ -180,7 +180,12 @@ bool AnimationEventManager::OpenLevelStart(int level) {
       hub->ShowError(LevelLoader::StayTunedText());
     return false;
   }
-  if (status != LevelLoader::Status::kLoaded) return false;
+  if (status != LevelLoader::Status::kLoaded) {
+    // The map stays as it was; the player learns why Play did nothing (the log has the reason).
+    if (CommunicationCenter* hub = CommunicationCenter::Existing())
+      hub->ShowError(LevelLoader::UnreadableText(level));
+    return false;
+  }
   Node& card = refs->Get(MenuRole::kMenuPlay).Get("Image");
   card.Get("Title").Require<LocalizedText>().set_args({std::to_string(level)});
   ShowTargetScore(card, *c);

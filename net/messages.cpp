@@ -335,7 +335,10 @@ void HandleGameNext(Hub& hub, const Reply& reply, const RequestArgs&) {
 void HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 1) {
     userInfo record = Need<userInfo>(reply, "userInfo");
-    hub.levelrewardText = reply.msg;
+    // The claim screens tell an accepted claim by its text: a reward granted without words
+    // still shows.
+    hub.levelrewardText =
+        reply.msg.empty() ? Localization::Get(1154, "Your reward has been credited.") : reply.msg;
     UserData::userinfo() = std::move(record);
   } else {
     LogDebug("SendGetGameRewad refused: " + reply.msg);
