@@ -10,12 +10,16 @@
 // and a member of the wrong JSON type (or an integer out of its range) throws JsonFieldError
 // naming the member's path ("data.userInfo.heartNum"). An integer member takes integers of its
 // width, and numbers written with a fraction or an exponent ("3.0", "1e6") when they are
-// integral and within 2^53, where a double still names one integer.
+// integral and within 2^53, where a double still names one integer. A field with a lower bound
+// (`F(name, member, json::kNotNegative)`) refuses a value below it the same way. A list keeps
+// at most kMaxListItems items and drops the rest: a reply cannot make a screen build rows without
+// end; CutLists finds the lists that were cut, for the log.
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -206,14 +210,17 @@ struct Codec<std::optional<T>> {
   }
 };
 
+inline constexpr size_t kMaxListItems = 300;
+
 template <class T>
 struct Codec<std::vector<T>> {
   static void Read(const Value& v, const Path& path, std::vector<T>& out) {
     if (!v.IsArray()) Fail(path, "an array", v);
     std::vector<T> items;
-    items.reserve(v.Size());
+    items.reserve(std::min<size_t>(v.Size(), kMaxListItems));
     long index = 0;
     for (const Value& element : v.GetArray()) {
+      if (items.size() == kMaxListItems) break;
       const Path at{&path, {}, index++};
       T item{};
       Codec<T>::Read(element, at, item);
@@ -265,6 +272,27 @@ Field<R> F(std::string_view name, T R::*member) {
         return Codec<T>::Write(record.*member, alloc);
       },
   };
+}
+
+// The least value an integer field takes; anything below is refused like a wrong type.
+struct AtLeast {
+  int64_t least;
+};
+inline constexpr AtLeast kNotNegative{0};
+
+// `F("heartNum", &userInfo::heartNum, json::kNotNegative)`: counts, days and prices.
+template <class R, class T>
+requires std::is_integral_v<T> Field<R> F(std::string_view name, T R::*member, AtLeast bound) {
+  Field<R> field = F(name, member);
+  field.read = [member, bound, read = std::move(field.read)](R& record, const Value& v,
+                                                             const Path& path) {
+    read(record, v, path);
+    if (static_cast<int64_t>(record.*member) < bound.least) {
+      throw JsonFieldError("member \"" + path.Render() + "\": " + std::to_string(record.*member) +
+                           " is below its least value " + std::to_string(bound.least));
+    }
+  };
+  return field;
 }
 
 template <class R>
@@ -337,6 +365,24 @@ std::optional<T> ReadMember(const Value& object, std::string_view name,
   T out{};
   Codec<T>::Read(*v, at, out);
   return out;
+}
+
+// The paths of the arrays in `v` longer than kMaxListItems ("data.dailyTaskList"), which
+// reading cuts; looks as deep as records nest, and into the items that are kept only.
+inline void CutLists(const Value& v, const Path& path, std::vector<std::string>& out,
+                     int depth = 6) {
+  if (depth == 0) return;
+  if (v.IsArray()) {
+    if (v.Size() > kMaxListItems) out.push_back(path.Render());
+    long index = 0;
+    for (const Value& element : v.GetArray()) {
+      if (static_cast<size_t>(index) == kMaxListItems) break;
+      CutLists(element, Path{&path, {}, index++}, out, depth - 1);
+    }
+  } else if (v.IsObject()) {
+    for (const auto& member : v.GetObject())
+      CutLists(member.value, Path{&path, NameOf(member.name)}, out, depth - 1);
+  }
 }
 
 // A whole record from a JSON object; `where` names it in errors.

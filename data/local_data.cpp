@@ -50,15 +50,18 @@ Routine LocalData::Refresh() {
   // lives are full.
   for (;;) {
     PlayerRecordLink& link = PlayerRecordLink::Current();
-    if (!link.request || !link.passed) {
+    if (!link.request) {
       LogError("LocalData: no player record link is set up; nothing is refreshed");
       break;
     }
-    link.request();
-    co_await WaitUntil(this, [] {
-      const PlayerRecordLink& l = PlayerRecordLink::Current();
-      return l.passed && l.passed();
-    });
+    using Reply = PlayerRecordLink::Reply;
+    const std::function<Reply()> sent = link.request();
+    while (sent && sent() == Reply::kWaiting) co_await NextFrame{};
+    if (!sent || sent() == Reply::kNotStored) {
+      // The hub has told the player; the figures stay as they were until the next sync.
+      LogWarn("LocalData: the player record was not read again; the shown figures stay");
+      break;
+    }
     if (updateUserInfo()) break;
   }
   --refreshes_running_;

@@ -30,10 +30,12 @@ class LivesCounter;
 // How the sync reaches the server's player record ("/userCenter/userInfo"); set by the game
 // layer to the request hub. Lives in the running world.
 struct PlayerRecordLink {
-  // Sends the request; its state reads as not passed until an accepted reply is stored.
-  std::function<void()> request;
-  // Whether the last request's accepted reply is stored (UserData::userinfo()).
-  std::function<bool()> passed;
+  // Where one request stands: on its way, its accepted reply stored (UserData::userinfo()), or
+  // ended without a record (refused, or failed for good).
+  enum class Reply { kWaiting, kStored, kNotStored };
+  // Sends one request and answers where that request stands; each sync waits for its own
+  // request, not for the last one sent.
+  std::function<std::function<Reply()>()> request;
 
   static PlayerRecordLink& Current();
 };

@@ -4,6 +4,10 @@ namespace tb {
 
 using json::F;
 
+// Counts, days and prices take json::kNotNegative: a negative one is as wrong as a text there,
+// and a screen would show it or count down from it. A voucher's use caps (newUserNum,
+// oldUserNum) are no counts: negative there means no cap.
+
 const json::Table<userInfo>& userInfo::Fields() {
   using R = userInfo;
   static const json::Table<R> table = {
@@ -12,24 +16,24 @@ const json::Table<userInfo>& userInfo::Fields() {
       F("tpicon", &R::tpicon),
       F("tpname", &R::tpname),
       F("inviteCode", &R::inviteCode),
-      F("heartNum", &R::heartNum),
-      F("heartContainer", &R::heartContainer),
-      F("balance", &R::balance),
-      F("coin", &R::coin),
-      F("tlCountDown", &R::tlCountDown),
-      F("extraMoves", &R::extraMoves),
-      F("multicolorCandy", &R::multicolorCandy),
-      F("extraTime", &R::extraTime),
-      F("bomb", &R::bomb),
-      F("freeMove", &R::freeMove),
-      F("explodeArea", &R::explodeArea),
-      F("stripes", &R::stripes),
-      F("marmalade", &R::marmalade),
+      F("heartNum", &R::heartNum, json::kNotNegative),
+      F("heartContainer", &R::heartContainer, json::kNotNegative),
+      F("balance", &R::balance, json::kNotNegative),
+      F("coin", &R::coin, json::kNotNegative),
+      F("tlCountDown", &R::tlCountDown, json::kNotNegative),
+      F("extraMoves", &R::extraMoves, json::kNotNegative),
+      F("multicolorCandy", &R::multicolorCandy, json::kNotNegative),
+      F("extraTime", &R::extraTime, json::kNotNegative),
+      F("bomb", &R::bomb, json::kNotNegative),
+      F("freeMove", &R::freeMove, json::kNotNegative),
+      F("explodeArea", &R::explodeArea, json::kNotNegative),
+      F("stripes", &R::stripes, json::kNotNegative),
+      F("marmalade", &R::marmalade, json::kNotNegative),
       F("weChatQrCode", &R::weChatQrCode),
       F("loginState", &R::loginState),
       F("token", &R::token),
-      F("gameNode", &R::gameNode),
-      F("recoverTime", &R::recoverTime),
+      F("gameNode", &R::gameNode, json::kNotNegative),
+      F("recoverTime", &R::recoverTime, json::kNotNegative),
   };
   return table;
 }
@@ -39,8 +43,8 @@ const json::Table<PropInformation>& PropInformation::Fields() {
   static const json::Table<R> table = {
       F("goodsId", &R::goodsId),
       F("goodsName", &R::goodsName),
-      F("goodsPrice", &R::goodsPrice),
-      F("gooodsNum", &R::gooodsNum),
+      F("goodsPrice", &R::goodsPrice, json::kNotNegative),
+      F("gooodsNum", &R::gooodsNum, json::kNotNegative),
   };
   return table;
 }
@@ -51,7 +55,7 @@ template <class R>
 json::Table<R> WheelFields() {
   return {
       F("id", &R::id),
-      F("rewardNum", &R::rewardNum),
+      F("rewardNum", &R::rewardNum, json::kNotNegative),
       F("rewardType", &R::rewardType),
       F("rewardName", &R::rewardName),
       F("image", &R::image),
@@ -74,8 +78,8 @@ const json::Table<UserGameLevelReward>& UserGameLevelReward::Fields() {
   static const json::Table<R> table = {
       F("rewardName", &R::rewardName),
       F("isvodeo", &R::isvodeo),
-      F("gameLevle", &R::gameLevle),
-      F("rewardNum", &R::rewardNum),
+      F("gameLevle", &R::gameLevle, json::kNotNegative),
+      F("rewardNum", &R::rewardNum, json::kNotNegative),
   };
   return table;
 }
@@ -83,9 +87,13 @@ const json::Table<UserGameLevelReward>& UserGameLevelReward::Fields() {
 const json::Table<DailyTask>& DailyTask::Fields() {
   using R = DailyTask;
   static const json::Table<R> table = {
-      F("taskId", &R::taskId),         F("taskTitle", &R::taskTitle), F("jumpType", &R::jumpType),
-      F("rewardIcon", &R::rewardIcon), F("rewardNum", &R::rewardNum), F("finished", &R::finished),
-      F("received", &R::received),
+      F("taskId", &R::taskId),
+      F("taskTitle", &R::taskTitle),
+      F("jumpType", &R::jumpType),
+      F("rewardIcon", &R::rewardIcon),
+      F("rewardNum", &R::rewardNum, json::kNotNegative),
+      F("finished", &R::finished, json::kNotNegative),
+      F("received", &R::received, json::kNotNegative),
   };
   return table;
 }
@@ -93,8 +101,8 @@ const json::Table<DailyTask>& DailyTask::Fields() {
 const json::Table<DailySignIn>& DailySignIn::Fields() {
   using R = DailySignIn;
   static const json::Table<R> table = {
-      F("signDay", &R::signDay),
-      F("signReward", &R::signReward),
+      F("signDay", &R::signDay, json::kNotNegative),
+      F("signReward", &R::signReward, json::kNotNegative),
       F("signStatus", &R::signStatus),
       F("signRewardType", &R::signRewardType),
   };
@@ -104,10 +112,14 @@ const json::Table<DailySignIn>& DailySignIn::Fields() {
 const json::Table<Invitation>& Invitation::Fields() {
   using R = Invitation;
   static const json::Table<R> table = {
-      F("inviteReward", &R::inviteReward), F("inviteNumber", &R::inviteNumber),
-      F("disabled", &R::disabled),         F("inviteCode", &R::inviteCode),
-      F("shareTitle", &R::shareTitle),     F("shareUrl", &R::shareUrl),
-      F("inviteImage", &R::inviteImage),   F("inviteImage1", &R::inviteImage1),
+      F("inviteReward", &R::inviteReward, json::kNotNegative),
+      F("inviteNumber", &R::inviteNumber, json::kNotNegative),
+      F("disabled", &R::disabled),
+      F("inviteCode", &R::inviteCode),
+      F("shareTitle", &R::shareTitle),
+      F("shareUrl", &R::shareUrl),
+      F("inviteImage", &R::inviteImage),
+      F("inviteImage1", &R::inviteImage1),
       F("shareContent", &R::shareContent),
   };
   return table;
@@ -126,8 +138,12 @@ const json::Table<InviteReward>& InviteReward::Fields() {
 const json::Table<UserWallet>& UserWallet::Fields() {
   using R = UserWallet;
   static const json::Table<R> table = {
-      F("id", &R::id),         F("rewardNum", &R::rewardNum), F("rewardName", &R::rewardName),
-      F("remark", &R::remark), F("time", &R::time),           F("type", &R::type),
+      F("id", &R::id),
+      F("rewardNum", &R::rewardNum, json::kNotNegative),
+      F("rewardName", &R::rewardName),
+      F("remark", &R::remark),
+      F("time", &R::time),
+      F("type", &R::type),
   };
   return table;
 }
@@ -135,9 +151,9 @@ const json::Table<UserWallet>& UserWallet::Fields() {
 const json::Table<Wallet>& Wallet::Fields() {
   using R = Wallet;
   static const json::Table<R> table = {
-      F("rewardCount", &R::rewardCount),
-      F("rewardCountToday", &R::rewardCountToday),
-      F("userBullion", &R::userBullion),
+      F("rewardCount", &R::rewardCount, json::kNotNegative),
+      F("rewardCountToday", &R::rewardCountToday, json::kNotNegative),
+      F("userBullion", &R::userBullion, json::kNotNegative),
   };
   return table;
 }
@@ -156,7 +172,7 @@ const json::Table<cardItems>& cardItems::Fields() {
   using R = cardItems;
   static const json::Table<R> table = {
       F("id", &R::id),
-      F("point", &R::point),
+      F("point", &R::point, json::kNotNegative),
       F("price", &R::price),
       F("description", &R::description),
       F("itemSwitch", &R::itemSwitch),
@@ -206,8 +222,12 @@ const json::Table<ForRecord>& ForRecord::Fields() {
 const json::Table<Commodity>& Commodity::Fields() {
   using R = Commodity;
   static const json::Table<R> table = {
-      F("videoNum", &R::videoNum), F("videoCount", &R::videoCount), F("reward", &R::reward),
-      F("type", &R::type),         F("rewardType", &R::rewardType), F("rewardName", &R::rewardName),
+      F("videoNum", &R::videoNum, json::kNotNegative),
+      F("videoCount", &R::videoCount, json::kNotNegative),
+      F("reward", &R::reward, json::kNotNegative),
+      F("type", &R::type),
+      F("rewardType", &R::rewardType),
+      F("rewardName", &R::rewardName),
   };
   return table;
 }
@@ -215,8 +235,12 @@ const json::Table<Commodity>& Commodity::Fields() {
 const json::Table<shopGoodsInfo>& shopGoodsInfo::Fields() {
   using R = shopGoodsInfo;
   static const json::Table<R> table = {
-      F("goodsId", &R::goodsId),     F("goodsName", &R::goodsName), F("goodsPrice", &R::goodsPrice),
-      F("priceType", &R::priceType), F("reward", &R::reward),       F("rewardType", &R::rewardType),
+      F("goodsId", &R::goodsId),
+      F("goodsName", &R::goodsName),
+      F("goodsPrice", &R::goodsPrice, json::kNotNegative),
+      F("priceType", &R::priceType),
+      F("reward", &R::reward, json::kNotNegative),
+      F("rewardType", &R::rewardType),
       F("type", &R::type),
   };
   return table;
@@ -225,9 +249,9 @@ const json::Table<shopGoodsInfo>& shopGoodsInfo::Fields() {
 const json::Table<NewLifeShop>& NewLifeShop::Fields() {
   using R = NewLifeShop;
   static const json::Table<R> table = {
-      F("recoverTlCoin", &R::recoverTlCoin),
-      F("recoverTlNum", &R::recoverTlNum),
-      F("recoverTlCount", &R::recoverTlCount),
+      F("recoverTlCoin", &R::recoverTlCoin, json::kNotNegative),
+      F("recoverTlNum", &R::recoverTlNum, json::kNotNegative),
+      F("recoverTlCount", &R::recoverTlCount, json::kNotNegative),
   };
   return table;
 }

@@ -128,6 +128,7 @@ const std::vector<std::string>& Config::Keys() {
       "store_delay",
       "store_init",
       "store_halt_at",
+      "store_records",
       "store_check",
   };
   // The analytics channel and how the desktop's ad network stand-ins behave (sdk/).

@@ -23,10 +23,17 @@ class Settings {
   virtual void DeleteAll() = 0;
   // Writes are committed as they happen; Save exists for callers that expect to flush.
   virtual void Save() = 0;
+  // False once this store keeps its values in memory only because its file could not be written
+  // (a full disk, a read-only folder): what was written since is lost with the process. A value
+  // that must survive a crash is checked with this right after it is written.
+  virtual bool WritesLast() const = 0;
 };
 
-// In memory only: tests and throwaway runs.
+// In memory only: tests and throwaway runs. Its writes count as lasting: nothing was meant to
+// outlive the process.
 std::unique_ptr<Settings> MakeMemorySettings();
+// In memory, standing in for a file that cannot be written: WritesLast is false.
+std::unique_ptr<Settings> MakeUnsavedSettings();
 
 // SQLite file at `path` (created with its folder when missing). A damaged file is renamed aside
 // ("<path>.damaged-<unix time>"), logged, and replaced by a store holding the values that could

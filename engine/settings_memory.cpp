@@ -9,6 +9,8 @@ namespace {
 
 class MemorySettings : public Settings {
  public:
+  explicit MemorySettings(bool lasting) : lasting_(lasting) {}
+
   int GetInt(const std::string& key, int fallback) const override {
     return Read<int>(key, fallback);
   }
@@ -27,6 +29,7 @@ class MemorySettings : public Settings {
   void DeleteKey(const std::string& key) override { values_.erase(key); }
   void DeleteAll() override { values_.clear(); }
   void Save() override {}
+  bool WritesLast() const override { return lasting_; }
 
  private:
   template <typename T>
@@ -37,11 +40,14 @@ class MemorySettings : public Settings {
     return value ? *value : fallback;
   }
 
+  bool lasting_;
   std::map<std::string, std::variant<int, float, std::string>> values_;
 };
 
 }  // namespace
 
-std::unique_ptr<Settings> MakeMemorySettings() { return std::make_unique<MemorySettings>(); }
+std::unique_ptr<Settings> MakeMemorySettings() { return std::make_unique<MemorySettings>(true); }
+
+std::unique_ptr<Settings> MakeUnsavedSettings() { return std::make_unique<MemorySettings>(false); }
 
 }  // namespace tb

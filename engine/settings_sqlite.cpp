@@ -394,7 +394,7 @@ int ReadAllValues(sqlite3* db, std::vector<StoredValue>& out) {
 
 // Every value the file still gives, in a memory store.
 std::unique_ptr<Settings> CopyToMemory(Connection& connection) {
-  auto memory = MakeMemorySettings();
+  auto memory = MakeUnsavedSettings();
   std::vector<StoredValue> values;
   ReadAllValues(connection.db, values);
   for (const StoredValue& value : values) Apply(value, *memory);
@@ -478,7 +478,7 @@ std::unique_ptr<Settings> ReadOnlyCopy(const std::string& path, const std::strin
   const int rc = ReadAllValues(db, values);
   sqlite3_close_v2(db);
   if (rc != SQLITE_DONE && values.empty()) return nullptr;
-  auto memory = MakeMemorySettings();
+  auto memory = MakeUnsavedSettings();
   for (const StoredValue& value : values) Apply(value, *memory);
   struct stat log {};
   const bool log_unseen =
@@ -728,6 +728,10 @@ class SqliteSettings : public Settings {
   }
 
   // Every write is already committed; this folds the write-ahead log into the main file.
+  bool WritesLast() const override {
+    return memory_ ? memory_->WritesLast() : connection_ != nullptr;
+  }
+
   void Save() override {
     if (memory_) return;
     Run(Kind::kRead, "save", "", [](Connection& c) {
@@ -760,7 +764,7 @@ class SqliteSettings : public Settings {
       if (IsDamageCode(rc) && attempt == 0) {
         connection_.reset();  // the file must be closed before it moves
         connection_ = ReplaceDamaged(path_, why);
-        if (!connection_) memory_ = MakeMemorySettings();
+        if (!connection_) memory_ = MakeUnsavedSettings();
         continue;
       }
       if (kind == Kind::kChange && !IsDamageCode(rc)) {
@@ -813,7 +817,7 @@ std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
   std::string why;
   if (!MakeParentDirectories(path, &why)) {
     LogUnusable(path, why);
-    return MakeMemorySettings();
+    return MakeUnsavedSettings();
   }
   OpenResult result;
   auto connection = OpenOnce(path, result);
@@ -823,7 +827,7 @@ std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
     if (auto copy = ReadOnlyCopy(path, result.why)) return copy;
     LogUnusable(path, result.why);
   }
-  if (!connection) return MakeMemorySettings();
+  if (!connection) return MakeUnsavedSettings();
   return std::make_unique<SqliteSettings>(std::move(connection), path);
 }
 

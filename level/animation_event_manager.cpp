@@ -168,12 +168,15 @@ bool AnimationEventManager::OpenLevelStart(int level) {
   MenuReferences* refs = MenuReferences::Instance();
   if (!c || !refs) return false;
   const LevelLoader::Status status = c->SelectLevel(level);
-  if (status == LevelLoader::Status::kBeyondLastLevel) {
-    if (auto* menu = refs->Get(MenuRole::kMenuPlay).GetComponent<AnimationEventManager>())
-      menu->link_->ShowError(LevelLoader::StayTunedText());
+  if (status != LevelLoader::Status::kLoaded) {
+    // The map stays as it was; the player learns why Play did nothing (the log has the reason).
+    if (auto* menu = refs->Get(MenuRole::kMenuPlay).GetComponent<AnimationEventManager>()) {
+      menu->link_->ShowError(status == LevelLoader::Status::kBeyondLastLevel
+                                 ? LevelLoader::StayTunedText()
+                                 : LevelLoader::UnreadableText(level));
+    }
     return false;
   }
-  if (status != LevelLoader::Status::kLoaded) return false;
   Node& card = refs->Get(MenuRole::kMenuPlay).Get("Image");
   card.Get("Title").Require<LocalizedText>().set_args({std::to_string(level)});
   ShowTargetScore(card, *c);

@@ -113,12 +113,34 @@ const rapidjson::Value* DataObject(const Reply& reply) {
   return reply.data;
 }
 
+// Says which lists of `value` (at `path`) reading cuts to their first json::kMaxListItems.
+void LogCutLists(const rapidjson::Value& value, const json::Path& path) {
+  std::vector<std::string> cut;
+  json::CutLists(value, path, cut);
+  for (const std::string& where : cut) {
+    LogWarn("Reply: \"" + where + "\" holds more than " + std::to_string(json::kMaxListItems) +
+            " items; only the first " + std::to_string(json::kMaxListItems) + " are kept");
+  }
+}
+
 // A member of "data"; nullopt when it (or "data") is absent or null.
 template <class T>
 std::optional<T> Data(const Reply& reply, std::string_view name) {
   const rapidjson::Value* data = DataObject(reply);
   if (!data) return std::nullopt;
+  if (const rapidjson::Value* member = json::FindMember(*data, name))
+    LogCutLists(*member, json::Path{&kData, name});
   return json::ReadMember<T>(*data, name, &kData);
+}
+
+// A count, day or price of "data": nullopt when absent or null, refused when negative.
+std::optional<int> Count(const Reply& reply, std::string_view name) {
+  const std::optional<int> value = Data<int>(reply, name);
+  if (value && *value < 0) {
+    throw JsonFieldError("member \"data." + std::string(name) + "\": " + std::to_string(*value) +
+                         " is below its least value 0");
+  }
+  return value;
 }
 
 // A member of "data" that an accepted reply must carry.
@@ -133,12 +155,27 @@ T Need(const Reply& reply, std::string_view name) {
 template <class R>
 R WholeData(const Reply& reply) {
   if (!DataObject(reply)) throw JsonFieldError("member \"data\" is missing");
+  LogCutLists(*reply.data, kData);
   return json::ReadRecord<R>(*reply.data, "data");
 }
 
 Handled Refused(Hub& hub, const Reply& reply) {
   hub.ShowError(reply.msg);
   return Handled::kRefused;
+}
+
+// A session token travels in a header of every request: one past this length would have every
+// request refused (HTTP 431) and every retry with it, so the reply that brings it is refused.
+constexpr size_t kMaxSessionToken = 1024;
+
+// The record's session token, checked; `where` names the record ("loginUser").
+const std::string& SessionTokenOf(const userInfo& record, std::string_view where) {
+  if (record.token.size() > kMaxSessionToken) {
+    throw JsonFieldError("member \"data." + std::string(where) + ".token\": a session token of " +
+                         std::to_string(record.token.size()) + " bytes, more than the " +
+                         std::to_string(kMaxSessionToken) + " one may have");
+  }
+  return record.token;
 }
 
 // The members of "data"."luckRoundInfo" of "/roulette/item".
@@ -149,8 +186,8 @@ struct LuckRoundInfo {
   static const json::Table<LuckRoundInfo>& Fields() {
     static const json::Table<LuckRoundInfo> table = {
         json::F("truntable", &LuckRoundInfo::truntable),
-        json::F("luckyCount", &LuckRoundInfo::luckyCount),
-        json::F("luckyRoundDiskCount", &LuckRoundInfo::luckyRoundDiskCount),
+        json::F("luckyCount", &LuckRoundInfo::luckyCount, json::kNotNegative),
+        json::F("luckyRoundDiskCount", &LuckRoundInfo::luckyRoundDiskCount, json::kNotNegative),
     };
     return table;
   }
@@ -163,8 +200,9 @@ constexpr Handled kAccepted = Handled::kAccepted;
 Handled HandleAppStart(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 1) {
     userInfo record = Need<userInfo>(reply, "userInfo");
+    const std::string& token = SessionTokenOf(record, "userInfo");
     const int is_new = Data<int>(reply, "isNewUser").value_or(0);
-    UserData::SetSessionToken(record.token);
+    UserData::SetSessionToken(token);
     UserData::userinfo() = std::move(record);
     UserData::isNewUser() = is_new;
     return kAccepted;
@@ -208,7 +246,7 @@ Handled HandleSignView(Hub&, const Reply& reply, const RequestArgs&) {
   }
   auto list = Data<std::vector<DailySignIn>>(reply, "signList");
   const bool sign = Data<bool>(reply, "sign").value_or(false);
-  const int day = Data<int>(reply, "signDay").value_or(0);
+  const int day = Count(reply, "signDay").value_or(0);
   UserData::SignList() = std::move(list);
   UserData::sign() = sign;
   UserData::signDay() = day;
@@ -262,10 +300,10 @@ Handled HandleGameStart(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code == 1) {
     userInfo record = Need<userInfo>(reply, "userInfo");
     const int red_pack = Data<int>(reply, "hasRedPack").value_or(0);
-    const int bullion = Data<int>(reply, "bullion").value_or(0);
+    const int bullion = Count(reply, "bullion").value_or(0);
     const int unlock = Data<int>(reply, "videoUnlock").value_or(0);
-    const int unlock_count = Data<int>(reply, "videoUnlockCount").value_or(0);
-    const int unlock_coin = Data<int>(reply, "unlockCoin").value_or(0);
+    const int unlock_count = Count(reply, "videoUnlockCount").value_or(0);
+    const int unlock_coin = Count(reply, "unlockCoin").value_or(0);
     UserData::userinfo() = std::move(record);
     UserData::hasRedPack() = red_pack;
     UserData::bullion() = bullion;
@@ -304,7 +342,10 @@ Handled HandleGameReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   // Refused (claimed already, say): the claiming screen stays usable and the player reads why.
   if (reply.code != 1) return Refused(hub, reply);
   userInfo record = Need<userInfo>(reply, "userInfo");
-  hub.levelrewardText = reply.msg;
+  // The claim screens tell an accepted claim by its text: a reward granted without words still
+  // shows.
+  hub.levelrewardText =
+      reply.msg.empty() ? Localization::Get(1154, "Your reward has been credited.") : reply.msg;
   UserData::userinfo() = std::move(record);
   return kAccepted;
 }
@@ -409,9 +450,10 @@ Handled HandleLogin(Hub& hub, const Reply& reply, const RequestArgs&) {
     return Refused(hub, reply);
   }
   userInfo record = Need<userInfo>(reply, "loginUser");
+  const std::string& token = SessionTokenOf(record, "loginUser");
   if (current) current->loginState = 1;
   hub.ShowError(reply.msg);
-  UserData::SetSessionToken(record.token);
+  UserData::SetSessionToken(token);
   current = std::move(record);
   return kAccepted;
 }
@@ -443,8 +485,8 @@ Handled HandleRouletteItem(Hub& hub, const Reply& reply, const RequestArgs&) {
 Handled HandleGetLuckyReward(Hub& hub, const Reply& reply, const RequestArgs&) {
   if (reply.code != 1) return Refused(hub, reply);
   auto item = Data<RotaryReward>(reply, "item");
-  const int count = Data<int>(reply, "luckyCount").value_or(0);
-  const int disk = Data<int>(reply, "luckyRoundDiskCount").value_or(0);
+  const int count = Count(reply, "luckyCount").value_or(0);
+  const int disk = Count(reply, "luckyRoundDiskCount").value_or(0);
   UserData::rotaryreward() = std::move(item);
   UserData::luckyCount() = count;
   UserData::luckyRoundDiskCount() = disk;

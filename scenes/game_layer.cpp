@@ -49,6 +49,12 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
     hub = CommunicationCenter::Build();
   }
   InstallStore(world, config, StoreStandIn::Factory(config), *hub);
+  // A credited purchase reaches the shown figures through the one sync of the player's record.
+  if (Store* store = Store::Instance()) {
+    store->synchronise = [] {
+      if (LocalData* local = LocalData::Instance()) local->SynchronousData();
+    };
+  }
   // The start-up road starts the purchase service once the catalogue has been read.
   StartUpSeams::Current().init_store = [] {
     if (Store* store = Store::Instance()) store->InitStore();
@@ -56,12 +62,15 @@ CommunicationCenter* InstallGameLayer(World& world, const Config& config,
 
   // The local record fetches the player record through the hub, which it cannot name.
   PlayerRecordLink& link = PlayerRecordLink::Current();
-  link.request = [] {
-    if (CommunicationCenter* h = CommunicationCenter::Existing()) h->GetUserInfo();
-  };
-  link.passed = [] {
-    const CommunicationCenter* h = CommunicationCenter::Existing();
-    return h && h->GetUserInfoState == CommunicateState::Passed;
+  link.request = []() -> std::function<PlayerRecordLink::Reply()> {
+    using Reply = PlayerRecordLink::Reply;
+    CommunicationCenter* h = CommunicationCenter::Existing();
+    if (!h) return [] { return Reply::kNotStored; };
+    const Request sent = h->GetUserInfo();
+    return [sent] {
+      if (sent.pending()) return Reply::kWaiting;
+      return sent.accepted() ? Reply::kStored : Reply::kNotStored;
+    };
   };
   LocalData::Install();
 

@@ -80,6 +80,7 @@ StoreStandInOptions StoreStandInOptions::FromConfig(const Config& config) {
   o.init = init == "unavailable"     ? Init::kUnavailable
            : init == "app_not_known" ? Init::kAppNotKnown
                                      : Init::kOk;
+  o.records_path = config.Get("store_records");
   const std::string delay = config.Get("store_delay");
   if (!delay.empty()) {
     size_t used = 0;
@@ -208,7 +209,13 @@ void PurchaseSheet::Answer(bool bought) {
 
 // --- the store ----------------------------------------------------------------------------------
 
-StoreStandIn::StoreStandIn(StoreStandInOptions options) : options_(std::move(options)) {}
+StoreStandIn::StoreStandIn(StoreStandInOptions options) : options_(std::move(options)) {
+  if (!options_.records_path.empty()) records_ = OpenSettingsFile(options_.records_path);
+}
+
+Settings& StoreStandIn::Records() const {
+  return records_ ? *records_ : World::Current().settings();
+}
 
 StoreStandIn::~StoreStandIn() {
   // The sheet's pending answers call into this store: they go with it.
@@ -385,7 +392,7 @@ void StoreStandIn::RestoreTransactions(std::function<void(bool ok)> done) {
 
 std::vector<StoreStandIn::Unfinished> StoreStandIn::LoadUnfinished() const {
   std::vector<Unfinished> list;
-  const std::string text = World::Current().settings().GetString(kUnfinishedKey);
+  const std::string text = Records().GetString(kUnfinishedKey);
   if (text.empty()) return list;
   rapidjson::Document doc;
   doc.Parse(text.c_str(), text.size());
@@ -410,7 +417,7 @@ std::vector<StoreStandIn::Unfinished> StoreStandIn::LoadUnfinished() const {
 }
 
 void StoreStandIn::SaveUnfinished(const std::vector<Unfinished>& list) const {
-  Settings& settings = World::Current().settings();
+  Settings& settings = Records();
   if (list.empty()) {
     settings.DeleteKey(kUnfinishedKey);
     return;

@@ -13,6 +13,7 @@ namespace tb {
 
 class Button;
 class Config;
+class Settings;
 class Node;
 class Text;
 
@@ -25,6 +26,9 @@ class Text;
 //   store_delay          real seconds between Buy and the answer
 //   store_init           ok, unavailable or app_not_known: how initialisation ends
 //   store_halt_at        crash tests only (see PurchaseServiceBridge::HaltPoint)
+//   store_records        a settings file of its own for the store's unfinished purchases, which
+//                        stand in for the store's servers; empty: the device settings. Tests that
+//                        fail the device's disk keep the store's records apart from it.
 struct StoreStandInOptions {
   enum class Result { kSuccess, kCancel, kFailure, kAlreadyOwned };
   enum class Init { kOk, kUnavailable, kAppNotKnown };
@@ -34,6 +38,7 @@ struct StoreStandInOptions {
   Result result = Result::kSuccess;
   double delay_seconds = 0;
   Init init = Init::kOk;
+  std::string records_path;
 
   // Throws ConfigError naming the key when a value is not one of those above; an empty value
   // keeps the default.
@@ -120,8 +125,10 @@ class StoreStandIn final : public PurchaseService,
   std::vector<Unfinished> LoadUnfinished() const;
   void SaveUnfinished(const std::vector<Unfinished>& list) const;
   void Forget(const std::string& transaction_id) const;
+  Settings& Records() const;
 
   StoreStandInOptions options_;
+  std::unique_ptr<Settings> records_;  // the file of store_records, when set
   PurchaseListener* listener_ = nullptr;
   std::vector<Product> products_;
   bool ready_ = false;

@@ -314,8 +314,14 @@ Routine BonusSpin::LoadRotaryResults() {
   const int id = reward ? reward->id : 0;
   if (id < 1 || id > static_cast<int>(sectors_.size())) {
     busy_ = false;
-    Refuse("the draw names sector " + std::to_string(id) + " of " +
-           std::to_string(sectors_.size()));
+    // The server has drawn and credited a prize the wheel cannot point at: nothing turns, but
+    // the player's figures are read again and the server's words (or a plain line) shown.
+    LogError("wheel: the draw names sector " + std::to_string(id) + " of " +
+             std::to_string(sectors_.size()) + "; the prize is shown without a turn");
+    if (LocalData* local = LocalData::Instance()) local->SynchronousData();
+    const std::string said = UserData::TurnTableMsg().value_or("");
+    link_->ShowError(said.empty() ? Localization::Get(1154, "Your reward has been credited.")
+                                  : said);
     co_return;
   }
   SetButtonsUsable(false);

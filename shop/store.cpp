@@ -133,9 +133,15 @@ ServerLink& Store::Server() const {
 void Store::InitStore() {
   if (!store_controller) InitPurchasing();
   LoadKept();
-  if (!kept_.empty()) {
+  if (!kept_.empty() && !waiting_said_) {
+    waiting_said_ = true;
+    std::string orders;
+    for (const Kept& k : kept_) {
+      orders += (orders.empty() ? "" : ", ") + OrderOf(k.payload);
+      if (k.refused > 0) orders += " (refused " + std::to_string(k.refused) + " times before)";
+    }
     LogWarn("Store: " + std::to_string(kept_.size()) +
-            " purchase(s) not confirmed by the server; sending them again");
+            " purchase(s) wait for the server's confirmation and are sent again: " + orders);
   }
   Pump();
 }
@@ -235,9 +241,21 @@ PurchaseProcessingResult Store::ProcessPurchase(const Product& product) {
   if (asked_products_.erase(product.id)) shown_payloads_.insert(payload);
   // Kept before the store is told: from the answer on, only this copy stands for the purchase.
   Keep(payload);
+  const bool kept_on_disk = world().settings().WritesLast();
   PurchaseServiceBridge::HaltPoint("payload_kept");
+  if (!kept_on_disk) {
+    // Only the store's copy outlives a crash now: it stays the store's until the server answers.
+    left_with_store_.insert_or_assign(payload, product);
+    LogError("Store: the purchase " + OrderOf(payload) +
+             " cannot be saved on this device; the store keeps it until the server confirms it");
+    if (server)
+      server->ShowError(Localization::Get(
+          1152,
+          "Your purchase could not be saved on this device. The store keeps it until it is "
+          "credited."));
+  }
   Pump();
-  return PurchaseProcessingResult::kComplete;
+  return kept_on_disk ? PurchaseProcessingResult::kComplete : PurchaseProcessingResult::kPending;
 }
 
 void Store::OnPurchaseFailed(const Product& product, PurchaseFailure reason) {
@@ -300,21 +318,20 @@ Routine Store::SendPayInfo() {
                                    [&](const Kept& k) { return k.payload == payload; });
     if (kept == kept_.end()) continue;
     if (code == 0) {
-      // Refused: perhaps for a while only (a server fault, a secret being rolled out), so it is
-      // tried again at the next start; a receipt refused every time is forged or damaged.
-      if (++kept->refused >= kMaxRefusals) {
-        LogError("Store: the server refused the purchase " + OrderOf(payload) + " " +
-                 std::to_string(kept->refused) + " times; it is given up");
-        kept_.erase(kept);
-      } else {
-        LogWarn("Store: the server refused the purchase " + OrderOf(payload) +
-                "; it is sent again at the next start");
-      }
+      // Refused: perhaps for a while only (a server fault, a secret being rolled out). A paid
+      // purchase is never dropped here: it is tried again at every start.
+      ++kept->refused;
+      LogWarn("Store: the server refused the purchase " + OrderOf(payload) + " (" +
+              std::to_string(kept->refused) + " times so far); it is sent again at the next start");
       SaveKept();
       continue;
     }
     kept_.erase(kept);
     SaveKept();
+    if (const auto held = left_with_store_.find(payload); held != left_with_store_.end()) {
+      if (store_controller) store_controller->ConfirmPendingPurchase(held->second);
+      left_with_store_.erase(held);
+    }
     LogInfo("Store: the server confirmed the purchase " + OrderOf(payload) + " (code " +
             std::to_string(code) + ")");
     const bool shown = shown_payloads_.erase(payload) > 0;

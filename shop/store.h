@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,19 +26,22 @@ class Config;
 // one entry per purchase) before the store is told the purchase is complete, and is sent again
 // at every start until the server confirms it: code 1 (credited) or code 2 (credited before).
 // Kept purchases go to the server one at a time, so one retry panel serves the one in flight.
-// A payload the server refuses (code 0) stays kept for the next start, and is given up after
-// kMaxRefusals refusals. A payload that an earlier version kept under "payLoad" joins the list
-// at start.
+// A payload the server refuses (code 0) stays kept for the next start, however often: a refusal
+// may be a server fault or a secret being changed, and only the server may end a paid purchase.
+// The log says once per start which purchases wait. When the device settings cannot keep the
+// payload (a full disk), the store is answered Pending instead, so it offers the purchase again
+// at the next start, and the player is told; the store is told it is complete once the server
+// has confirmed it. A payload that an earlier version kept under "payLoad" joins the list at
+// start.
 class Store : public MonoSingleton<Store>, public PurchaseListener {
  public:
   static constexpr char kSpecialPack[] = "com.quillbox.tilebloom_1.99";
   static constexpr char kKeptKey[] = "payLoads";
   static constexpr char kLegacyKey[] = "payLoad";
-  static constexpr int kMaxRefusals = 3;
 
   struct Kept {
     std::string payload;
-    int refused = 0;
+    int refused = 0;  // refusals so far, for the log
   };
 
   // The server link, handed in by InstallStore.
@@ -95,6 +99,10 @@ class Store : public MonoSingleton<Store>, public PurchaseListener {
   // Bought through BuyProductID in this run: their confirmation is shown.
   std::set<std::string> asked_products_;
   std::set<std::string> shown_payloads_;
+  // Answered Pending because the settings could not keep them: finished with the store once the
+  // server has confirmed them.
+  std::map<std::string, Product> left_with_store_;
+  bool waiting_said_ = false;
   bool sending_ = false;
   bool settled_said_ = false;
   UiEvent<int> on_special_pack_bought_;

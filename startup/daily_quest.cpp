@@ -12,6 +12,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "kit/localization.h"
 #include "kit/menus/menu_references.h"
 #include "kit/text/localized_text.h"
 #include "kit/ui/layout.h"
@@ -219,7 +220,9 @@ void DailyQuest::PlaceRows() {
 }
 
 void DailyQuest::ShowReward(const std::string& text) {
-  ui::SetLabelText(*reward_text_, text);
+  // A reward the server granted without a word is still shown, with a plain line.
+  ui::SetLabelText(*reward_text_,
+                   text.empty() ? Localization::Get(1154, "Your reward has been credited.") : text);
   reward_panel_->SetActive(true);
 }
 

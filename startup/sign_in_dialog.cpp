@@ -1,5 +1,6 @@
 #include "startup/sign_in_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/local_data.h"
@@ -86,7 +87,8 @@ void SignInDialog::Show() {
   if (Node* layer = dialog_->parent()) layer->SetAsLastSibling();
   dialog_->SetActive(true);
   if (!UserData::sign()) return;
-  const int d = UserData::signDay() - 1;
+  // Day 1 is the first; a day before it (a stored or damaged value) marks none as passed.
+  const int d = std::max(0, UserData::signDay()) - 1;
   const auto& calendar = UserData::SignList();
   for (size_t i = 0; i < days.size(); ++i) {
     const int at = static_cast<int>(i);

@@ -16,6 +16,12 @@
 namespace tb {
 namespace {
 
+// The whole picture, centred: a square code in a wide place keeps its shape.
+void FitPicture(Image& target) {
+  target.set_color(Color{});
+  target.set_preserve_aspect(true);
+}
+
 // Shows the downloaded bytes in the image; false when they are not a picture.
 bool Show(const Ref<Image>& image, const std::string& url, const std::string& bytes) {
   std::string error;
@@ -26,10 +32,8 @@ bool Show(const Ref<Image>& image, const std::string& url, const std::string& by
     return false;
   }
   if (Image* target = image.get()) {
-    target->set_color(Color{});
-    // The whole picture, centred: a square code in a wide place keeps its shape.
-    target->set_preserve_aspect(true);
-    ShowPicture(*target, *decoded);
+    FitPicture(*target);
+    ShowPicture(*target, *decoded, url);
   }
   return true;
 }
@@ -49,7 +53,16 @@ std::string AddressOf(const PictureDownload& what) {
 void DownloadPicturesFromUrl(Component* owner, PictureDownload what, Ref<Image> image) {
   World& world = owner->world();
   const std::string url = AddressOf(what);
-  if (url.empty() || !world.has_http()) return;
+  if (url.empty()) return;
+  // Shown already, on this screen or another: the kept picture serves without a download.
+  if (const std::string kept = Sprites(world).PictureOf(url); !kept.empty()) {
+    if (Image* target = image.get()) {
+      FitPicture(*target);
+      target->set_sprite(kept);
+    }
+    return;
+  }
+  if (!world.has_http()) return;
   const Ref<Component> who(owner);
   world.http().Get(url, {}, [who, what, image, url](const HttpResponse& response) {
     Component* component = who.get();

@@ -1,5 +1,6 @@
 #include "engine/render/font.h"
 
+#include <SDL.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -68,14 +69,30 @@ Font* Font::Default() {
   static std::once_flag once;
   static std::unique_ptr<Font> font;
   std::call_once(once, [] {
-    const std::string path = Find("sans-serif:lang=zh-cn");
+    // A font without Chinese still draws the English texts: better than none at all.
     std::string error;
-    font = Open(path, &error);
-    if (!font)
-      LogError("text: no CJK-capable font found through fontconfig (sans-serif:lang=zh-cn): " +
-               error + "; texts are not drawn");
-    else
-      LogDebug("text: font " + path);
+    for (const char* pattern : {"sans-serif:lang=zh-cn", "sans-serif", ":"}) {
+      const std::string path = Find(pattern);
+      font = Open(path, &error);
+      if (!font) continue;
+      if (std::strcmp(pattern, "sans-serif:lang=zh-cn") == 0) {
+        LogDebug("text: font " + path);
+      } else {
+        LogWarn(
+            "text: no CJK-capable font (sans-serif:lang=zh-cn); Chinese texts are drawn as "
+            "blanks with " +
+            path);
+      }
+      return;
+    }
+    const std::string why =
+        "No font was found on this computer (fontconfig knows none), so the game cannot draw its "
+        "texts. Install a font package, such as fonts-noto-cjk, and start the game again.";
+    LogError("text: " + why + " (" + error + ")");
+    // Every text of the game is blank now: a window of the system's own says why, when there is
+    // a display to show it on.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tile Bloom", why.c_str(), nullptr);
   });
   return font.get();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/math.h"
 #include "engine/render/bitmap.h"
@@ -27,6 +28,9 @@ struct Sprite {
     return border_left > 0 || border_bottom > 0 || border_right > 0 || border_top > 0;
   }
 };
+
+// How the names of the pictures added while the game runs (downloads) begin: they come and go.
+inline constexpr std::string_view kPicturePrefix = "picture";
 
 // Makes a sprite with a fresh serial.
 std::shared_ptr<const Sprite> MakeSprite(std::string name, Bitmap bitmap, float border_left = 0,

@@ -1,5 +1,6 @@
 #include "engine/render/sprite_registry.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/builtin_cache.h"
@@ -54,13 +55,36 @@ void SpriteRegistry::Add(const std::string& name, Bitmap bitmap) {
   Add(MakeSprite(name, std::move(bitmap)));
 }
 
-std::string SpriteRegistry::AddPicture(Bitmap bitmap) {
-  std::string name = "picture#" + std::to_string(next_picture_++);
+namespace {
+size_t BytesOf(const Sprite& sprite) { return sprite.bitmap ? sprite.bitmap->rgba.size() : 0; }
+}  // namespace
+
+std::string SpriteRegistry::AddPicture(Bitmap bitmap, const std::string& address) {
+  std::string name = std::string(kPicturePrefix) +
+                     (address.empty() ? "#" + std::to_string(next_picture_++) : ":" + address);
+  Remove(name);
   Add(name, std::move(bitmap));
+  picture_bytes_ += BytesOf(*own_.at(name));
+  pictures_.push_back(name);
+  // The newest stays even alone past the cap: it is the one about to be shown.
+  while (picture_bytes_ > kMaxPictureBytes && pictures_.size() > 1) Remove(pictures_.front());
   return name;
 }
 
-void SpriteRegistry::Remove(const std::string& name) { own_.erase(name); }
+std::string SpriteRegistry::PictureOf(const std::string& address) const {
+  const std::string name = std::string(kPicturePrefix) + ":" + address;
+  return own_.contains(name) ? name : std::string();
+}
+
+void SpriteRegistry::Remove(const std::string& name) {
+  const auto found = own_.find(name);
+  if (found == own_.end()) return;
+  if (const auto at = std::find(pictures_.begin(), pictures_.end(), name); at != pictures_.end()) {
+    picture_bytes_ -= BytesOf(*found->second);
+    pictures_.erase(at);
+  }
+  own_.erase(found);
+}
 
 std::shared_ptr<const Sprite> SpriteRegistry::Find(const std::string& name) const {
   if (auto it = own_.find(name); it != own_.end()) return it->second;
@@ -75,8 +99,8 @@ std::optional<Vec2> SpriteRegistry::NativeSize(const std::string& name) const {
 
 SpriteRegistry& Sprites(World& world) { return world.Global<SpriteRegistry>(); }
 
-std::string ShowPicture(Image& image, const DecodedImage& picture) {
-  std::string name = Sprites(image.node().world()).AddPicture(ToBitmap(picture));
+std::string ShowPicture(Image& image, const DecodedImage& picture, const std::string& address) {
+  std::string name = Sprites(image.node().world()).AddPicture(ToBitmap(picture), address);
   image.set_sprite(name);
   return name;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,9 +31,15 @@ class SpriteRegistry {
 
   void Add(std::shared_ptr<const Sprite> sprite);
   void Add(const std::string& name, Bitmap bitmap);
-  // A picture of this world under a fresh name ("picture#1", ...), which it returns: how a
-  // downloaded icon becomes an Image's sprite.
-  std::string AddPicture(Bitmap bitmap);
+  // A picture of this world, which returns its name: how a downloaded icon becomes an Image's
+  // sprite. Kept by its address when it has one ("picture:" + address, replacing the address's
+  // earlier picture, so screens showing one address share one picture), else under a fresh name
+  // ("picture#1", ...). Pictures are let go oldest first once they hold more than
+  // kMaxPictureBytes together, so memory stays bounded however many screens open.
+  std::string AddPicture(Bitmap bitmap, const std::string& address = "");
+  // The name of the picture kept for `address`, or "" when there is none.
+  std::string PictureOf(const std::string& address) const;
+  static constexpr size_t kMaxPictureBytes = size_t{48} << 20;
   void Remove(const std::string& name);
 
   // nullptr when no layer knows the name.
@@ -43,6 +50,9 @@ class SpriteRegistry {
  private:
   std::map<std::string, std::shared_ptr<const Sprite>> own_;
   int next_picture_ = 1;
+  // The pictures' names, oldest first, and their bytes together.
+  std::deque<std::string> pictures_;
+  size_t picture_bytes_ = 0;
 };
 
 // The registry of `world` (one per world, made on first use).
@@ -53,8 +63,8 @@ void InstallSpriteSizes(World& world);
 
 struct DecodedImage;
 class Image;
-// Shows a decoded picture (a download) in `image`, registered in the image's world. Returns the
-// sprite name it got.
-std::string ShowPicture(Image& image, const DecodedImage& picture);
+// Shows a decoded picture (a download) in `image`, registered in the image's world (by its
+// address when given). Returns the sprite name it got.
+std::string ShowPicture(Image& image, const DecodedImage& picture, const std::string& address = "");
 
 }  // namespace tb

@@ -57,8 +57,7 @@ SpriteTextures::SpriteTextures() {
 
 SpriteTextures::~SpriteTextures() {
   for (const Page& p : pages_) glDeleteTextures(1, &p.texture);
-  if (!own_textures_.empty())
-    glDeleteTextures(static_cast<GLsizei>(own_textures_.size()), own_textures_.data());
+  for (const auto& [serial, own] : own_) glDeleteTextures(1, &own.texture);
   glDeleteTextures(1, &white_);
 }
 
@@ -76,15 +75,30 @@ bool SpriteTextures::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
   return true;
 }
 
-const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
-  if (auto it = by_serial_.find(sprite.serial); it != by_serial_.end()) return it->second;
+void SpriteTextures::Sweep() {
+  for (auto it = own_.begin(); it != own_.end();) {
+    if (!it->second.sprite.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.texture);
+    by_serial_.erase(it->first);
+    it = own_.erase(it);
+  }
+}
+
+SpriteTexture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
+  if (auto it = by_serial_.find(sprite->serial); it != by_serial_.end()) return it->second;
+  // Only an upload can add a texture, so only an upload looks for textures to let go.
+  Sweep();
   SpriteTexture out;
-  const Bitmap* b = sprite.bitmap.get();
+  const Bitmap* b = sprite->bitmap.get();
   if (!b || b->empty()) {
     out.texture = white_;
-  } else if (b->width > kMaxPacked || b->height > kMaxPacked) {
+  } else if (b->width > kMaxPacked || b->height > kMaxPacked ||
+             sprite->name.starts_with(kPicturePrefix)) {
     out.texture = NewTexture(b->width, b->height, b->rgba.data());
-    own_textures_.push_back(out.texture);
+    own_.emplace(sprite->serial, Own{.texture = out.texture, .sprite = sprite});
   } else {
     const int w = AlignUp(b->width + 2 * kGap), h = AlignUp(b->height + 2 * kGap);
     int x = 0, y = 0;
@@ -104,7 +118,7 @@ const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
     out.u1 = (x + kGap + b->width) * inv;
     out.v1 = (y + kGap + b->height) * inv;
   }
-  return by_serial_.emplace(sprite.serial, out).first->second;
+  return by_serial_.emplace(sprite->serial, out).first->second;
 }
 
 }  // namespace tb

@@ -18,8 +18,9 @@ struct SpriteTexture {
 };
 
 // Uploads sprites on first use. Small ones share atlas pages, so that a screen of icons, buttons
-// and panels draws in few batches; big ones get a texture of their own. Needs a current GL
-// context for its whole life.
+// and panels draws in few batches; big ones and downloaded pictures (which come and go) get a
+// texture of their own, deleted once its sprite is gone, so the GPU keeps no picture that nothing
+// can show any more. Needs a current GL context for its whole life.
 class SpriteTextures {
  public:
   static constexpr int kPageSize = 2048;
@@ -31,7 +32,9 @@ class SpriteTextures {
   SpriteTextures& operator=(const SpriteTextures&) = delete;
 
   // Uploads the sprite with its smaller levels on first use.
-  const SpriteTexture& Get(const Sprite& sprite);
+  SpriteTexture Get(const std::shared_ptr<const Sprite>& sprite);
+  // Textures held now (own ones and atlas pages), for memory checks.
+  size_t texture_count() const { return own_.size() + pages_.size(); }
   GLuint white() const { return white_; }
 
  private:
@@ -41,9 +44,16 @@ class SpriteTextures {
   };
   bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
 
+  struct Own {
+    GLuint texture = 0;
+    std::weak_ptr<const Sprite> sprite;
+  };
+  // Deletes the own textures whose sprites are gone.
+  void Sweep();
+
   std::unordered_map<uint64_t, SpriteTexture> by_serial_;
   std::vector<Page> pages_;
-  std::vector<GLuint> own_textures_;
+  std::unordered_map<uint64_t, Own> own_;  // by serial
   GLuint white_ = 0;
 };
 

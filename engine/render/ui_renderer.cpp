@@ -235,7 +235,7 @@ FlowLight UiRenderer::FlowLightOf(World& world, const Material& material) {
   if (!band.empty()) {
     if (auto sprite = Sprites(world).Find(band);
         sprite && sprite->bitmap && !sprite->bitmap->empty()) {
-      const SpriteTexture& t = textures_.Get(*sprite);
+      const SpriteTexture t = textures_.Get(sprite);
       flow.texture = t.texture;
       flow.rect[0] = t.u0;
       flow.rect[1] = t.v0;
@@ -374,7 +374,7 @@ void UiRenderer::DrawImage(World& world, const Image& image, const Xform& xf) {
   SpriteTexture tex;
   DrawKind kind = DrawKind::kSolid;
   if (sprite && sprite->bitmap && !sprite->bitmap->empty()) {
-    tex = textures_.Get(*sprite);
+    tex = textures_.Get(sprite);
     kind = DrawKind::kSprite;
   } else {
     tex.texture = textures_.white();

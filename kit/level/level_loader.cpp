@@ -33,6 +33,12 @@ std::string LevelLoader::StayTunedText() {
   return Localization::Get(kStayTunedTextNumber, "Stay tuned for more levels");
 }
 
+std::string LevelLoader::UnreadableText(int level) {
+  return Localization::Format(
+      Localization::Get(1153, "Level {0} cannot be opened: its file is missing or damaged."),
+      {std::to_string(level)});
+}
+
 LevelLoader::Result LevelLoader::Load(int level) {
   if (level > kLastLevel) {
     Result result;

@@ -53,6 +53,8 @@ class LevelLoader {
 
   // Text no. 160 in the player's language, for a level beyond the last one.
   static std::string StayTunedText();
+  // What the player is told when a level's file is missing or cannot be read.
+  static std::string UnreadableText(int level);
 };
 
 }  // namespace tb

@@ -173,11 +173,15 @@ TEST_F(LocalDataTest, TwoRefreshesInOneFrameEachSendAndEachCopyOncePassed) {
   EXPECT_EQ(SentTo(kUserInfo), 2u);
   EXPECT_EQ(local().refreshes_running(), 2);
   Reply(kUserInfo, 1, "ok", Record(5, 5, 0));
-  EXPECT_EQ(local().refreshes_running(), 0) << "one passed state ends both waits";
+  Frame();
+  EXPECT_EQ(local().refreshes_running(), 1) << "each refresh waits for its own reply";
+  Reply(kUserInfo, 1, "ok", Record(5, 5, 0));
+  Frame();
+  EXPECT_EQ(local().refreshes_running(), 0);
   ExpectOtherCountersCopied();
 }
 
-TEST_F(LocalDataTest, ARefusedRecordKeepsTheOldCountersAndTheRefreshWaiting) {
+TEST_F(LocalDataTest, ARefusedRecordKeepsTheOldCountersAndEndsTheRefresh) {
   local().counts().coin = 500;
   local().counts().heartNum = 4;
   local().SynchronousData();
@@ -185,13 +189,14 @@ TEST_F(LocalDataTest, ARefusedRecordKeepsTheOldCountersAndTheRefreshWaiting) {
   EXPECT_TRUE(NoticeShown());
   EXPECT_EQ(NoticeText(), "player unknown");
   Advance(5);
-  EXPECT_EQ(local().refreshes_running(), 1);
+  EXPECT_EQ(local().refreshes_running(), 0);
   EXPECT_EQ(local().counts().coin, 500);
   EXPECT_EQ(local().counts().heartNum, 4);
 
-  // A later accepted record (another screen's refresh) lets the waiting one copy it.
-  hub().GetUserInfo();
+  // The next sync copies the record it reads.
+  local().SynchronousData();
   Reply(kUserInfo, 1, "ok", Record(5, 5, 0));
+  Frame();
   EXPECT_EQ(local().refreshes_running(), 0);
   EXPECT_EQ(local().counts().coin, 40);
 }

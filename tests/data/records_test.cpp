@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,85 @@ TEST(Records, WriteThenReadGivesTheSameRecord) {
   EXPECT_EQ((*back.cardItems)[0].oldUserNum, 3);
   // An absent list is left out rather than written as an empty one.
   EXPECT_EQ(json::ToJson(WaysToConvert{}).find("cardItems"), std::string::npos);
+}
+
+// Every count, day and price a screen shows: a negative one is refused like a wrong type (the
+// error names the member), while 0, its least value, is read.
+TEST(Records, NegativeCountsDaysAndPricesAreRefused) {
+  struct Case {
+    const char* member;
+    std::function<void(const std::string&)> read;
+  };
+  const auto of = [](auto record) {
+    return [](const std::string& text) { Read<decltype(record)>(text); };
+  };
+  const std::vector<std::pair<std::function<void(const std::string&)>, std::vector<const char*>>>
+      records = {
+          {of(userInfo{}),
+           {"heartNum", "heartContainer", "balance", "coin", "tlCountDown", "extraMoves",
+            "multicolorCandy", "extraTime", "bomb", "freeMove", "explodeArea", "stripes",
+            "marmalade", "gameNode", "recoverTime"}},
+          {of(PropInformation{}), {"goodsPrice", "gooodsNum"}},
+          {of(truntable{}), {"rewardNum"}},
+          {of(RotaryReward{}), {"rewardNum"}},
+          {of(UserGameLevelReward{}), {"gameLevle", "rewardNum"}},
+          {of(DailyTask{}), {"rewardNum", "finished", "received"}},
+          {of(DailySignIn{}), {"signDay", "signReward"}},
+          {of(Invitation{}), {"inviteReward", "inviteNumber"}},
+          {of(UserWallet{}), {"rewardNum"}},
+          {of(Wallet{}), {"rewardCount", "rewardCountToday", "userBullion"}},
+          {of(cardItems{}), {"point"}},
+          {of(Commodity{}), {"videoNum", "videoCount", "reward"}},
+          {of(shopGoodsInfo{}), {"goodsPrice", "reward"}},
+          {of(NewLifeShop{}), {"recoverTlCoin", "recoverTlNum", "recoverTlCount"}},
+      };
+  for (const auto& [read, members] : records) {
+    for (const char* member : members) {
+      const std::string name = member;
+      for (const char* below : {"-1", "-2147483648"}) {
+        try {
+          read("{\"" + name + "\": " + below + "}");
+          ADD_FAILURE() << name << " = " << below << " was read";
+        } catch (const JsonFieldError& e) {
+          EXPECT_NE(std::string(e.what()).find("data." + name), std::string::npos) << e.what();
+        }
+      }
+      EXPECT_NO_THROW(read("{\"" + name + "\": 0}")) << name;
+    }
+  }
+  // Inside a list, the item is named.
+  try {
+    Read<WaysToConvert>(R"({"cardItems": [{"point": 1}, {"point": -5}]})");
+    ADD_FAILURE() << "a negative point inside a list was read";
+  } catch (const JsonFieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("data.cardItems[1].point"), std::string::npos) << e.what();
+  }
+}
+
+// A list keeps its first json::kMaxListItems items, and CutLists names every list that was cut,
+// nested ones included.
+TEST(Records, ListsKeepTheirFirstItemsUpToTheCap) {
+  const auto list = [](size_t n, const std::string& item) {
+    std::string text = "[";
+    for (size_t i = 0; i < n; ++i) text += (i ? "," : "") + item;
+    return text + "]";
+  };
+  for (const size_t n : {json::kMaxListItems, json::kMaxListItems + 1, size_t{100000}}) {
+    const std::string text = R"({"cardItems": )" + list(n, R"({"point": 1})") + "}";
+    const auto doc = Parse(text);
+    EXPECT_EQ(Read<WaysToConvert>(text).cardItems->size(), std::min(n, json::kMaxListItems));
+    std::vector<std::string> cut;
+    json::CutLists(doc, json::Path{nullptr, "data"}, cut);
+    EXPECT_EQ(cut, n > json::kMaxListItems ? std::vector<std::string>{"data.cardItems"}
+                                           : std::vector<std::string>{});
+  }
+  const std::string nested =
+      R"({"allCards": )" +
+      list(2, R"({"cardItems": )" + list(json::kMaxListItems + 1, "{}") + "}") + "}";
+  std::vector<std::string> cut;
+  json::CutLists(Parse(nested), json::Path{nullptr, "data"}, cut);
+  EXPECT_EQ(cut,
+            (std::vector<std::string>{"data.allCards[0].cardItems", "data.allCards[1].cardItems"}));
 }
 
 }  // namespace

@@ -124,6 +124,15 @@ TEST_F(LevelFlow, PlayStartsTheLevelOnlyOnceTheStartHasPassedAndASecondPressSend
   EXPECT_EQ(ResourcesKeeper::Current().Count(BoostType::kStripes), 1);
 }
 
+TEST_F(LevelFlow, ALevelThatCannotBeReadSaysSoAndLeavesTheMap) {
+  EXPECT_FALSE(AnimationEventManager::OpenLevelStart(0));
+  EXPECT_EQ(NoticeText(), "Level 0 cannot be opened: its file is missing or damaged.");
+  EXPECT_FALSE(Visible(kPlay));
+  EXPECT_EQ(SentTo("/game/gameStart"), 0u);
+  Tap(kStart);
+  EXPECT_TRUE(Visible(kPlay)) << "the map still opens its levels";
+}
+
 TEST_F(LevelFlow, ARefusedStartKeepsTheMenuAndTheNextPressAsksAgain) {
   Tap(kStart);
   Tap(kPlay);

@@ -280,17 +280,29 @@ TEST_F(BonusSpinTest, AnEvenCountBringsAnInterstitialWhenTheWindowCloses) {
   }
 }
 
-// Replies the wheel cannot use: the spin is refused with a notice and nothing turns or is
-// credited.
-TEST_F(BonusSpinTest, ADrawNamingNoShownSectorIsRefused) {
-  for (int id : {0, 11, -3}) {
-    SCOPED_TRACE("id " + std::to_string(id));
+// Draws the wheel cannot point at, the server having credited them: nothing turns and nothing
+// is added here, but the player is told of the prize (the server's words, or a plain line for an
+// empty reply).
+TEST_F(BonusSpinTest, ADrawNamingNoShownSectorTurnsNothingButTellsOfThePrize) {
+  struct Case {
+    std::string msg;
+    std::string data;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {"You won!", Draw(0, 1), "You won!"},
+      {"You won!", Draw(11, 1), "You won!"},
+      {"You won!", Draw(-3, 1), "You won!"},
+      {"", "{}", "Your reward has been credited."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
     Open(Sectors(10, 0, 20));
     const ResourceCounts before = counts();
     PayForSpin();
-    Reply("/roulette/getLuckyReward", 1, "You won!", Draw(id, 1));
+    Reply("/roulette/getLuckyReward", 1, c.msg, c.data);
     Advance(6);
-    EXPECT_EQ(NoticeText(), "The wheel is not ready, please try again later");
+    EXPECT_EQ(NoticeText(), c.notice);
     EXPECT_FALSE(Visible(kWindow));
     EXPECT_FLOAT_EQ(spin().wheel().local_rotation(), 0);
     EXPECT_EQ(counts().coin, before.coin);

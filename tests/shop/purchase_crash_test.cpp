@@ -5,7 +5,10 @@
 // after the grant is committed and before the answer is written.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "net/communication_center.h"
 #include "sdk/store_stand_in.h"
 #include "server/server_config.h"
 #include "shop/store.h"
@@ -36,6 +40,7 @@ class GameProcess {
  public:
   GameProcess(const TempDir& home, int port, const std::string& check, const std::string& halt_at,
               const std::string& script) {
+    // The store's own records stand in for its servers: they never share the device's disk.
     // Everything the child needs is made before the fork: the server runs threads in this
     // process, and a child that allocates before exec can hang on a lock one of them held.
     const std::map<std::string, std::string> overrides = {
@@ -45,7 +50,8 @@ class GameProcess {
         {"SDL_AUDIODRIVER", "dummy"},
         {"TILEBLOOM_SERVER_BASE_URL", "http://127.0.0.1:" + std::to_string(port)},
         {"TILEBLOOM_STORE_CHECK", check},
-        {"TILEBLOOM_STORE_HALT_AT", halt_at}};
+        {"TILEBLOOM_STORE_HALT_AT", halt_at},
+        {"TILEBLOOM_STORE_RECORDS", home / "store/records.db"}};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -129,9 +135,11 @@ struct CrashCase {
 };
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 
-class PurchaseCrash : public ::testing::TestWithParam<CrashCase> {
+// The development server on loopback, recording every pay answer; it can hold a credit before its
+// answer is written.
+class PurchaseRun : public ::testing::Test {
  protected:
-  PurchaseCrash()
+  PurchaseRun()
       : running_(server::ServerConfig::Load(server::ServerConfig::DefaultPath()),
                  [this](server::GameServer& server) {
                    server.set_observer([this](const std::string& path, int code) {
@@ -144,7 +152,7 @@ class PurchaseCrash : public ::testing::TestWithParam<CrashCase> {
                      changed_.wait(lock, [this] { return !hold_; });
                    });
                  }) {}
-  ~PurchaseCrash() override { Release(); }
+  ~PurchaseRun() override { Release(); }
 
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -169,6 +177,8 @@ class PurchaseCrash : public ::testing::TestWithParam<CrashCase> {
   std::vector<int> codes_;
   server::testing::RunningServer running_;  // after what its observer uses
 };
+
+class PurchaseCrash : public PurchaseRun, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(PurchaseCrash, AfterAKillAndARestartThePurchaseIsCreditedOnceAndNothingIsPending) {
   const CrashCase& c = GetParam();
@@ -206,7 +216,96 @@ TEST_P(PurchaseCrash, AfterAKillAndARestartThePurchaseIsCreditedOnceAndNothingIs
   auto settings = OpenSettingsFile(home_ / "data/tilebloom/settings.db");
   EXPECT_FALSE(settings->HasKey(Store::kKeptKey));
   EXPECT_FALSE(settings->HasKey(Store::kLegacyKey));
-  EXPECT_FALSE(settings->HasKey(StoreStandIn::kUnfinishedKey));
+  EXPECT_FALSE(OpenSettingsFile(home_ / "store/records.db")->HasKey(StoreStandIn::kUnfinishedKey));
+}
+
+// A small disk of its own (tmpfs) over a folder, for this test's thread and the games it starts
+// only: the mount lives in a private mount namespace, so it goes with the test process whatever
+// happens. Needs the right to mount (root, as on the build machines); skipped otherwise.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+      return;
+    }
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills every free byte, as another program would.
+  void Fill() {
+    const int fd = open((folder_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+  void Free() { unlink((folder_ + "/filler").c_str()); }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// The game of a player who has played on this device before starts on a full disk, so the
+// settings cannot keep the purchase: the store is left holding it and the player is told. Killed
+// before the server has it, or after its answer, and started again with room, the purchase is
+// credited exactly once and nothing stays pending.
+TEST_F(PurchaseRun, APurchaseTheFullDiskCannotKeepIsOfferedAgainAndCreditedOnce) {
+  struct Case {
+    const char* name;
+    bool killed_before_the_answer;  // held by the server after the credit, before its answer
+  };
+  for (const Case& c :
+       {Case{"killed_before_the_answer", true}, Case{"killed_after_the_answer", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    ASSERT_EQ(mkdir((home / "data").c_str(), 0700), 0);
+    SmallDisk disk(home / "data");
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small disk here";
+    // The device's account was made while there was room: its secret is kept.
+    ASSERT_EQ(mkdir((home / "data/tilebloom").c_str(), 0700), 0);
+    OpenSettingsFile(home / "data/tilebloom/settings.db")
+        ->SetString(CommunicationCenter::kDeviceSecretKey, "0123456789abcdef0123456789abcdef");
+    disk.Fill();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      codes_.clear();
+      hold_ = c.killed_before_the_answer;
+      held_ = false;
+    }
+    {
+      GameProcess game(home, running_.port(), kProduct, "", "store_buy_then_wait.script");
+      ASSERT_TRUE(game.WaitForLine("cannot be saved on this device; the store keeps it"))
+          << game.seen();
+      if (c.killed_before_the_answer) {
+        ASSERT_TRUE(WaitUntilHeld()) << "the server never credited the purchase";
+      } else {
+        ASSERT_TRUE(game.WaitForLine("Store: the server confirmed the purchase")) << game.seen();
+      }
+      game.Kill();
+    }
+    Release();
+    disk.Free();
+    {
+      GameProcess again(home, running_.port(), "start", "", "store_run_until_ended.script");
+      // Finished with the store only once the server had answered.
+      if (c.killed_before_the_answer) {
+        ASSERT_TRUE(again.WaitForLine("offering the unfinished purchase")) << again.seen();
+      }
+      ASSERT_TRUE(again.WaitForLine("Store: no purchase waits for the server")) << again.seen();
+      EXPECT_EQ(again.seen().find("offering the unfinished purchase") != std::string::npos,
+                c.killed_before_the_answer);
+      again.Kill();
+    }
+    // Credited once; offered again, it is answered "credited before".
+    const std::vector<int> credited_once = {1}, offered_again = {1, 2};
+    EXPECT_EQ(Codes(), c.killed_before_the_answer ? offered_again : credited_once);
+    EXPECT_FALSE(OpenSettingsFile(home / "data/tilebloom/settings.db")->HasKey(Store::kKeptKey));
+    EXPECT_FALSE(OpenSettingsFile(home / "store/records.db")->HasKey(StoreStandIn::kUnfinishedKey));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

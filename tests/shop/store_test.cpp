@@ -263,31 +263,54 @@ TEST_F(StoreTest, AtStartEveryKeptPurchaseAndAnEarlierVersionsPayloadAreSentUnde
   EXPECT_TRUE(store().Settled());
 }
 
-TEST_F(StoreTest, ARefusedPurchaseWaitsForTheNextStartAndIsGivenUpAfterItsLastRefusal) {
-  settings().SetString(Store::kKeptKey, "[{\"payload\":\"forged\",\"refused\":" +
-                                            std::to_string(Store::kMaxRefusals - 2) +
-                                            "},{\"payload\":\"good\"}]");
+TEST_F(StoreTest, ARefusedPurchaseIsSentAtEveryStartUntilTheServerAcceptsIt) {
+  settings().SetString(Store::kKeptKey,
+                       R"([{"payload":"{\"orderId\":\"GPA.7\"}"},{"payload":"good"}])");
+  constexpr int kStarts = 6;  // well past any count of refusals a client might give up after
+  for (int start = 1; start <= kStarts; ++start) {
+    LogCapture log;
+    Start();
+    ASSERT_EQ(PendingPay().first, R"({"orderId":"GPA.7"})") << "start " << start;
+    Reply(kPay, 0, "The purchase receipt is not valid.");
+    if (start == 1) {
+      EXPECT_EQ(PendingPay().first, "good");
+      Reply(kPay, 1);
+    }
+    // Not again in this run.
+    EXPECT_EQ(http().Pending(kPay), nullptr);
+    ASSERT_EQ(KeptPayloads(), std::vector<std::string>{R"({"orderId":"GPA.7"})"});
+    EXPECT_EQ(store().kept()[0].refused, start);
+    // Once per start, the log names what waits.
+    int said = 0;
+    for (const auto& line : log.lines())
+      said += line.text.find("wait for the server's confirmation") != std::string::npos &&
+              line.text.find("GPA.7") != std::string::npos;
+    EXPECT_EQ(said, 1) << log.Joined();
+    EXPECT_FALSE(store().Settled());
+    Store::Instance()->node().Destroy();
+    Frame();
+    Store::Instance()->server = &hub();  // the next start's game layer links the new store
+  }
   Start();
-  EXPECT_EQ(PendingPay().first, "forged");
-  Reply(kPay, 0, "The purchase receipt is not valid.");
-  // Not again in this run; the next one goes.
-  EXPECT_EQ(PendingPay().first, "good");
-  Reply(kPay, 1);
-  ASSERT_EQ(store().kept().size(), 1u);
-  EXPECT_EQ(store().kept()[0].refused, Store::kMaxRefusals - 1);
-  EXPECT_EQ(http().Pending(kPay), nullptr);
-  EXPECT_NE(settings().GetString(Store::kKeptKey).find("\"refused\":"), std::string::npos);
-
-  // The next start: one more refusal is the last.
-  EXPECT_FALSE(store().Settled());
-  Store::Instance()->node().Destroy();
-  Frame();
-  Store::Instance()->server = &hub();  // the next start's game layer links the new store
-  Start();
-  EXPECT_EQ(PendingPay().first, "forged");
-  Reply(kPay, 0, "The purchase receipt is not valid.");
+  Reply(kPay, 2);
   EXPECT_TRUE(store().kept().empty());
   EXPECT_FALSE(settings().HasKey(Store::kKeptKey));
+}
+
+// Settings that cannot keep the purchase: the store is left holding it until the server has
+// credited it, and the player is told.
+TEST_F(StoreTest, APurchaseTheSettingsCannotKeepStaysWithTheStoreUntilTheServerCreditsIt) {
+  world_.set_settings(MakeUnsavedSettings());
+  Start();
+  Buy(kLarge);
+  EXPECT_EQ(NoticeText(),
+            "Your purchase could not be saved on this device. The store keeps it until it is "
+            "credited.");
+  EXPECT_TRUE(settings().HasKey(StoreStandIn::kUnfinishedKey)) << "the store still holds it";
+  ASSERT_NE(http().Pending(kPay), nullptr);
+  Reply(kPay, 1);
+  EXPECT_FALSE(settings().HasKey(StoreStandIn::kUnfinishedKey)) << "finished once credited";
+  EXPECT_TRUE(store().Settled());
 }
 
 TEST_F(StoreTest, UnreadableKeptPurchasesAreKeptAsideNotOverwritten) {

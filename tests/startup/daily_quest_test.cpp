@@ -394,6 +394,17 @@ TEST_F(DailyQuestTest, AClaimedLadderRowSlidesOutAndTheRowsBelowMoveUp) {
   EXPECT_FALSE(Visible(kPanel));
 }
 
+// The server granted the step without a word: the player still sees the reward panel.
+TEST_F(DailyQuestTest, ALadderRewardGrantedWithoutWordsIsStillShown) {
+  Install();
+  OpenLadder(2);
+  Tap(Row(0) + "/JumpButton");
+  Reply("/game/gameReward", 1, "", kPlayerRecord);
+  ASSERT_TRUE(Visible(kRewardPanel));
+  EXPECT_EQ(TextAt(std::string(kRewardPanel) + "/Box/rewardText"),
+            "Your reward has been credited.");
+}
+
 TEST_F(DailyQuestTest, ARefusedLadderClaimKeepsItsRowAndShowsNoReward) {
   Install();
   OpenLadder(2);
