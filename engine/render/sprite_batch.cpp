@@ -1,5 +1,6 @@
 #include "engine/render/sprite_batch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -144,7 +145,28 @@ void SpriteBatch::End() {
   vertices_.swap(last_vertices_);
 }
 
+double SpriteBatch::FragmentsOf(const Run& run) const {
+  PixelRect clip = viewport_;
+  if (run.state.clipped) {
+    clip.x0 = std::max(clip.x0, static_cast<float>(run.state.clip[0]));
+    clip.y0 = std::max(clip.y0, static_cast<float>(run.state.clip[1]));
+    clip.x1 = std::min(clip.x1, static_cast<float>(run.state.clip[0] + run.state.clip[2]));
+    clip.y1 = std::min(clip.y1, static_cast<float>(run.state.clip[1] + run.state.clip[3]));
+  }
+  const float w = viewport_.x1 - viewport_.x0, h = viewport_.y1 - viewport_.y0;
+  const auto to_window = [&](const BatchVertex& v) {
+    return Vec2{viewport_.x0 + (v.x / canvas_.x + 0.5f) * w,
+                viewport_.y0 + (v.y / canvas_.y + 0.5f) * h};
+  };
+  double sum = 0;
+  for (size_t i = run.first; i + 3 <= run.first + run.count; i += 3)
+    sum += CoveredPixels(to_window(vertices_[i]), to_window(vertices_[i + 1]),
+                         to_window(vertices_[i + 2]), clip);
+  return sum;
+}
+
 void SpriteBatch::DrawCollected() {
+  fragments_ = 0;
   if (vertices_.empty()) return;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
@@ -212,6 +234,7 @@ void SpriteBatch::DrawCollected() {
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     ++draw_calls_;
+    if (count_fragments_) fragments_ += FragmentsOf(run);
   }
   vertices_drawn_ = vertices_.size();
   if (stencil) {

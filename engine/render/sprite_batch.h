@@ -8,6 +8,7 @@
 
 #include "engine/math.h"
 #include "engine/presenter.h"
+#include "engine/render/fragment_count.h"
 
 namespace tb {
 
@@ -102,6 +103,15 @@ class SpriteBatch {
 
   int draw_calls() const { return draw_calls_; }
   size_t vertices_drawn() const { return vertices_drawn_; }
+  // Window pixels the last End shaded (stencil shapes included), counted only while on: a
+  // measure for benchmarks, not free enough for every frame.
+  void set_count_fragments(bool on) { count_fragments_ = on; }
+  double fragments() const { return fragments_; }
+  // Where the canvas lies in the window's pixels (GL: y from the bottom), for the count.
+  void set_viewport(int x, int y, int width, int height) {
+    viewport_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
+                 static_cast<float>(y + height)};
+  }
 
  private:
   struct Run {
@@ -118,6 +128,7 @@ class SpriteBatch {
   };
   static constexpr int kPrograms = 10;
   void DrawCollected();
+  double FragmentsOf(const Run& run) const;
   // Built on first use; nullptr (logged once) when the variant does not build.
   const Program* Use(uint8_t index);
 
@@ -143,6 +154,9 @@ class SpriteBatch {
   float last_time_ = 0;
   int draw_calls_ = 0;
   size_t vertices_drawn_ = 0;
+  bool count_fragments_ = false;
+  double fragments_ = 0;
+  PixelRect viewport_;
 };
 
 }  // namespace tb

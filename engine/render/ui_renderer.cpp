@@ -177,9 +177,11 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
   glDisable(GL_SCISSOR_TEST);
   glViewport(vx, vy, vw, vh);
+  batch_.set_viewport(vx, vy, vw, vh);
   batch_.End();
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();
+  stats_.fragments = batch_.fragments();
   return change;
 }
 

@@ -32,6 +32,8 @@ class UiRenderer {
     int canvases = 0;
     int draw_calls = 0;
     size_t vertices = 0;
+    // Pixels shaded by the draws (not the clears), while counting is on.
+    double fragments = 0;
   };
 
   UiRenderer();
@@ -50,6 +52,8 @@ class UiRenderer {
   // The drawable lost its picture (a window exposed or resized): the next Render draws.
   void Invalidate() { batch_.Forget(); }
   const Stats& stats() const { return stats_; }
+  // Counts Stats::fragments from the next frame on (benchmarks).
+  void set_count_fragments(bool on) { batch_.set_count_fragments(on); }
   // Real seconds until the last frame's caret blinks (infinity when no field is being edited).
   double seconds_to_blink() const { return blink_in_; }
 

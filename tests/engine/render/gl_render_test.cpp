@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/image.h"
@@ -11,6 +12,7 @@
 #include "engine/render/mesh_modifier.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/render/text_layout.h"
+#include "engine/render/ui_renderer.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
@@ -127,6 +129,51 @@ TEST_F(GlRender, RectMaskClipsItsSubtreeAndNestedCanvases) {
   EXPECT_TRUE(IsColour({100, 100}, 0, 255, 0, 255));
   EXPECT_TRUE(Empty({300, 100})) << "a canvas inside a mask is clipped too";
   EXPECT_TRUE(IsColour({400, -400}, 0, 0, 255, 255)) << "siblings of the mask are not";
+}
+
+// Overdraw is measured by the pixels each frame's draws cover (0.2 pixel per canvas unit here).
+TEST_F(GlRender, CountsThePixelsItsDrawsCoverInTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(Node*)> build;
+    double pixels;
+  };
+  const Case cases[] = {
+      {"nothing", [](Node*) {}, 0},
+      {"one rectangle",
+       [&](Node* c) {
+         Rect(c, "A", {100, 50}, {500, 200}, kRed);
+       },
+       100 * 40},
+      {"two overlapping count twice",
+       [&](Node* c) {
+         Rect(c, "A", {0, 0}, {500, 500}, kRed);
+         Rect(c, "B", {100, 100}, {500, 500}, kGreen);
+       },
+       2 * 100 * 100},
+      {"past the window's edge",
+       [&](Node* c) {
+         Rect(c, "A", {0, 0}, {5000, 5000}, kRed);
+       },
+       216 * 384},
+      {"clipped by a mask",
+       [&](Node* c) {
+         Image* view = Rect(c, "View", {0, 0}, {300, 300}, {0, 0, 0, 0});
+         view->node().AddComponent<RectMask>();
+         Rect(&view->node(), "Wide", {0, 0}, {900, 100}, kRed);
+       },
+       60 * 20},  // the mask itself is see-through, and not drawn
+  };
+  presenter_->renderer().set_count_fragments(true);
+  for (const Case& c : cases) {
+    Node* root = world_.CreateNode(c.name);
+    root->set_size({1080, 1920});
+    root->AddComponent<Canvas>();
+    c.build(root);
+    Draw();
+    EXPECT_NEAR(presenter_->renderer().stats().fragments, c.pixels, 1) << c.name;
+    root->SetActive(false);
+  }
 }
 
 TEST_F(GlRender, TurnedMaskClipsToItsOwnShape) {
