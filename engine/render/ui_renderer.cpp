@@ -157,28 +157,60 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   last_clear_ = clear;
   last_letterbox_ = letterbox;
 
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
-  glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
-               letterbox.a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!surface_same) {
+    frame_cache_.Forget();
+    batch_.ForgetPrefix();
+  }
+  const int dw = mapping.drawable_width, dh = mapping.drawable_height;
   const int vx = static_cast<int>(std::lround(mapping.view_x));
   const int vw = static_cast<int>(std::lround(mapping.view_width));
   const int vh = static_cast<int>(std::lround(mapping.view_height));
-  const int vy = mapping.drawable_height - static_cast<int>(std::lround(mapping.view_y)) - vh;
-  if (vw <= 0 || vh <= 0) {
-    batch_.Forget();
-    return change;
-  }
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
-  glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(vx, vy, vw, vh);
+  const int vy = dh - static_cast<int>(std::lround(mapping.view_y)) - vh;
   batch_.set_viewport(vx, vy, vw, vh);
-  batch_.End();
+  const double window = static_cast<double>(dw) * dh;
+  // The frame starts from the cached opening draws when it begins with them; else it is drawn
+  // whole, and its opening draws are cached once they stood still for a frame and cover at
+  // least the window (a copy of the window then costs less than drawing them).
+  size_t from = frame_cache_.holds(dw, dh) ? batch_.KeptPrefix() : 0;
+  const size_t stable = from > 0 ? 0 : batch_.StablePrefix();
+  const bool fill = frame_cache_on_ && stable > 0 && stable == last_stable_ && vw > 0 && vh > 0 &&
+                    batch_.FragmentsOfRange(0, stable) >= window && frame_cache_.BeginFill(dw, dh);
+  last_stable_ = stable;
+  if (from == 0) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, dw, dh);
+    glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
+                 letterbox.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (vw <= 0 || vh <= 0) {
+      batch_.Forget();
+      return change;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (fill) {
+    glViewport(vx, vy, vw, vh);
+    batch_.DrawRange(0, stable);
+    batch_.KeepPrefix(stable);
+    from = stable;
+  }
+  if (from > 0) {
+    frame_cache_.CopyOut();
+    batch_.add_fragments(window);
+  }
+  if (has_stencil_) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glViewport(vx, vy, vw, vh);
+  batch_.End(from);
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();
   stats_.fragments = batch_.fragments();

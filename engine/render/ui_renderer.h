@@ -10,6 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/render/canvas_mapping.h"
+#include "engine/render/frame_cache.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/render/sprite_textures.h"
 #include "engine/render/text_layout.h"
@@ -52,6 +53,12 @@ class UiRenderer {
   // The drawable lost its picture (a window exposed or resized): the next Render draws.
   void Invalidate() { batch_.Forget(); }
   const Stats& stats() const { return stats_; }
+  // Off: every frame is drawn whole, never from the cached opening draws (FrameCache); the
+  // pictures are the same either way.
+  void set_frame_cache(bool on) {
+    frame_cache_on_ = on;
+    if (!on) frame_cache_.Forget();
+  }
   // Counts Stats::fragments from the next frame on (benchmarks).
   void set_count_fragments(bool on) { batch_.set_count_fragments(on); }
   // Real seconds until the last frame's caret blinks (infinity when no field is being edited).
@@ -105,6 +112,9 @@ class UiRenderer {
   void UploadGlyphs();
 
   SpriteBatch batch_;
+  FrameCache frame_cache_;
+  size_t last_stable_ = 0;  // the last frame's StablePrefix
+  bool frame_cache_on_ = true;
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
   GLuint glyph_distance_texture_ = 0;

@@ -176,6 +176,58 @@ TEST_F(GlRender, CountsThePixelsItsDrawsCoverInTheWindow) {
   }
 }
 
+// Frames begin from a copy of the opening draws that stood still; their pixels are those of a
+// frame drawn whole, whatever moves on top or underneath.
+TEST_F(GlRender, FramesFromTheCachedOpeningDrawsMatchFramesDrawnWhole) {
+  Rect(canvas_, "Ground", {0, 0}, {1080, 1920}, {0.2f, 0.3f, 0.4f, 1});
+  Image* veil = Rect(canvas_, "Veil", {0, 0}, {1080, 1920}, {0.9f, 0.8f, 0.1f, 0.4f});
+  // On top, changing in every frame.
+  Image* mover = Rect(canvas_, "Mover", {0, 0}, {200, 200}, {0.1f, 0.9f, 0.3f, 0.7f});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool from_cache;
+  };
+  const Step steps[] = {
+      {"the top moves",
+       [&] {
+         mover->node().set_local_position({150, -300, 0});
+       },
+       true},
+      {"the top turns", [&] { mover->node().set_local_rotation(30); }, true},
+      {"a layer underneath changes",
+       [&] {
+         veil->set_color({0.5f, 0.1f, 0.7f, 0.5f});
+       },
+       false},
+      {"a new top",
+       [&] {
+         Rect(canvas_, "Top", {-200, 400}, {300, 100}, kRed);
+       },
+       true},
+      {"the top goes", [&] { mover->node().SetActive(false); }, true},
+  };
+  UiRenderer& renderer = presenter_->renderer();
+  renderer.set_count_fragments(true);
+  for (const Step& step : steps) {
+    renderer.set_frame_cache(true);
+    for (int i = 0; i < 3; ++i) {  // frames where the opening draws stand still
+      mover->set_color({0.1f, 0.9f, 0.3f, 0.5f + 0.1f * static_cast<float>(i)});
+      presenter_->Render(world_);
+    }
+    step.change();
+    const Bitmap cached = presenter_->Capture(world_);
+    const double cached_fragments = renderer.stats().fragments;
+    renderer.set_frame_cache(false);
+    const Bitmap whole = presenter_->Capture(world_);
+    EXPECT_EQ(cached.rgba, whole.rgba) << step.name;
+    if (step.from_cache)
+      EXPECT_LT(cached_fragments, renderer.stats().fragments) << step.name << ": drawn whole";
+    else
+      EXPECT_EQ(cached_fragments, renderer.stats().fragments) << step.name;
+  }
+}
+
 TEST_F(GlRender, TurnedMaskClipsToItsOwnShape) {
   Image* view = Rect(canvas_, "Turned", {0, 0}, {400, 400}, {0, 0, 0, 0});
   view->node().set_local_rotation(45);
