@@ -104,6 +104,7 @@ const SpriteTexture& SpriteTextures::Get(const Sprite& sprite) {
     out.u1 = (x + kGap + b->width) * inv;
     out.v1 = (y + kGap + b->height) * inv;
   }
+  ++uploads_;
   return by_serial_.emplace(sprite.serial, out).first->second;
 }
 

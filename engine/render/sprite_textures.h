@@ -33,6 +33,9 @@ class SpriteTextures {
   // Uploads the sprite with its smaller levels on first use.
   const SpriteTexture& Get(const Sprite& sprite);
   GLuint white() const { return white_; }
+  // Sprites uploaded so far: a new one may share a page (and, in its smaller levels, the edge
+  // texels of its neighbours) with sprites drawn before.
+  size_t uploads() const { return uploads_; }
 
  private:
   struct Page {
@@ -45,6 +48,7 @@ class SpriteTextures {
   std::vector<Page> pages_;
   std::vector<GLuint> own_textures_;
   GLuint white_ = 0;
+  size_t uploads_ = 0;
 };
 
 }  // namespace tb

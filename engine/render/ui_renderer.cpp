@@ -86,7 +86,7 @@ UiRenderer::~UiRenderer() {
   if (glyph_distance_texture_) glDeleteTextures(1, &glyph_distance_texture_);
 }
 
-void UiRenderer::UploadGlyphs() {
+bool UiRenderer::UploadGlyphs() {
   GlyphAtlas& atlas = DefaultGlyphAtlas();
   glActiveTexture(GL_TEXTURE1);
   int first, last;
@@ -106,7 +106,9 @@ void UiRenderer::UploadGlyphs() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
                     GL_UNSIGNED_BYTE,
                     &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
-  } else if (!glyph_distance_texture_ && outlines_drawn_) {
+  }
+  const bool created_distances = !glyph_distance_texture_ && outlines_drawn_;
+  if (created_distances) {
     // Made when the first outline is drawn: most screens have none.
     atlas.EnableDistances();
     glGenTextures(1, &glyph_distance_texture_);
@@ -122,6 +124,7 @@ void UiRenderer::UploadGlyphs() {
   }
   batch_.set_glyph_distance_texture(glyph_distance_texture_);
   glActiveTexture(GL_TEXTURE0);
+  return dirty || created_distances;
 }
 
 FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
@@ -137,7 +140,10 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   // Light bands are part of the game's picture: they stand still while the game is paused.
   batch_.set_time(static_cast<float>(world.time().game_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
-  UploadGlyphs();
+  // A cached picture drawn with texels that change since is stale (new glyphs, a new sprite on
+  // a shared page): the frame is drawn whole again.
+  const bool uploaded = UploadGlyphs() || textures_.uploads() != sprite_uploads_;
+  sprite_uploads_ = textures_.uploads();
 
   // Texts not drawn for a while give their meshes back.
   if (frame_ % 120 == 0)
@@ -157,9 +163,10 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   last_clear_ = clear;
   last_letterbox_ = letterbox;
 
-  if (!surface_same) {
+  if (!surface_same || uploaded) {
     frame_cache_.Forget();
     batch_.ForgetPrefix();
+    last_stable_ = 0;
   }
   const int dw = mapping.drawable_width, dh = mapping.drawable_height;
   const int vx = static_cast<int>(std::lround(mapping.view_x));

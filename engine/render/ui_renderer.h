@@ -109,12 +109,14 @@ class UiRenderer {
   const Material* ActiveMaterial(const Node& node);
   FlowLight FlowLightOf(World& world, const Material& material);
   Clip MaskOf(const Node& node, const Xform& xf, Clip clip) const;
-  void UploadGlyphs();
+  // Whether anything was uploaded.
+  bool UploadGlyphs();
 
   SpriteBatch batch_;
   FrameCache frame_cache_;
   size_t last_stable_ = 0;  // the last frame's StablePrefix
   bool frame_cache_on_ = true;
+  size_t sprite_uploads_ = 0;  // SpriteTextures::uploads() when the frame cache was checked
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
   GLuint glyph_distance_texture_ = 0;
