@@ -1,8 +1,10 @@
 // The game's frame loop on one screen, for the benchmarks of bench/frame_budget.sh: the demo
 // screen as it is (looping decorations); with TB_BENCH_SCREEN=still the same screen with every
 // tween stopped and its flow light off (nothing moves); with TB_BENCH_SCREEN=outline the demo
-// under a panel of outlined labels (for screenshots of the outline shader). Takes the game's
-// options.
+// under a panel of outlined labels (for screenshots of the outline shader); with
+// TB_BENCH_SCREEN=quads nothing but four blended quads over the whole window, their colour
+// changing every frame (the yardstick of bench/screens.sh for a frame of the game). Takes the
+// game's options.
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +61,21 @@ void AddOutlinedLabels(tb::World& world) {
   }
 }
 
+// Four half-transparent quads over the whole canvas, one above the other, each frame a little
+// different so that every frame is drawn.
+void AddBlendedQuads(tb::World& world) {
+  tb::Node* root = world.CreateNode("Quads");
+  root->set_size({1080, 1920});
+  root->AddComponent<tb::Canvas>()->set_layer(tb::DrawLayer::kMapPanels);
+  for (int i = 0; i < 4; ++i) {
+    tb::Node* node = root->AddChild("Quad" + std::to_string(i));
+    node->set_size({4000, 4000});  // past the canvas's edges on any window shape
+    auto* image = node->AddComponent<tb::Image>();
+    image->set_color({0.2f * static_cast<float>(i), 0.5f, 0.8f, 0.5f});
+    world.tweens().Fade(image, 0.4f, 0.5 + 0.1 * i).SetLoops(-1, tb::LoopType::kYoyo);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +83,7 @@ int main(int argc, char** argv) {
   const std::string which = screen ? screen : "demo";
   const bool still = which == "still";
   const bool outline = which == "outline";
+  const bool quads = which == "quads";
   tb::AppSetup setup;
   setup.program = "tb_bench_idle";
   setup.summary = "the demo screen in the game's frame loop";
@@ -78,8 +96,10 @@ int main(int argc, char** argv) {
     return tb::MakeGlPresenter(presenter);
   };
   setup.prepare = [] { tb::PrepareGeneratedArt(); };
-  setup.start = [still, outline](tb::World& world, const tb::AppOptions&, const tb::Config&) {
+  setup.start = [still, outline, quads](tb::World& world, const tb::AppOptions&,
+                                        const tb::Config&) {
     tb::InstallGeneratedArt();
+    if (quads) return AddBlendedQuads(world);
     tb::BuildDemoScene(world);
     if (still)
       for (const auto& root : world.roots()) StopEverything(world, *root);

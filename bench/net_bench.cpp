@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -191,11 +192,24 @@ testing::LoopbackServer& Server() {
 void BM_HubRoundTrip(benchmark::State& state) {
   BenchWorld w(MakeCurlHttpClient(), Server().Url(""));
   UserData::SetSessionToken("6f1c2b3a4d5e6f708192a3b4c5d6e7f8");
+  // The world's clock follows real time, so the hub's request time-out means what it says
+  // however busy the machine; an exchange that does not pass within the bound ends the run.
+  using Steady = std::chrono::steady_clock;
+  constexpr auto kBound = std::chrono::seconds(30);
+  auto last = Steady::now();
   for (auto _ : state) {
     w.hub->GetUserInfo();
-    while (w.hub->GetUserInfoState != CommunicateState::Passed) {
-      w.clock.Advance(0.001);
+    const auto sent = Steady::now();
+    while (w.hub->GetUserInfoState == CommunicateState::Communicating) {
+      const auto now = Steady::now();
+      w.clock.Advance(std::chrono::duration<double>(now - last).count());
+      last = now;
       w.world.Step();
+      if (now - sent > kBound) break;
+    }
+    if (w.hub->GetUserInfoState != CommunicateState::Passed) {
+      state.SkipWithError("an exchange did not pass");
+      break;
     }
   }
 }

@@ -228,11 +228,12 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
 
     setup.start(world, options, *config);
 
-    // Real-time runs sleep while nothing moves (engine/render/frame_pacer.h). Scripted,
-    // fixed-step and counted runs (--frames, --screenshot) keep their frame for frame behaviour:
-    // N frames there last N sixtieths of a second, as they always did.
-    const bool paced =
-        options.fixed_dt <= 0 && !script && options.max_frames <= 0 && options.screenshot.empty();
+    // Real-time runs sleep while nothing moves (engine/render/frame_pacer.h), scripted windowed
+    // ones too (a script's waits and frame counts bring the frames they need). Fixed-step,
+    // counted (--frames, --screenshot) and headless scripted runs keep their frame for frame
+    // behaviour: N frames there last N sixtieths of a second, as they always did.
+    const bool paced = options.fixed_dt <= 0 && (!script || !options.headless) &&
+                       options.max_frames <= 0 && options.screenshot.empty();
     // A headless scripted or counted run has nobody watching: its pictures are its screenshots,
     // each drawing the world afresh (Presenter::Screenshot). Drawing every frame besides, in
     // software, would cost most of the run's time and tell nothing.
@@ -272,6 +273,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       done.input = input;
       done.change = presenter ? presenter->last_change() : FrameChange::kNone;
       done.world_due = world.SecondsUntilDue();
+      if (script) done.world_due = std::min(done.world_due, script->seconds_until_due());
       done.endless_tweens = world.tweens().endless();
       done.http_in_flight = world.has_http() && world.http().in_flight() > 0;
       done.next_change = presenter ? presenter->seconds_to_next_change() : FramePacer::kNever;

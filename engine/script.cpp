@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -185,11 +186,13 @@ void ScriptRunner::Fail(World& world, const Command& command, const std::string&
 }
 
 void ScriptRunner::Tick(World& world, Presenter* presenter) {
+  due_in_ = 0;
   while (next_ < commands_.size() && !world.quit_requested()) {
     const Command& command = commands_[next_];
     std::string failure;
     switch (Run(command, world, presenter, failure)) {
       case Outcome::kWait:
+        due_in_ = DueWhileWaiting(command, world.time().real_time);
         return;
       case Outcome::kFail:
         Fail(world, command, failure);
@@ -205,6 +208,14 @@ void ScriptRunner::Tick(World& world, Presenter* presenter) {
     }
   }
   if (next_ >= commands_.size() && !world.quit_requested()) world.Quit(0);
+}
+
+double ScriptRunner::DueWhileWaiting(const Command& command, double now) const {
+  const std::string& verb = command.args[0];
+  if (verb == "wait") return std::max(0.0, *command.number - (now - wait_started_));
+  if (verb == "wait_visible" || verb == "wait_hidden" || verb == "wait_text")
+    return std::numeric_limits<double>::infinity();
+  return 0;
 }
 
 ScriptRunner::Outcome ScriptRunner::Run(const Command& command, World& world, Presenter* presenter,

@@ -68,6 +68,11 @@ class ScriptRunner {
   // Runs commands after a frame until one has to wait.
   void Tick(World& world, Presenter* presenter);
   bool finished() const { return next_ >= commands_.size(); }
+  // Real seconds until the script wants its next frame, after a Tick: 0 after an action (its
+  // input is handled in the next frame), while counting frames or while a game verb waits;
+  // the rest of a "wait"; infinity while it waits for the world to show something (the world's
+  // own due times and input bring those frames).
+  double seconds_until_due() const { return due_in_; }
 
  private:
   struct Command {
@@ -80,6 +85,7 @@ class ScriptRunner {
   enum class Outcome { kDone, kYield, kWait, kFail };
   Outcome Run(const Command& command, World& world, Presenter* presenter, std::string& failure);
   void Fail(World& world, const Command& command, const std::string& why);
+  double DueWhileWaiting(const Command& command, double now) const;
 
   std::string name_;
   const Clock* wall_clock_ = nullptr;
@@ -90,6 +96,7 @@ class ScriptRunner {
   double wait_started_ = 0;
   double wall_started_ = 0;
   long wait_frames_ = 0;
+  double due_in_ = 0;
 };
 
 }  // namespace tb

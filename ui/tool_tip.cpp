@@ -22,9 +22,10 @@ void ToolTip::Run() {
   Node& text = m_TxtMsg->node();
   const Vec3 at = text.local_position();
   text.set_local_position({RightX, at.y, at.z});
-  // Hiding or destroying this element kills the move first (OnDisable), so the completion never
-  // runs without this component.
-  move_ = world().tweens().MoveLocalX(&text, LeftX, kRunSeconds).OnComplete([this] { Run(); });
+  // A loop for ever, not a move started again at its end: the frame loop knows such a tween for
+  // decoration and draws it at the decoration rate. Hiding or destroying this element kills it
+  // (OnDisable).
+  move_ = world().tweens().MoveLocalX(&text, LeftX, kRunSeconds).SetLoops(-1, LoopType::kRestart);
 }
 
 }  // namespace tb

@@ -45,6 +45,21 @@ art::Made LoadOrPaint(const std::string& name, const art::Maker& maker) {
   return made;
 }
 
+// The sound from the cache folder, else synthesised and stored there for the next start.
+std::shared_ptr<const AudioClip> LoadOrSynthesise(const std::string& name) {
+  const auto& names = GeneratedSoundNames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
+  if (auto wav = Cache().LoadSound(name)) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->wav = std::move(*wav);
+    return clip;
+  }
+  auto clip = GenerateSound(name);
+  if (clip) Cache().StoreSound(name, clip->wav);
+  return clip;
+}
+
 }  // namespace
 
 art::Made art::MakeNamed(const std::string& name) {
@@ -73,7 +88,7 @@ const std::vector<std::string>& GeneratedSpriteNames() {
 
 void InstallGeneratedArt() {
   if (!SpriteRegistry::HasBuiltinSource()) SpriteRegistry::SetBuiltinSource(GenerateSprite);
-  if (!AudioClips::HasBuiltinSource()) AudioClips::SetBuiltinSource(GenerateSound);
+  if (!AudioClips::HasBuiltinSource()) AudioClips::SetBuiltinSource(LoadOrSynthesise);
 }
 
 void PrepareGeneratedArt() {

@@ -41,6 +41,22 @@ bool SafeName(const std::string& name) {
   return true;
 }
 
+// The longest clip, the music loop, is well under this.
+constexpr size_t kMaxSoundBytes = 16u << 20;
+
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A WAV file as MakeWav writes it (a format chunk, then the samples) whose length fields both
+// say exactly how long it is.
+bool WholeWav(const std::vector<uint8_t>& wav) {
+  return wav.size() >= 44 && wav.size() <= kMaxSoundBytes &&
+         std::memcmp(wav.data(), "RIFF", 4) == 0 && std::memcmp(wav.data() + 8, "WAVE", 4) == 0 &&
+         std::memcmp(wav.data() + 36, "data", 4) == 0 && Le32(wav.data() + 4) == wav.size() - 8 &&
+         Le32(wav.data() + 40) == wav.size() - 44;
+}
+
 }  // namespace
 
 std::string PictureCache::DefaultFolder() {
@@ -49,8 +65,8 @@ std::string PictureCache::DefaultFolder() {
   return XdgCacheDir() + "/art-" + TB_ART_HASH;
 }
 
-std::string PictureCache::PathOf(const std::string& name) const {
-  return folder_ + "/" + name + ".pic";
+std::string PictureCache::PathOf(const std::string& name, const char* extension) const {
+  return folder_ + "/" + name + extension;
 }
 
 std::optional<Made> PictureCache::Load(const std::string& name) const {
@@ -76,19 +92,43 @@ std::optional<Made> PictureCache::Load(const std::string& name) const {
 
 bool PictureCache::Store(const std::string& name, const Made& made) const {
   if (folder_.empty() || !SafeName(name) || made.bitmap.empty()) return false;
+  const Header h{kMagic,           made.bitmap.width,  made.bitmap.height,
+                 made.border_left, made.border_bottom, made.border_right,
+                 made.border_top};
+  return WriteWhole(PathOf(name),
+                    {{&h, sizeof h}, {made.bitmap.rgba.data(), made.bitmap.rgba.size()}});
+}
+
+std::optional<std::vector<uint8_t>> PictureCache::LoadSound(const std::string& name) const {
+  if (folder_.empty() || !SafeName(name)) return std::nullopt;
+  File f(std::fopen(PathOf(name, ".wav").c_str(), "rb"));
+  if (!f) return std::nullopt;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return std::nullopt;
+  const long size = std::ftell(f.get());
+  if (size < 0 || static_cast<size_t>(size) > kMaxSoundBytes) return std::nullopt;
+  std::rewind(f.get());
+  std::vector<uint8_t> wav(static_cast<size_t>(size));
+  if (std::fread(wav.data(), 1, wav.size(), f.get()) != wav.size() || !WholeWav(wav))
+    return std::nullopt;
+  return wav;
+}
+
+bool PictureCache::StoreSound(const std::string& name, const std::vector<uint8_t>& wav) const {
+  if (folder_.empty() || !SafeName(name) || !WholeWav(wav)) return false;
+  return WriteWhole(PathOf(name, ".wav"), {{wav.data(), wav.size()}});
+}
+
+bool PictureCache::WriteWhole(const std::string& path,
+                              std::initializer_list<std::pair<const void*, size_t>> parts) const {
   if (!MakeDirectories(folder_)) return false;
-  const std::string path = PathOf(name);
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
   {
     File f(std::fopen(temporary.c_str(), "wb"));
     if (!f) return false;
-    const Header h{kMagic,           made.bitmap.width,  made.bitmap.height,
-                   made.border_left, made.border_bottom, made.border_right,
-                   made.border_top};
-    const bool written = std::fwrite(&h, sizeof h, 1, f.get()) == 1 &&
-                         std::fwrite(made.bitmap.rgba.data(), 1, made.bitmap.rgba.size(),
-                                     f.get()) == made.bitmap.rgba.size() &&
-                         std::fflush(f.get()) == 0;
+    bool written = true;
+    for (const auto& [data, size] : parts)
+      written = written && std::fwrite(data, 1, size, f.get()) == size;
+    written = written && std::fflush(f.get()) == 0;
     if (!written) {
       f.reset();
       std::remove(temporary.c_str());

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -98,6 +99,13 @@ std::string GlPresenter::Start() {
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer_ = std::make_unique<UiRenderer>();
   if (!renderer_->ok()) return "the UI shaders do not build: " + renderer_->error();
+  if (const char* stats = std::getenv("TILEBLOOM_FRAME_STATS"); stats && *stats) {
+    frame_stats_ = std::fopen(stats, "a");
+    if (frame_stats_)
+      renderer_->set_count_fragments(true);
+    else
+      LogWarn(std::string("render: cannot write frame statistics to ") + stats);
+  }
   UpdateGeometry();
   LogDebug(std::string("render: ") + (version ? version : "?") + " on " +
            (renderer ? renderer : "?") + " (video driver " + SDL_GetCurrentVideoDriver() + ", " +
@@ -114,6 +122,7 @@ std::string GlPresenter::Start() {
 
 GlPresenter::~GlPresenter() {
   for (auto& w : writes_) w.wait();
+  if (frame_stats_) std::fclose(frame_stats_);
   if (context_) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     for (void* fence : fences_) glDeleteSync(static_cast<GLsync>(fence));
@@ -287,10 +296,24 @@ void GlPresenter::Render(World& world) {
     return;
   }
   last_change_ = Draw(world, false);
-  if (last_change_ == FrameChange::kNone) return;
+  if (last_change_ == FrameChange::kNone) {
+    WriteFrameStats(FrameStat::kSame);
+    return;
+  }
   SDL_GL_SwapWindow(window_);
   BoundFramesInFlight();
+  WriteFrameStats(FrameStat::kDrawn);
   HoldFrameRate();
+}
+
+void GlPresenter::WriteFrameStats(FrameStat stat) {
+  if (!frame_stats_) return;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(frame_stats_, "%.6f %d %.0f %d\n", now, static_cast<int>(stat),
+               stat == FrameStat::kSame ? 0.0 : renderer_->stats().fragments,
+               mapping_.drawable_width * mapping_.drawable_height);
+  std::fflush(frame_stats_);
 }
 
 bool GlPresenter::Screenshot(World& world, const std::string& path) {
@@ -322,6 +345,7 @@ bool GlPresenter::Screenshot(World& world, const std::string& path) {
 
 Bitmap GlPresenter::Capture(World& world) {
   Draw(world, true);
+  WriteFrameStats(FrameStat::kCaptured);
   // Drawn but never shown: the window still shows the frame before, so the next one draws.
   renderer_->Invalidate();
   Bitmap frame(mapping_.drawable_width, mapping_.drawable_height);

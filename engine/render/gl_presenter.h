@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <memory>
@@ -40,6 +41,10 @@ class UiRenderer;
 
 // The SDL2 window (or offscreen surface) with an OpenGL ES 3.0 context, drawing the world's UI
 // and turning mouse, touch and keys into the world's input.
+// For the benchmarks (bench/screens.sh), TILEBLOOM_FRAME_STATS=FILE appends a line to FILE for
+// every frame the loop renders and every screenshot: "SECONDS DRAWN FRAGMENTS PIXELS", the
+// steady clock when the frame was done, 1 if it was drawn (0 when it would have shown the same
+// picture, 2 for a screenshot), the pixels its draws shaded, and the window's pixels.
 class GlPresenter final : public Presenter {
  public:
   // nullptr, with a log line saying why, when no GL context can be had.
@@ -72,6 +77,8 @@ class GlPresenter final : public Presenter {
   // the main thread otherwise queues frame after frame (and their memory).
   void BoundFramesInFlight();
   void PlaceImeWindow(World& world);
+  enum class FrameStat { kSame = 0, kDrawn = 1, kCaptured = 2 };
+  void WriteFrameStats(FrameStat stat);
   void ToggleFullScreen();
   bool IsFullScreen() const;
 
@@ -84,6 +91,7 @@ class GlPresenter final : public Presenter {
   InputMapper input_;
   std::chrono::steady_clock::time_point last_present_{};
   std::vector<std::future<void>> writes_;
+  std::FILE* frame_stats_ = nullptr;
   static constexpr size_t kFramesInFlight = 2;
   std::deque<void*> fences_;  // GLsync of the frames swapped and maybe not yet finished
   FrameChange last_change_ = FrameChange::kChanged;

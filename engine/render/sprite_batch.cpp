@@ -1,5 +1,6 @@
 #include "engine/render/sprite_batch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -94,6 +95,7 @@ SpriteBatch::~SpriteBatch() {
 
 void SpriteBatch::Begin(Vec2 canvas, GLuint glyph_texture) {
   draw_calls_ = 0;
+  fragments_ = 0;
   vertices_drawn_ = 0;
   vertices_.clear();
   runs_.clear();
@@ -133,19 +135,95 @@ FrameChange SpriteBatch::Compare() const {
   return FrameChange::kNone;
 }
 
-void SpriteBatch::End() {
+void SpriteBatch::End(size_t from) {
   has_last_ = true;
   last_canvas_ = canvas_;
   last_glyph_texture_ = glyph_texture_;
   last_runs_ = runs_;
   last_flows_ = flows_;
   last_time_ = time_;
-  DrawCollected();
+  DrawCollected(from, vertices_.size());
+  vertices_drawn_ = vertices_.size() - std::min(from, vertices_.size());
   vertices_.swap(last_vertices_);
+  uploaded_ = false;
 }
 
-void SpriteBatch::DrawCollected() {
-  if (vertices_.empty()) return;
+void SpriteBatch::DrawRange(size_t from, size_t to) { DrawCollected(from, to); }
+
+size_t SpriteBatch::SamePrefix(const std::vector<Run>& runs,
+                               const std::vector<BatchVertex>& vertices) const {
+  size_t same = 0;
+  for (size_t i = 0; i < runs.size() && i < runs_.size(); ++i) {
+    const Run& mine = runs_[i];
+    const Run& theirs = runs[i];
+    if (!(mine.state == theirs.state) || mine.first != theirs.first || mine.state.flow >= 0 ||
+        mine.state.stencil_ref != 0 || mine.state.stencil_op != kStencilTest)
+      break;
+    const size_t count = std::min(mine.count, theirs.count);
+    size_t k = 0;
+    while (k < count && std::memcmp(&vertices_[mine.first + k], &vertices[mine.first + k],
+                                    sizeof(BatchVertex)) == 0)
+      ++k;
+    // Whole triangles only.
+    same = mine.first + k / 3 * 3;
+    if (k < mine.count || mine.count != theirs.count) break;
+  }
+  return same;
+}
+
+size_t SpriteBatch::StablePrefix() const {
+  if (!has_last_ || !(canvas_ == last_canvas_) || glyph_texture_ != last_glyph_texture_) return 0;
+  return SamePrefix(last_runs_, last_vertices_);
+}
+
+void SpriteBatch::KeepPrefix(size_t count) {
+  count = std::min(count, vertices_.size());
+  kept_vertices_.assign(vertices_.begin(), vertices_.begin() + static_cast<ptrdiff_t>(count));
+  kept_runs_.clear();
+  for (const Run& run : runs_) {
+    if (run.first >= count) break;
+    Run kept = run;
+    kept.count = std::min(run.count, count - run.first);
+    kept_runs_.push_back(kept);
+  }
+}
+
+size_t SpriteBatch::KeptPrefix() const {
+  if (kept_vertices_.empty() || vertices_.size() < kept_vertices_.size()) return 0;
+  return SamePrefix(kept_runs_, kept_vertices_) == kept_vertices_.size() ? kept_vertices_.size()
+                                                                         : 0;
+}
+
+double SpriteBatch::FragmentsOfRange(size_t from, size_t to) const {
+  double sum = 0;
+  for (const Run& run : runs_) sum += FragmentsOf(run, from, to);
+  return sum;
+}
+
+double SpriteBatch::FragmentsOf(const Run& run, size_t from, size_t to) const {
+  PixelRect clip = viewport_;
+  if (run.state.clipped) {
+    clip.x0 = std::max(clip.x0, static_cast<float>(run.state.clip[0]));
+    clip.y0 = std::max(clip.y0, static_cast<float>(run.state.clip[1]));
+    clip.x1 = std::min(clip.x1, static_cast<float>(run.state.clip[0] + run.state.clip[2]));
+    clip.y1 = std::min(clip.y1, static_cast<float>(run.state.clip[1] + run.state.clip[3]));
+  }
+  const float w = viewport_.x1 - viewport_.x0, h = viewport_.y1 - viewport_.y0;
+  const auto to_window = [&](const BatchVertex& v) {
+    return Vec2{viewport_.x0 + (v.x / canvas_.x + 0.5f) * w,
+                viewport_.y0 + (v.y / canvas_.y + 0.5f) * h};
+  };
+  double sum = 0;
+  const size_t end = std::min(run.first + run.count, to);
+  for (size_t i = std::max(run.first, from); i + 3 <= end; i += 3)
+    sum += CoveredPixels(to_window(vertices_[i]), to_window(vertices_[i + 1]),
+                         to_window(vertices_[i + 2]), clip);
+  return sum;
+}
+
+void SpriteBatch::DrawCollected(size_t from, size_t to) {
+  to = std::min(to, vertices_.size());
+  if (from >= to) return;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
   glActiveTexture(GL_TEXTURE3);
@@ -160,8 +238,10 @@ void SpriteBatch::DrawCollected() {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   // A fresh store each frame: the driver never waits for the last frame's draws to finish.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex)),
-               vertices_.data(), GL_STREAM_DRAW);
+  if (!uploaded_)
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+  uploaded_ = true;
   bool stencil = false;
   for (const Run& run : runs_)
     stencil |= run.state.stencil_ref != 0 || run.state.stencil_op != kStencilTest;
@@ -171,7 +251,9 @@ void SpriteBatch::DrawCollected() {
   bool usable = false;
   bool scissor = false;
   for (const Run& run : runs_) {
-    if (run.count == 0) continue;
+    const size_t first = std::max(run.first, from);
+    const size_t last = std::min(run.first + run.count, to);
+    if (first >= last) continue;
     if (run.state.program != program) {
       program = run.state.program;
       usable = Use(run.state.program) != nullptr;
@@ -210,10 +292,10 @@ void SpriteBatch::DrawCollected() {
                   : run.state.stencil_op == kStencilPop ? GL_DECR
                                                         : GL_KEEP);
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
     ++draw_calls_;
+    if (count_fragments_) fragments_ += FragmentsOf(run, first, last);
   }
-  vertices_drawn_ = vertices_.size();
   if (stencil) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_STENCIL_TEST);

@@ -8,6 +8,7 @@
 
 #include "engine/math.h"
 #include "engine/presenter.h"
+#include "engine/render/fragment_count.h"
 
 namespace tb {
 
@@ -95,13 +96,44 @@ class SpriteBatch {
   BatchVertex* Reserve(size_t count);
   // What drawing the frame collected since Begin would change on screen.
   FrameChange Compare() const;
-  // Draws everything collected since Begin, and keeps it to compare the next frame with.
-  void End();
+  // Draws everything collected since Begin from vertex `from` on (the ones before it are on
+  // the target already: a cached prefix), and keeps it all to compare the next frame with.
+  void End(size_t from = 0);
+  // Draws the vertices [from, to) collected since Begin (a prefix into the frame cache).
+  void DrawRange(size_t from, size_t to);
+
+  // The frame's opening draws that stayed the same since the last frame, in vertices: they may
+  // be kept in a texture (FrameCache) and not drawn again while they stay the same. It ends at
+  // the first light band (it moves with time) and at the first stencil work (the texture keeps
+  // no stencil).
+  size_t StablePrefix() const;
+  // Remembers the first `count` vertices of this frame as those the frame cache holds.
+  void KeepPrefix(size_t count);
+  // The kept prefix's length when this frame begins with it, else 0.
+  size_t KeptPrefix() const;
+  void ForgetPrefix() {
+    kept_vertices_.clear();
+    kept_runs_.clear();
+  }
+  // Pixels the draws of [from, to) cover (counted whether counting is on or not).
+  double FragmentsOfRange(size_t from, size_t to) const;
   // The next Compare says kChanged (the surface lost its picture).
   void Forget() { has_last_ = false; }
 
   int draw_calls() const { return draw_calls_; }
   size_t vertices_drawn() const { return vertices_drawn_; }
+  // Window pixels the last End shaded (stencil shapes included), counted only while on: a
+  // measure for benchmarks, not free enough for every frame.
+  void set_count_fragments(bool on) { count_fragments_ = on; }
+  double fragments() const { return fragments_; }
+  void add_fragments(double pixels) {
+    if (count_fragments_) fragments_ += pixels;
+  }
+  // Where the canvas lies in the window's pixels (GL: y from the bottom), for the count.
+  void set_viewport(int x, int y, int width, int height) {
+    viewport_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
+                 static_cast<float>(y + height)};
+  }
 
  private:
   struct Run {
@@ -117,7 +149,10 @@ class SpriteBatch {
     GLint u_flow = -1, u_flow_rect = -1, u_flow_color = -1, u_flow_params = -1, u_tiling = -1;
   };
   static constexpr int kPrograms = 10;
-  void DrawCollected();
+  void DrawCollected(size_t from, size_t to);
+  double FragmentsOf(const Run& run, size_t from, size_t to) const;
+  // Vertices at the start of `runs`/`vertices` that equal the current frame's, run states too.
+  size_t SamePrefix(const std::vector<Run>& runs, const std::vector<BatchVertex>& vertices) const;
   // Built on first use; nullptr (logged once) when the variant does not build.
   const Program* Use(uint8_t index);
 
@@ -138,11 +173,18 @@ class SpriteBatch {
   std::vector<BatchVertex> last_vertices_;
   std::vector<Run> last_runs_;
   std::vector<FlowLight> last_flows_;
+  // The prefix the frame cache holds.
+  std::vector<BatchVertex> kept_vertices_;
+  std::vector<Run> kept_runs_;
+  bool uploaded_ = false;  // this frame's vertices are in vbo_
   Vec2 last_canvas_{};
   GLuint last_glyph_texture_ = 0;
   float last_time_ = 0;
   int draw_calls_ = 0;
   size_t vertices_drawn_ = 0;
+  bool count_fragments_ = false;
+  double fragments_ = 0;
+  PixelRect viewport_;
 };
 
 }  // namespace tb

@@ -118,6 +118,7 @@ SpriteTexture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
     out.u1 = (x + kGap + b->width) * inv;
     out.v1 = (y + kGap + b->height) * inv;
   }
+  ++uploads_;
   return by_serial_.emplace(sprite->serial, out).first->second;
 }
 

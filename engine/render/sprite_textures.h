@@ -36,6 +36,9 @@ class SpriteTextures {
   // Textures held now (own ones and atlas pages), for memory checks.
   size_t texture_count() const { return own_.size() + pages_.size(); }
   GLuint white() const { return white_; }
+  // Sprites uploaded so far: a new one may share a page (and, in its smaller levels, the edge
+  // texels of its neighbours) with sprites drawn before.
+  size_t uploads() const { return uploads_; }
 
  private:
   struct Page {
@@ -55,6 +58,7 @@ class SpriteTextures {
   std::vector<Page> pages_;
   std::unordered_map<uint64_t, Own> own_;  // by serial
   GLuint white_ = 0;
+  size_t uploads_ = 0;
 };
 
 }  // namespace tb

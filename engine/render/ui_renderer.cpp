@@ -86,7 +86,7 @@ UiRenderer::~UiRenderer() {
   if (glyph_distance_texture_) glDeleteTextures(1, &glyph_distance_texture_);
 }
 
-void UiRenderer::UploadGlyphs() {
+bool UiRenderer::UploadGlyphs() {
   GlyphAtlas& atlas = DefaultGlyphAtlas();
   glActiveTexture(GL_TEXTURE1);
   int first, last;
@@ -106,7 +106,9 @@ void UiRenderer::UploadGlyphs() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first + 1, GL_RED,
                     GL_UNSIGNED_BYTE,
                     &atlas.distances()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
-  } else if (!glyph_distance_texture_ && outlines_drawn_) {
+  }
+  const bool created_distances = !glyph_distance_texture_ && outlines_drawn_;
+  if (created_distances) {
     // Made when the first outline is drawn: most screens have none.
     atlas.EnableDistances();
     glGenTextures(1, &glyph_distance_texture_);
@@ -122,6 +124,7 @@ void UiRenderer::UploadGlyphs() {
   }
   batch_.set_glyph_distance_texture(glyph_distance_texture_);
   glActiveTexture(GL_TEXTURE0);
+  return dirty || created_distances;
 }
 
 FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color clear,
@@ -137,7 +140,10 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   // Light bands are part of the game's picture: they stand still while the game is paused.
   batch_.set_time(static_cast<float>(world.time().game_time));
   for (Canvas* canvas : CanvasesInDrawOrder(world)) DrawCanvas(world, *canvas);
-  UploadGlyphs();
+  // A cached picture drawn with texels that change since is stale (new glyphs, a new sprite on
+  // a shared page): the frame is drawn whole again.
+  const bool uploaded = UploadGlyphs() || textures_.uploads() != sprite_uploads_;
+  sprite_uploads_ = textures_.uploads();
 
   // Texts not drawn for a while give their meshes back.
   if (frame_ % 120 == 0)
@@ -157,29 +163,64 @@ FrameChange UiRenderer::Render(World& world, const CanvasMapping& mapping, Color
   last_clear_ = clear;
   last_letterbox_ = letterbox;
 
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, mapping.drawable_width, mapping.drawable_height);
-  glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
-               letterbox.a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!surface_same || uploaded) {
+    frame_cache_.Forget();
+    batch_.ForgetPrefix();
+    last_stable_ = 0;
+  }
+  const int dw = mapping.drawable_width, dh = mapping.drawable_height;
   const int vx = static_cast<int>(std::lround(mapping.view_x));
   const int vw = static_cast<int>(std::lround(mapping.view_width));
   const int vh = static_cast<int>(std::lround(mapping.view_height));
-  const int vy = mapping.drawable_height - static_cast<int>(std::lround(mapping.view_y)) - vh;
-  if (vw <= 0 || vh <= 0) {
-    batch_.Forget();
-    return change;
+  const int vy = dh - static_cast<int>(std::lround(mapping.view_y)) - vh;
+  batch_.set_viewport(vx, vy, vw, vh);
+  const double window = static_cast<double>(dw) * dh;
+  // The frame starts from the cached opening draws when it begins with them; else it is drawn
+  // whole, and its opening draws are cached once they stood still for a frame and cover at
+  // least the window (a copy of the window then costs less than drawing them).
+  size_t from = frame_cache_.holds(dw, dh) ? batch_.KeptPrefix() : 0;
+  const size_t stable = from > 0 ? 0 : batch_.StablePrefix();
+  const bool fill = frame_cache_on_ && stable > 0 && stable == last_stable_ && vw > 0 && vh > 0 &&
+                    batch_.FragmentsOfRange(0, stable) >= window && frame_cache_.BeginFill(dw, dh);
+  last_stable_ = stable;
+  if (from == 0) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, dw, dh);
+    glClearColor(letterbox.r * letterbox.a, letterbox.g * letterbox.a, letterbox.b * letterbox.a,
+                 letterbox.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (vw <= 0 || vh <= 0) {
+      batch_.Forget();
+      return change;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
-  glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | (has_stencil_ ? GL_STENCIL_BUFFER_BIT : 0));
-  glDisable(GL_SCISSOR_TEST);
+  if (fill) {
+    glViewport(vx, vy, vw, vh);
+    batch_.DrawRange(0, stable);
+    batch_.KeepPrefix(stable);
+    from = stable;
+  }
+  if (from > 0) {
+    frame_cache_.CopyOut();
+    batch_.add_fragments(window);
+  }
+  if (has_stencil_) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
   glViewport(vx, vy, vw, vh);
-  batch_.End();
+  batch_.End(from);
   stats_.draw_calls = batch_.draw_calls();
   stats_.vertices = batch_.vertices_drawn();
+  stats_.fragments = batch_.fragments();
   return change;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/render/canvas_mapping.h"
+#include "engine/render/frame_cache.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/render/sprite_textures.h"
 #include "engine/render/text_layout.h"
@@ -32,6 +33,8 @@ class UiRenderer {
     int canvases = 0;
     int draw_calls = 0;
     size_t vertices = 0;
+    // Pixels shaded by the draws (not the clears), while counting is on.
+    double fragments = 0;
   };
 
   UiRenderer();
@@ -50,6 +53,14 @@ class UiRenderer {
   // The drawable lost its picture (a window exposed or resized): the next Render draws.
   void Invalidate() { batch_.Forget(); }
   const Stats& stats() const { return stats_; }
+  // Off: every frame is drawn whole, never from the cached opening draws (FrameCache); the
+  // pictures are the same either way.
+  void set_frame_cache(bool on) {
+    frame_cache_on_ = on;
+    if (!on) frame_cache_.Forget();
+  }
+  // Counts Stats::fragments from the next frame on (benchmarks).
+  void set_count_fragments(bool on) { batch_.set_count_fragments(on); }
   // Real seconds until the last frame's caret blinks (infinity when no field is being edited).
   double seconds_to_blink() const { return blink_in_; }
 
@@ -98,9 +109,14 @@ class UiRenderer {
   const Material* ActiveMaterial(const Node& node);
   FlowLight FlowLightOf(World& world, const Material& material);
   Clip MaskOf(const Node& node, const Xform& xf, Clip clip) const;
-  void UploadGlyphs();
+  // Whether anything was uploaded.
+  bool UploadGlyphs();
 
   SpriteBatch batch_;
+  FrameCache frame_cache_;
+  size_t last_stable_ = 0;  // the last frame's StablePrefix
+  bool frame_cache_on_ = true;
+  size_t sprite_uploads_ = 0;  // SpriteTextures::uploads() when the frame cache was checked
   SpriteTextures textures_;
   GLuint glyph_texture_ = 0;
   GLuint glyph_distance_texture_ = 0;

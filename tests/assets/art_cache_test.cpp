@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_clips.h"
 #include "engine/builtin_cache.h"
 #include "tests/harness/temp_dir.h"
 
@@ -84,6 +85,37 @@ TEST(PictureCache, RefusesDamagedFiles) {
   }
   EXPECT_TRUE(cache.Store("bad", Picture()));
   EXPECT_TRUE(cache.Load("bad")) << "replaced by a good one";
+}
+
+// Sounds are kept beside the pictures, as their WAV files, and trusted only when whole.
+TEST(PictureCache, GivesBackWholeSoundsOnly) {
+  testing::TempDir dir;
+  const PictureCache cache(dir / "art-1");
+  const std::vector<uint8_t> wav = MakeWav({0, 1200, -1200, 32000, -32000}, 22050);
+  EXPECT_FALSE(cache.LoadSound("click")) << "nothing stored yet";
+  ASSERT_TRUE(cache.StoreSound("click", wav));
+  EXPECT_EQ(cache.LoadSound("click"), wav);
+  EXPECT_FALSE(cache.Load("click")) << "a sound is no picture";
+  const std::string good = Read(cache.folder() + "/click.wav");
+  std::string not_wave = good;
+  not_wave[8] = 'X';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damaged[] = {
+      {"empty", ""},
+      {"header cut short", good.substr(0, 20)},
+      {"samples cut short", good.substr(0, good.size() - 1)},
+      {"bytes after the samples", good + "xx"},
+      {"another format", not_wave},
+  };
+  for (const auto& c : damaged) {
+    Write(cache.folder() + "/bad.wav", c.bytes);
+    EXPECT_FALSE(cache.LoadSound("bad")) << c.name;
+  }
+  EXPECT_FALSE(cache.StoreSound("bad", {1, 2, 3})) << "only a whole WAV is stored";
+  EXPECT_FALSE(cache.StoreSound("../escape", wav));
+  EXPECT_FALSE(PictureCache("").StoreSound("click", wav)) << "the cache can be off";
 }
 
 TEST(PictureCache, KeepsNamesInsideItsFolderAndCanBeOff) {

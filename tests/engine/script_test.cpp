@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/log.h"
 #include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
@@ -156,6 +158,40 @@ TEST_F(ScriptTest, ATimeOutRunsOutOnlyWhenBothClocksHavePassedIt) {
     EXPECT_EQ(world.exit_code(), 1);
     // Within a frame of the slower clock's bound (floating steps may land either side of it).
     EXPECT_NEAR(frames, c.frames_before_timeout + 1, 1.5) << log.Joined();
+  }
+}
+
+// A windowed run sleeps between frames: the script says how soon it needs the next one.
+TEST_F(ScriptTest, SaysHowSoonItWantsItsNextFrame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* script;
+    double seconds;  // played before asking
+    double due;
+  };
+  const Case cases[] = {
+      {"tap Canvas/Button\nwait 5\n", 0, 0},         // the tap is handled in the next frame
+      {"wait 5\n", 0, 5},                            // the whole wait
+      {"wait 5\n", 2, 3},                            // the rest of it
+      {"frames 100\n", 0.5, 0},                      // every frame counts
+      {"wait_visible Canvas/Gone 10\n", 1, kNever},  // the world's own wakes bring the frames
+      {"wait_text Canvas/Label \"taps: 9\" 10\n", 1, kNever},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    auto script = ScriptRunner::Parse("due.script", c.script, &error);
+    ASSERT_TRUE(script) << error;
+    Frame();
+    script->Tick(world_, nullptr);
+    for (double played = 0; played + 1e-9 < c.seconds; played += kFrame) {
+      Frame();
+      script->Tick(world_, nullptr);
+    }
+    if (c.due == kNever)
+      EXPECT_EQ(script->seconds_until_due(), kNever);
+    else
+      EXPECT_NEAR(script->seconds_until_due(), c.due, 0.02);
   }
 }
 

@@ -106,6 +106,7 @@ class TickerTest : public WorldTest {
 TEST_F(TickerTest, ScrollsFromRightToLeftInThreeSecondsAndStartsAgainForEver) {
   EXPECT_FLOAT_EQ(LabelX(), 450);
   EXPECT_FLOAT_EQ(label_->local_position().y, 12);
+  EXPECT_EQ(world_.tweens().endless(), 1u) << "decoration: the loop draws it at its own rate";
   for (int lap = 0; lap < 4; ++lap) {
     Advance(1.5);
     EXPECT_GT(LabelX(), -490) << "lap " << lap;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/image.h"
@@ -11,6 +12,7 @@
 #include "engine/render/mesh_modifier.h"
 #include "engine/render/sprite_registry.h"
 #include "engine/render/text_layout.h"
+#include "engine/render/ui_renderer.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
@@ -127,6 +129,103 @@ TEST_F(GlRender, RectMaskClipsItsSubtreeAndNestedCanvases) {
   EXPECT_TRUE(IsColour({100, 100}, 0, 255, 0, 255));
   EXPECT_TRUE(Empty({300, 100})) << "a canvas inside a mask is clipped too";
   EXPECT_TRUE(IsColour({400, -400}, 0, 0, 255, 255)) << "siblings of the mask are not";
+}
+
+// Overdraw is measured by the pixels each frame's draws cover (0.2 pixel per canvas unit here).
+TEST_F(GlRender, CountsThePixelsItsDrawsCoverInTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(Node*)> build;
+    double pixels;
+  };
+  const Case cases[] = {
+      {"nothing", [](Node*) {}, 0},
+      {"one rectangle",
+       [&](Node* c) {
+         Rect(c, "A", {100, 50}, {500, 200}, kRed);
+       },
+       100 * 40},
+      {"two overlapping count twice",
+       [&](Node* c) {
+         Rect(c, "A", {0, 0}, {500, 500}, kRed);
+         Rect(c, "B", {100, 100}, {500, 500}, kGreen);
+       },
+       2 * 100 * 100},
+      {"past the window's edge",
+       [&](Node* c) {
+         Rect(c, "A", {0, 0}, {5000, 5000}, kRed);
+       },
+       216 * 384},
+      {"clipped by a mask",
+       [&](Node* c) {
+         Image* view = Rect(c, "View", {0, 0}, {300, 300}, {0, 0, 0, 0});
+         view->node().AddComponent<RectMask>();
+         Rect(&view->node(), "Wide", {0, 0}, {900, 100}, kRed);
+       },
+       60 * 20},  // the mask itself is see-through, and not drawn
+  };
+  presenter_->renderer().set_count_fragments(true);
+  for (const Case& c : cases) {
+    Node* root = world_.CreateNode(c.name);
+    root->set_size({1080, 1920});
+    root->AddComponent<Canvas>();
+    c.build(root);
+    Draw();
+    EXPECT_NEAR(presenter_->renderer().stats().fragments, c.pixels, 1) << c.name;
+    root->SetActive(false);
+  }
+}
+
+// Frames begin from a copy of the opening draws that stood still; their pixels are those of a
+// frame drawn whole, whatever moves on top or underneath.
+TEST_F(GlRender, FramesFromTheCachedOpeningDrawsMatchFramesDrawnWhole) {
+  Rect(canvas_, "Ground", {0, 0}, {1080, 1920}, {0.2f, 0.3f, 0.4f, 1});
+  Image* veil = Rect(canvas_, "Veil", {0, 0}, {1080, 1920}, {0.9f, 0.8f, 0.1f, 0.4f});
+  // On top, changing in every frame.
+  Image* mover = Rect(canvas_, "Mover", {0, 0}, {200, 200}, {0.1f, 0.9f, 0.3f, 0.7f});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool from_cache;
+  };
+  const Step steps[] = {
+      {"the top moves",
+       [&] {
+         mover->node().set_local_position({150, -300, 0});
+       },
+       true},
+      {"the top turns", [&] { mover->node().set_local_rotation(30); }, true},
+      {"a layer underneath changes",
+       [&] {
+         veil->set_color({0.5f, 0.1f, 0.7f, 0.5f});
+       },
+       false},
+      {"a new top",
+       [&] {
+         Rect(canvas_, "Top", {-200, 400}, {300, 100}, kRed);
+       },
+       true},
+      {"the top goes", [&] { mover->node().SetActive(false); }, true},
+  };
+  UiRenderer& renderer = presenter_->renderer();
+  renderer.set_count_fragments(true);
+  for (const Step& step : steps) {
+    renderer.set_frame_cache(true);
+    for (int i = 0; i < 3; ++i) {  // frames where the opening draws stand still
+      mover->set_color({0.1f, 0.9f, 0.3f, 0.5f + 0.1f * static_cast<float>(i)});
+      presenter_->Render(world_);
+    }
+    step.change();
+    const Bitmap cached = presenter_->Capture(world_);
+    const double cached_fragments = renderer.stats().fragments;
+    renderer.set_frame_cache(false);
+    const Bitmap whole = presenter_->Capture(world_);
+    EXPECT_EQ(cached.rgba, whole.rgba) << step.name;
+    if (step.from_cache)
+      EXPECT_LT(cached_fragments, renderer.stats().fragments) << step.name << ": drawn whole";
+    else
+      EXPECT_EQ(cached_fragments, renderer.stats().fragments) << step.name;
+  }
 }
 
 TEST_F(GlRender, TurnedMaskClipsToItsOwnShape) {
