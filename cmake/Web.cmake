@@ -37,11 +37,16 @@ set_target_properties(CURL::libcurl PROPERTIES INTERFACE_LINK_OPTIONS "-sFETCH=1
 # Coroutines are found in std by the shim; the compiler warns each time they come from there.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_definitions(RAPIDJSON_HAS_STDSTRING=1)
+# The game catches exceptions (bad files, bad replies); emscripten ignores them unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 include_directories(SYSTEM "${inc}")
 
 # Sources that only the desktop has, and their browser counterparts.
 set(TB_PLATFORM_EXCLUDE "/engine/http_curl\\.cpp$" "/engine/render/font_find\\.cpp$"
-                        "/scenes/dev_server_admin\\.cpp$")
+                        "/engine/app_loop\\.cpp$" "/engine/platform_spawn\\.cpp$"
+                        "/engine/render/driver_libraries\\.cpp$" "/engine/alsa_log\\.cpp$"
+                        "/scenes/dev_server_admin\\.cpp$" "/sdk/sdk_thread\\.cpp$")
 include_directories(BEFORE "${PROJECT_SOURCE_DIR}/engine/web/shim")
 # The page's data files are packed at /assets (cmake/WebPage.cmake).
 set(TB_DATA_ROOT "")

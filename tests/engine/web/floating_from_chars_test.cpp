@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace tb::shim {
@@ -22,10 +23,13 @@ void ExpectSameAsLibrary(const std::string& text) {
   const auto have = FloatingFromChars(first, last, got);
   EXPECT_EQ(have.ec, want.ec);
   EXPECT_EQ(have.ptr - first, want.ptr - first);
-  if (want.ec == std::errc{})
-    EXPECT_EQ(got, expected);
-  else
+  if (want.ec != std::errc{}) {
     EXPECT_EQ(got, untouched);  // a failed read leaves the value as it was
+  } else if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(got));
+  } else {
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST(FloatingFromChars, ReadsLikeTheStandardLibrary) {
