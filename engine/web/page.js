@@ -8,6 +8,10 @@ Module.preRun.push(function () {
   ENV.XDG_CACHE_HOME = '/tmp/cache';
   // The page is its own window system; the desktop's look for DISPLAY would find none.
   ENV.SDL_VIDEODRIVER = 'emscripten';
+  // The development server serves the page beside the game's messages (/play/): the game talks
+  // to the address the page came from.
+  if (location.protocol === 'http:' || location.protocol === 'https:')
+    ENV.TILEBLOOM_SERVER_BASE_URL = location.origin;
   FS.mkdir('/persist');
   FS.mount(IDBFS, {}, '/persist');
   addRunDependency('tb-persist');

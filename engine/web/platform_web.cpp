@@ -13,11 +13,10 @@ bool OpenInBrowser(const std::vector<std::string>& argv) {
     LogWarn("the browser starts no programs: " + (argv.empty() ? std::string() : argv[0]));
     return false;
   }
-  // The address was checked by IsBrowsableUrl; "noopener" keeps the new tab from reaching back.
-  const int opened = EM_ASM_INT(
-      { return window.open(UTF8ToString($0), "_blank", "noopener") != = undefined ? 1 : 0; },
-      argv[1].c_str());
-  return opened != 0;
+  // The address was checked by IsBrowsableUrl; "noopener" keeps the new tab from reaching back
+  // (and makes window.open answer null, so a blocked pop-up cannot be told apart).
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, argv[1].c_str());
+  return true;
 }
 
 }  // namespace
