@@ -61,3 +61,9 @@ function autoResumeAudioContext(context) {
   }
   kinds.forEach(function (kind) { document.addEventListener(kind, resume); });
 }
+
+// SDL's audio callback is called through emscripten's dynCall, which Debian's emscripten keeps
+// out of the page unless something of its own asks for it.
+function dynCall(signature, pointer, args) {
+  return wasmTable.get(pointer).apply(null, args || []);
+}

@@ -3,6 +3,10 @@
 // browser's DevTools protocol.
 //
 //   node --experimental-websocket tools/web_check/check.mjs URL [--seconds N] [--screenshot FILE]
+//        [--click X,Y]...
+//
+// Each --click taps the page at X,Y (CSS pixels of a 540x960 window), one every 3 s once the
+// page has run for 8 s; the screenshot is taken when the verdict comes or the time is up.
 //
 // Exits 0 when the page's verdict is "exit 0", 1 for any other verdict or none within N seconds
 // (default 60), 2 when the browser cannot be driven. Prints the game's log either way.
@@ -18,6 +22,7 @@ const option = (name, fallback) => {
   return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
 };
 const seconds = Number(option('--seconds', '60'));
+const clicks = args.flatMap((arg, i) => (arg === '--click' && args[i + 1] ? [args[i + 1].split(',').map(Number)] : []));
 const screenshot = option('--screenshot', '');
 if (!url || !(seconds > 0)) {
   console.error('usage: check.mjs URL [--seconds N] [--screenshot FILE]');
@@ -72,10 +77,17 @@ const read = async (expression) =>
 
 await call('Page.enable');
 await call('Page.navigate', { url });
-const deadline = Date.now() + seconds * 1000;
+const started = Date.now();
+const deadline = started + seconds * 1000;
 let verdict = '';
+let clicked = 0;
 while (!verdict && Date.now() < deadline) {
   await new Promise((resolve) => setTimeout(resolve, 250));
+  if (clicked < clicks.length && Date.now() - started >= 8000 + clicked * 3000) {
+    const [x, y] = clicks[clicked++];
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
   verdict = (await read("document.getElementById('verdict')?.textContent || ''")) || '';
 }
 if (screenshot) {
