@@ -3,10 +3,11 @@
 // browser's DevTools protocol.
 //
 //   node --experimental-websocket tools/web_check/check.mjs URL [--seconds N] [--screenshot FILE]
-//        [--click X,Y]...
+//        [--click X,Y]... [--reload-at S]
 //
 // Each --click taps the page at X,Y (CSS pixels of a 540x960 window), one every 3 s once the
-// page has run for 8 s; the screenshot is taken when the verdict comes or the time is up.
+// page has run for 8 s; --reload-at reloads the page (same browser profile, so its IndexedDB
+// stays) S seconds after the start and the clicks begin again 8 s later; the screenshot is taken when the verdict comes or the time is up.
 //
 // Exits 0 when the page's verdict is "exit 0", 1 for any other verdict or none within N seconds
 // (default 60), 2 when the browser cannot be driven. Prints the game's log either way.
@@ -22,6 +23,7 @@ const option = (name, fallback) => {
   return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
 };
 const seconds = Number(option('--seconds', '60'));
+const reloadAt = Number(option('--reload-at', '0'));
 const clicks = args.flatMap((arg, i) => (arg === '--click' && args[i + 1] ? [args[i + 1].split(',').map(Number)] : []));
 const screenshot = option('--screenshot', '');
 if (!url || !(seconds > 0)) {
@@ -77,12 +79,19 @@ const read = async (expression) =>
 
 await call('Page.enable');
 await call('Page.navigate', { url });
-const started = Date.now();
+let started = Date.now();
 const deadline = started + seconds * 1000;
+let reloaded = !(reloadAt > 0);
 let verdict = '';
 let clicked = 0;
 while (!verdict && Date.now() < deadline) {
   await new Promise((resolve) => setTimeout(resolve, 250));
+  if (!reloaded && Date.now() - started >= reloadAt * 1000) {
+    reloaded = true;
+    await call('Page.reload');
+    started = Date.now();
+    clicked = 0;
+  }
   if (clicked < clicks.length && Date.now() - started >= 8000 + clicked * 3000) {
     const [x, y] = clicks[clicked++];
     for (const type of ['mousePressed', 'mouseReleased'])
