@@ -25,7 +25,7 @@ tb_web_library(PkgConfig::SDL2 "${inc};${inc}/SDL2" libSDL2_image.a libSDL2_mixe
 tb_web_library(PkgConfig::FREETYPE "${inc}/freetype2" libfreetype.a)
 tb_web_library(SQLite::SQLite3 "${inc}" libsqlite3.a)
 tb_web_library(OpenSSL::Crypto "${inc}" libcrypto.a)
-# WebGL 2 is emscripten's own; the page is single-threaded (engine/web/README.md).
+# WebGL 2 is emscripten's own; the page is single-threaded (README.md, "Web build").
 add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::GLES PROPERTIES INTERFACE_LINK_OPTIONS "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
