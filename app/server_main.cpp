@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
     tb::server::GameServer server(config, db, options->admin);
     int port = server.Bind(config.host, config.port);
     std::printf("tilebloom-server listening on http://%s:%d\n", config.host.c_str(), port);
+    if (!options->web.empty()) {
+      server.ServeWebPage(options->web);
+      std::printf("the game in a browser: http://%s:%d/play/\n", config.host.c_str(), port);
+    }
     if (options->admin) {
       std::printf("admin token in %s\n", tb::server::GameServer::AdminTokenPath(db).c_str());
     }

@@ -13,7 +13,7 @@ set(TB_PRECOMPILED_HEADERS
 function(tb_library name)
   cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;DEPS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
-  foreach(pattern IN LISTS ARG_EXCLUDE)
+  foreach(pattern IN LISTS ARG_EXCLUDE TB_PLATFORM_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   if(sources)

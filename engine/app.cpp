@@ -15,13 +15,15 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "common/xdg.h"
 #include "engine/app_help.h"
+#include "engine/app_loop.h"
 #include "engine/clock.h"
 #include "engine/config.h"
 #include "engine/http_client.h"
-#include "engine/http_curl.h"
+#include "engine/http_rules.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
 #include "engine/platform.h"
@@ -168,13 +170,7 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     }
 
     // The font and the program's own preparation run beside the opening of the window.
-    struct JoinOnExit {
-      std::thread thread;
-      ~JoinOnExit() {
-        if (thread.joinable()) thread.join();
-      }
-    } preparing;
-    preparing.thread = std::thread([&setup] {
+    WorkBeside preparing([&setup] {
       try {
         DefaultGlyphAtlas();
         if (setup.prepare) setup.prepare();
@@ -188,8 +184,8 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     Clock& clock = options.fixed_dt > 0 ? static_cast<Clock&>(fixed_clock) : system_clock;
     World world(clock);
     MakeDirectories(XdgDataDir());
-    world.set_settings(OpenSettingsFile(XdgDataDir() + "/settings.db"));
-    world.set_http(MakeCurlHttpClient(HttpLimitsOf(*config)));
+    world.set_settings(OpenDeviceSettings(XdgDataDir() + "/settings.db"));
+    world.set_http(MakeHttpClient(HttpLimitsOf(*config)));
     world.set_platform(MakePlatform(options.headless));
     InstallUiInput(world);
 
@@ -243,29 +239,36 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
     const auto frame_budget = std::chrono::microseconds(16667);
     const auto fixed_step = std::chrono::duration_cast<Steady::duration>(
         std::chrono::duration<double>(std::max(0.0, options.fixed_dt)));
-    for (int frame = 1;; ++frame) {
-      const auto frame_start = Steady::now();
-      if (presenter && !presenter->PumpEvents(world)) break;
-      const bool input = world.has_input();
+    int frame = 0;
+    Steady::time_point frame_start;
+    bool input = false;
+    FrameLoop loop;
+    loop.frame = [&] {
+      ++frame;
+      frame_start = Steady::now();
+      if (presenter && !presenter->PumpEvents(world)) return false;
+      input = world.has_input();
       if (options.fixed_dt > 0) fixed_clock.Advance(options.fixed_dt);
       world.Step();
       if (presenter && draw_each_frame) presenter->Render(world);
       if (script) script->Tick(world, presenter.get());
-      if (world.quit_requested()) break;
-      if (options.max_frames > 0 && frame >= options.max_frames) break;
+      if (world.quit_requested()) return false;
+      return !(options.max_frames > 0 && frame >= options.max_frames);
+    };
+    loop.wait = [&] {
       if (options.fixed_dt > 0) {
         // A fixed step runs far ahead of the wall clock. While a reply is out it runs no faster
         // than it, so that a scripted time-out gives the network the time it names, however
         // busy the machine; the steps themselves stay the same.
         if (world.has_http() && world.http().in_flight() > 0)
           std::this_thread::sleep_until(frame_start + fixed_step);
-        continue;
+        return;
       }
       if (!paced) {
         // Without a window's vsync, keep real-time runs near 60 frames a second.
         if (!presenter || options.headless)
           std::this_thread::sleep_until(frame_start + frame_budget);
-        continue;
+        return;
       }
       FramePacer::Frame done;
       done.start = SteadySeconds(frame_start);
@@ -279,16 +282,19 @@ int RunApp(int argc, char** argv, const AppSetup& setup) {
       done.next_change = presenter ? presenter->seconds_to_next_change() : FramePacer::kNever;
       const double wait = pacer.NextFrameAt(done) - SteadySeconds(Steady::now());
       if (wait > 0 && !(presenter && presenter->WaitForInput(wait))) waker->SleepFor(wait);
-    }
-    if (players_run && presenter)
-      if (auto state = presenter->window_state()) SaveWindowState(window_file, *state);
-    if (!options.screenshot.empty() &&
-        !(presenter && presenter->Screenshot(world, options.screenshot))) {
-      LogError(presenter ? "No screenshot written to " + options.screenshot + " (see above why)"
-                         : std::string("No screenshot written: nothing is drawn in this run"));
-      if (world.exit_code() == 0) return 1;
-    }
-    return world.exit_code();
+    };
+    loop.finish = [&] {
+      if (players_run && presenter)
+        if (auto state = presenter->window_state()) SaveWindowState(window_file, *state);
+      if (!options.screenshot.empty() &&
+          !(presenter && presenter->Screenshot(world, options.screenshot))) {
+        LogError(presenter ? "No screenshot written to " + options.screenshot + " (see above why)"
+                           : std::string("No screenshot written: nothing is drawn in this run"));
+        if (world.exit_code() == 0) return 1;
+      }
+      return world.exit_code();
+    };
+    return DriveFrames(std::move(loop));
   } catch (const std::exception& error) {
     LogError(std::string("Stopped: ") + error.what());
     return 1;

@@ -34,23 +34,6 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsTokenChar(unsigned char c) {
-  return c > 32 && c < 127 && std::strchr("()<>@,;:\\\"/[]?={}", c) == nullptr;
-}
-
-// A header line with CR or LF in it would let a value (the session token comes from the server)
-// add headers or a body of its own, so such a request is refused before anything is sent.
-std::string CheckHeader(const std::string& name, const std::string& value) {
-  if (name.empty()) return "invalid request header: empty name";
-  for (unsigned char c : name) {
-    if (!IsTokenChar(c)) return "invalid request header name \"" + name + "\"";
-  }
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    return "invalid value of request header \"" + name + "\"";
-  }
-  return {};
-}
-
 struct Request {
   uint64_t id = 0;
   std::string url;
@@ -213,7 +196,7 @@ uint64_t CurlHttpClient::Start(const std::string& url, const HttpFields* form,
 std::string CurlHttpClient::Configure(CURL* easy, Request& request, const HttpFields* form,
                                       const HttpFields& headers) {
   for (const auto& [name, value] : headers) {
-    std::string problem = CheckHeader(name, value);
+    std::string problem = CheckRequestHeader(name, value);
     if (!problem.empty()) return problem;
     // "Name;" is curl's way of sending a present, empty header; "Name:" would drop it.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
@@ -354,51 +337,12 @@ void CurlHttpClient::ReturnHandle(CURL* easy) {
 
 }  // namespace
 
-HttpLimits HttpLimitsOf(const Config& config) {
-  HttpLimits limits;
-  auto take = [&config](const char* key, auto& field) {
-    if (config.Has(key)) field = static_cast<std::decay_t<decltype(field)>>(config.GetNumber(key));
-  };
-  take("http_reply_max_bytes", limits.reply_max_bytes);
-  take("http_download_max_bytes", limits.download_max_bytes);
-  take("http_transfer_max_seconds", limits.transfer_max_seconds);
-  return limits;
-}
-
 std::unique_ptr<HttpClient> MakeCurlHttpClient(const HttpLimits& limits) {
   return std::make_unique<CurlHttpClient>(limits);
 }
 
-std::string EncodeForm(const HttpFields& form) {
-  // The same escaping as curl_easy_escape (RFC 3986 unreserved characters kept, every other byte
-  // as %XX), in one pass: the hub's "param" is hundreds of hex digits that need none.
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  auto unreserved = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-  };
-  size_t size = 0;
-  for (const auto& [name, value] : form) size += name.size() + value.size() + 2;
-  std::string out;
-  out.reserve(size + size / 4);
-  auto append_escaped = [&](const std::string& text) {
-    for (unsigned char c : text) {
-      if (unreserved(c)) {
-        out += static_cast<char>(c);
-      } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      }
-    }
-  };
-  for (const auto& [name, value] : form) {
-    if (!out.empty()) out += '&';
-    append_escaped(name);
-    out += '=';
-    append_escaped(value);
-  }
-  return out;
+std::unique_ptr<HttpClient> MakeHttpClient(const HttpLimits& limits) {
+  return MakeCurlHttpClient(limits);
 }
 
 }  // namespace tb

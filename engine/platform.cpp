@@ -1,17 +1,11 @@
 #include "engine/platform.h"
 
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "engine/log.h"
-
-extern char** environ;
 
 namespace tb {
 
@@ -185,47 +179,13 @@ bool IsMailtoUrl(const std::string& url) {
   return true;
 }
 
-pid_t SpawnProcess(const std::vector<std::string>& argv, std::string* error) {
-  if (argv.empty() || argv[0].empty()) {
-    if (error) *error = "no program to start";
-    return -1;
-  }
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  if (rc != 0) {
-    if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
-    return -1;
-  }
-  return pid;
-}
-
-bool SpawnDetached(const std::vector<std::string>& argv) {
-  std::string error;
-  const pid_t pid = SpawnProcess(argv, &error);
-  if (pid < 0) {
-    LogWarn(error);
-    return false;
-  }
-  // The browser launcher exits on its own; waiting for it keeps no zombie behind.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
-}
-
 std::unique_ptr<Platform> MakeDesktopPlatform(SpawnFn spawn) {
   return std::make_unique<SystemPlatform>(std::move(spawn), true);
 }
 
 std::unique_ptr<Platform> MakePlatform(bool headless) {
   if (headless) return std::make_unique<SystemPlatform>(nullptr, false);
-  return MakeDesktopPlatform(SpawnDetached);
+  return MakeDesktopPlatform(PlatformOpener());
 }
 
 }  // namespace tb

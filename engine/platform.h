@@ -50,4 +50,8 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, std::string* error = nu
 // SpawnProcess, with the child reaped in the background: the SpawnFn of the desktop platform.
 bool SpawnDetached(const std::vector<std::string>& argv);
 
+// How MakePlatform opens addresses: SpawnDetached on the desktop; in a page, a new tab of the
+// browser (engine/web/platform_web.cpp).
+SpawnFn PlatformOpener();
+
 }  // namespace tb

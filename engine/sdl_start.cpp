@@ -1,9 +1,7 @@
 #include "engine/sdl_start.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,17 +22,6 @@ void SdlToLog(void* /*unused*/, int /*category*/, SDL_LogPriority priority, cons
   }
 }
 
-// ALSA's error handler type: printf-like, so it has to be variadic.
-void AlsaToLog(const char* /*file*/, int /*line*/, const char* function, int /*err*/,
-               const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  LogTrace(std::string("audio: ALSA ") + (function ? function : "?") + ": " + text);
-}
-
 bool Exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
@@ -43,19 +30,6 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 void RouteSdlLogToLog() { SDL_LogSetOutputFunction(&SdlToLog, nullptr); }
-
-void RouteAlsaErrorsToLog() {
-  [[maybe_unused]] static const bool routed = [] {
-    // SDL loads ALSA at run time; loading it first sets the handler in the very library SDL then
-    // uses. It stays loaded for the process, as the handler must outlive every ALSA call.
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (!alsa) return false;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    return set && set(&AlsaToLog) == 0;
-  }();
-}
 
 WindowSystemChoice ChooseWindowSystem(const EnvironmentLookup& env, const PathExists& exists) {
   if (Set(env("SDL_VIDEODRIVER"))) return {};

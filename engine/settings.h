@@ -42,6 +42,11 @@ std::unique_ptr<Settings> MakeUnsavedSettings();
 // keeps the run's changes in memory.
 std::unique_ptr<Settings> OpenSettingsFile(const std::string& path);
 
+// The device's store at `path`, as the game opens it: the file itself on the desktop. A page
+// keeps the file in the browser's IndexedDB and hands every change there as it is made
+// (engine/web/settings_web.cpp).
+std::unique_ptr<Settings> OpenDeviceSettings(const std::string& path);
+
 // The store that OpenSettingsFile would give for a file holding `image`, kept in memory: no file
 // is read or written (fuzzing and tests). A damaged image gives an empty store, as a damaged file
 // does.

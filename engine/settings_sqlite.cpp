@@ -831,6 +831,10 @@ std::unique_ptr<Settings> OpenSettingsFile(const std::string& path) {
   return std::make_unique<SqliteSettings>(std::move(connection), path);
 }
 
+std::unique_ptr<Settings> OpenDeviceSettings(const std::string& path) {
+  return OpenSettingsFile(path);
+}
+
 std::unique_ptr<Settings> OpenSettingsImage(const std::string& image) {
   OpenResult result;
   auto connection = OpenOnce("", result, &image);

@@ -33,6 +33,7 @@
 #include "server/pages.h"
 #include "server/picture.h"
 #include "server/secrets.h"
+#include "server/web_page.h"
 
 namespace tb::server {
 
@@ -385,6 +386,8 @@ void GameServer::SetPublicAddress(const std::string& bound_host) {
     for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) served_hosts_.insert(name + port);
   }
 }
+
+void GameServer::ServeWebPage(const std::string& folder) { AddWebPageRoutes(*http_, folder); }
 
 void GameServer::Routes() {
   for (const auto& [path, def] : service_.table()) {

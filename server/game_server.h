@@ -38,6 +38,8 @@ class GameServer {
   int Bind(const std::string& host, int port);
   // Serves until Stop(); returns false if the server could not run.
   bool Run();
+  // Serves the browser build's page from `folder` at /play/ (server/web_page.h). Before Run.
+  void ServeWebPage(const std::string& folder);
   void Stop();
   // Blocks until Run() has started accepting connections.
   void WaitUntilReady();

@@ -9,13 +9,16 @@ namespace tb::server {
 
 const char* const kServerUsage =
     "tilebloom-server — the development game server of Tile Bloom\n\n"
-    "usage: tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin]\n"
+    "usage: tilebloom-server [--host H] [--port P] [--db FILE] [--config FILE] [--admin] [--web "
+    "DIR]\n"
     "  --port 0 picks a free port; the chosen address is printed on the first line.\n"
     "  --db FILE  the players' database; its folder must exist (default: server.sqlite in\n"
     "           $XDG_DATA_HOME/tilebloom).\n"
     "  --admin  enables the fault-injection interface under /admin (loopback clients only);\n"
     "           each request carries \"Authorization: Bearer TOKEN\" with the token the server\n"
     "           writes to DB.admin-token at start.\n"
+    "  --web DIR  serves the browser build's page from DIR (build/web/app) at /play/, on the\n"
+    "           same address as the game's messages.\n"
     "  --help, --version\n";
 
 namespace {
@@ -55,15 +58,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.port = *port;
-    } else if (arg == "--host" || arg == "--db" || arg == "--config") {
+    } else if (arg == "--host" || arg == "--db" || arg == "--config" || arg == "--web") {
       const std::string* v = value();
       if (!v || v->empty()) {
-        error = arg + (arg == "--host" ? " takes an address" : " takes a file name");
+        error = arg + (arg == "--host"  ? " takes an address"
+                       : arg == "--web" ? " takes a folder"
+                                        : " takes a file name");
         return std::nullopt;
       }
       if (arg == "--host") o.host = *v;
       if (arg == "--db") o.db = *v;
       if (arg == "--config") o.config = *v;
+      if (arg == "--web") o.web = *v;
     } else {
       error = "unknown option " + arg;
       return std::nullopt;

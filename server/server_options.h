@@ -20,6 +20,7 @@ struct ServerOptions {
   std::string db;  // empty: server.sqlite in the XDG data folder
   std::string config;
   bool admin = false;
+  std::string web;  // the built page's folder, served at /play/; empty: none
 };
 
 extern const char* const kServerUsage;

@@ -1,7 +1,6 @@
 #include "engine/render/font.h"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -19,31 +18,6 @@ FT_Face Face(void* f) { return static_cast<FT_Face>(f); }
 Font::~Font() {
   if (face_) FT_Done_Face(Face(face_));
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-}
-
-std::string Font::Find(const std::string& pattern_text) {
-  // A configuration of our own, released after the look-up: the font is found once per run.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return {};
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
-  if (!pattern) {
-    FcConfigDestroy(config);
-    return {};
-  }
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  std::string path;
-  if (match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      path = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return path;
 }
 
 std::unique_ptr<Font> Font::Open(const std::string& path, std::string* error) {

@@ -2,8 +2,6 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/canvas_mapping.h"
+#include "engine/render/driver_libraries.h"
 #include "engine/render/input_mapper.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window_keys.h"
@@ -28,29 +27,6 @@
 #include "engine/world.h"
 
 namespace tb {
-namespace {
-
-std::set<std::string> LoadedLibraries() {
-  std::set<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && *info->dlpi_name)
-          static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
-        return 0;
-      },
-      &names);
-  return names;
-}
-
-// The GL driver libraries that opening the context loaded stay loaded for the rest of the
-// process: a driver keeps process-wide state that does not survive being unloaded and loaded
-// again cleanly (and leak checkers lose track of it), and the next context opens faster.
-void PinLibrariesLoadedSince(const std::set<std::string>& before) {
-  for (const std::string& name : LoadedLibraries())
-    if (!before.contains(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-}  // namespace
 
 GlPresenter::GlPresenter(const PresenterOptions& options)
     : options_(options), windowed_width_(options.width), windowed_height_(options.height) {}

@@ -33,6 +33,8 @@ TEST(ServerOptions, ARefusedArgumentIsNamedWithItsValue) {
       {{"--db", ""}, "--db takes a file name"},
       {{"--config"}, "--config takes a file name"},
       {{"--host"}, "--host takes an address"},
+      {{"--web"}, "--web takes a folder"},
+      {{"--web", ""}, "--web takes a folder"},
       {{"--port", "8080", "--verbose"}, "unknown option --verbose"},
   };
   for (const Refused& c : cases) {
@@ -50,15 +52,16 @@ TEST(ServerOptions, ThePortsAtTheEndsOfTheRangeAndEveryOptionAreTaken) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->port, std::stoi(port));
   }
-  auto o = ParseServerOptions(
-      {"--host", "0.0.0.0", "--db", "p.sqlite", "--config", "c.json", "--admin", "--port", "18450"},
-      error);
+  auto o = ParseServerOptions({"--host", "0.0.0.0", "--db", "p.sqlite", "--config", "c.json",
+                               "--admin", "--port", "18450", "--web", "build/web/app"},
+                              error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->host, "0.0.0.0");
   EXPECT_EQ(o->db, "p.sqlite");
   EXPECT_EQ(o->config, "c.json");
   EXPECT_TRUE(o->admin);
   EXPECT_EQ(o->port, 18450);
+  EXPECT_EQ(o->web, "build/web/app");
 }
 
 TEST(ServerOptions, TheDatabaseFolderMustExistAndIsNeverMade) {
