@@ -483,7 +483,13 @@ void AnimationEventManager::BackToMap() {
   world().scenes().Load("game");
 }
 
-void AnimationEventManager::Info() { MenuSettings::Info(node()); }
+void AnimationEventManager::Info() {
+  MenuSettings::Info(node());
+  // Closed from the pause menu, the level plays on under the replayed tutorial, as when the
+  // menu's own close button is pressed; left paused, with no menu shown, nothing could resume it.
+  LevelController* c = LevelController::Instance();
+  if (c && c->game_state() == GameState::kPause) c->SetGameState(GameState::kWaitAfterClose);
+}
 void AnimationEventManager::ShowInfo() { MenuSettings::ShowInfo(world()); }
 
 void AnimationEventManager::ShowGameOver() {

@@ -423,14 +423,19 @@ TEST_F(LevelFlow, TheBoostGuideOpensFromTheLevelStartCard) {
   EXPECT_TRUE(Visible("CanvasGlobal/MenuPlay"));
 }
 
-// The pause menu's "?" plays the tutorial again over the level and closes the menu.
-TEST_F(LevelFlow, ThePauseMenusTutorialButtonReplaysTheTutorial) {
-  MenuReferences& refs = *MenuReferences::Instance();
-  refs.Show(MenuRole::kMenuPause);
+// The pause menu's "?" plays the tutorial again over the level, closes the menu, and gives the
+// board back to play: a level left paused with no menu shown could never be resumed.
+TEST_F(LevelFlow, ThePauseMenusTutorialButtonReplaysTheTutorialAndPlayGoesOn) {
+  OpenLevel(world_, 2);
+  Frame();
+  ASSERT_TRUE(AdvanceUntil([&] { return Controller().game_state() == GameState::kPlaying; }, 5));
+  Tap("GameCanvas/Level/Back");
   Advance(1);
+  ASSERT_EQ(Controller().game_state(), GameState::kPause);
   Tap("CanvasGlobal/MenuPause/Image/Tutorial");
-  EXPECT_TRUE(refs.tutorials()->active_self());
+  EXPECT_TRUE(MenuReferences::Instance()->tutorials()->active_self());
   EXPECT_FALSE(Visible("CanvasGlobal/MenuPause"));
+  EXPECT_TRUE(AdvanceUntil([&] { return Controller().game_state() == GameState::kPlaying; }, 5));
 }
 
 }  // namespace
