@@ -141,7 +141,7 @@ class Harness {
     args.num = 1;
     args.type = 2;
     args.uuid = CommunicationCenter::uuid();
-    hub_->Send(message, args);
+    hub_->Send(nullptr, message, args);
     if (fake_->requests().empty()) return;
     fake_->Respond(fake_->last().id, 200, body);
     clock_.Advance(1.0 / 60);
