@@ -187,6 +187,9 @@ std::string CheckCounters(World& world, const DevServerAdmin& admin, ServerClock
   }
   const std::optional<userInfo>& player = UserData::userinfo();
   if (!player || player->uid <= 0) return "";
+  // A request the retry panel offers again is still out: it waits for the player, not the
+  // server, and the figures are compared once it has its answer.
+  if (const RetryPanel* panel = RetryPanel::Instance(); panel && panel->IsShown()) return "";
   const std::optional<std::string> body =
       admin.Get("/admin/player?uid=" + std::to_string(player->uid), &error);
   if (!body) return "the server's record could not be read: " + error;
