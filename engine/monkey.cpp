@@ -22,18 +22,6 @@ namespace {
 // Corners of the reference canvas (engine/input_event.h), a unit inside it.
 constexpr Vec2 kCorners[] = {{-539, -959}, {539, -959}, {-539, 959}, {539, 959}};
 
-bool CatchesTaps(const Node& node) {
-  for (const auto& c : node.components()) {
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get())) {
-      if (g->IsRaycastable()) return true;
-    } else if (dynamic_cast<const ScrollView*>(c.get()) ||
-               dynamic_cast<const Selectable*>(c.get())) {
-      if (c->is_active_and_enabled()) return true;
-    }
-  }
-  return false;
-}
-
 bool CoversCanvas(const Node& node) {
   return std::all_of(std::begin(kCorners), std::end(kCorners),
                      [&](Vec2 corner) { return node.ContainsWorldPoint(corner); });

@@ -17,19 +17,6 @@ namespace tb {
 
 namespace {
 
-bool IsTarget(const Node& node) {
-  for (const auto& c : node.components()) {
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get())) {
-      if (g->IsRaycastable()) return true;
-    } else if (dynamic_cast<const ScrollView*>(c.get()) ||
-               dynamic_cast<const Selectable*>(c.get())) {
-      // A widget's own rectangle catches taps even when nothing is drawn there.
-      if (c->is_active_and_enabled()) return true;
-    }
-  }
-  return false;
-}
-
 bool ClipsOut(const Node& node, Vec2 point) {
   const auto* mask = node.GetComponent<RectMask>();
   return mask && mask->enabled() && !node.ContainsWorldPoint(point);
@@ -47,7 +34,7 @@ Node* TopmostIn(Node& node, Vec2 point, bool layer_root) {
   if (ClipsOut(node, point)) return nullptr;
   for (size_t i = node.child_count(); i-- > 0;)
     if (Node* hit = TopmostIn(*node.child(i), point, false)) return hit;
-  if (IsTarget(node) && node.ContainsWorldPoint(point)) return &node;
+  if (CatchesTaps(node) && node.ContainsWorldPoint(point)) return &node;
   return nullptr;
 }
 
@@ -197,6 +184,19 @@ void UiInput::DropFocus(InputField* field) {
 void InstallUiInput(World& world) {
   UiInput& input = world.Global<UiInput>();
   world.set_input_handler([&input](World& w, const InputEvent& event) { input.Handle(w, event); });
+}
+
+bool CatchesTaps(const Node& node) {
+  for (const auto& c : node.components()) {
+    if (const auto* g = dynamic_cast<const Graphic*>(c.get())) {
+      if (g->IsRaycastable()) return true;
+    } else if (dynamic_cast<const ScrollView*>(c.get()) ||
+               dynamic_cast<const Selectable*>(c.get())) {
+      // A widget's own rectangle catches taps even when nothing is drawn there.
+      if (c->is_active_and_enabled()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tb

@@ -72,4 +72,8 @@ class UiInput {
 // Routes the world's input events to its widgets (sets the world's input handler).
 void InstallUiInput(World& world);
 
+// Whether a tap on `node` stops there: a raycast target picture, or an active scroll view or
+// widget, whose own rectangle catches taps even where nothing is drawn.
+bool CatchesTaps(const Node& node);
+
 }  // namespace tb
