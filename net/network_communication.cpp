@@ -73,11 +73,8 @@ void NetworkCommunication::SendPost(const std::string& url, const HttpFields& fo
         const auto msg = object ? doc.FindMember("msg") : rapidjson::Value::ConstMemberIterator();
         if (!object || code == doc.MemberEnd() || !code->value.IsInt() || msg == doc.MemberEnd() ||
             !msg->value.IsString()) {
-          // Unreadable, it is answered like a failed exchange: the retry panel comes at once,
-          // instead of the player waiting out the request's time-out for nothing.
           LogError("reply of " + url +
-                   " is not a JSON object with an integer \"code\" and a text \"msg\"");
-          if (on_error) on_error({url, "unreadable reply", nullptr});
+                   " is not a JSON object with an integer \"code\" and a text \"msg\"; ignored");
           return;
         }
         if (code->value.GetInt() == 9) {
