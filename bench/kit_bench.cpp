@@ -31,8 +31,8 @@ Positions MakePositions(int colours) {
   return p;
 }
 
-void BM_SwapWithCascades(benchmark::State& state) {
-  const Positions positions = MakePositions(static_cast<int>(state.range(0)));
+// Times one swap per iteration over the positions in turn, each on a fresh copy of its board.
+void TimeSwaps(benchmark::State& state, const Positions& positions) {
   size_t i = 0;
   long steps = 0;
   for (auto _ : state) {
@@ -47,6 +47,11 @@ void BM_SwapWithCascades(benchmark::State& state) {
   }
   state.counters["steps/move"] =
       benchmark::Counter(static_cast<double>(steps) / state.iterations());
+}
+
+void BM_SwapWithCascades(benchmark::State& state) {
+  const Positions positions = MakePositions(static_cast<int>(state.range(0)));
+  TimeSwaps(state, positions);
 }
 BENCHMARK(BM_SwapWithCascades)->Arg(5)->Arg(6)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -65,20 +70,7 @@ void BM_SwapWithCascadesAmongBlockers(benchmark::State& state) {
       p.moves.push_back(*move);
     }
   }
-  size_t i = 0;
-  long steps = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    board::Board board = p.boards[i % p.boards.size()];
-    const board::Move move = p.moves[i % p.boards.size()];
-    ++i;
-    state.ResumeTiming();
-    const board::MoveResult result = board.Swap(move);
-    steps += result.cascades();
-    benchmark::DoNotOptimize(result.score);
-  }
-  state.counters["steps/move"] =
-      benchmark::Counter(static_cast<double>(steps) / state.iterations());
+  TimeSwaps(state, p);
   state.counters["boards"] = static_cast<double>(p.boards.size());
 }
 BENCHMARK(BM_SwapWithCascadesAmongBlockers)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -60,6 +60,15 @@ median() { sort -g | awk '{a[NR]=$1} END {if (NR) print (NR%2 ? a[(NR+1)/2] : (a
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # user + system, all threads
 rss_mb() { awk '/^VmRSS/ {printf "%.0f\n", $2 / 1024}' "/proc/$1/status"; }
 now_ns() { date +%s%N; }
+# Cores PID uses over $seconds, printed; its RSS at the end goes to $work/rss.
+sample_idle() {
+  local a b
+  a=$(ticks "$1")
+  sleep "$seconds"
+  b=$(ticks "$1")
+  rss_mb "$1" >"$work/rss"
+  awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.4f\n", (b - a) / hz / s}'
+}
 
 # A scenario leading to SCREEN (after the screens it names in "# after: NAME"), then TAIL lines.
 compose() {
@@ -120,14 +129,11 @@ idle_game() {
     return
   fi
   sleep 3  # the time after a tap that the loop stays at full rate, and the screenshot's write
-  local pid a b
+  local pid cores
   pid=$(cat "$work/pid")
-  a=$(ticks "$pid")
-  sleep "$seconds"
-  b=$(ticks "$pid")
-  rss_mb "$pid" >"$work/rss"
+  cores=$(sample_idle "$pid")
   stop_game
-  awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.4f\n", (b - a) / hz / s}'
+  echo "$cores"
 }
 
 # A fresh home for the peer, with a sound device that plays nowhere (without one it stops).
@@ -145,16 +151,13 @@ idle_peer() {
     "$peer" >/dev/null 2>&1 &
   runner=$!
   sleep 4
-  local pid a b
+  local pid cores
   pid=$(cat "$work/pid")
-  a=$(ticks "$pid")
-  sleep "$seconds"
-  b=$(ticks "$pid")
-  rss_mb "$pid" >"$work/rss"
+  cores=$(sample_idle "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
   runner=""
-  awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.4f\n", (b - a) / hz / s}'
+  echo "$cores"
 }
 
 # Fragments of one full frame of SCREEN, in windows: the screenshot's frame of a headless run.
